@@ -1,0 +1,20 @@
+# Turns PFS_EPOCH (seconds since 1970, UTC) into "Jan 30 1996" and "09:02:55".
+execute_process(COMMAND date -u -d @${PFS_EPOCH} "+%m %d %Y %H:%M:%S"
+  OUTPUT_VARIABLE PFS_STAMP OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE PFS_STAMP_RC)
+if(NOT PFS_STAMP_RC EQUAL 0)
+  message(FATAL_ERROR "cannot format SOURCE_DATE_EPOCH ${PFS_EPOCH}")
+endif()
+string(REPLACE " " ";" PFS_STAMP_PARTS "${PFS_STAMP}")
+list(GET PFS_STAMP_PARTS 0 PFS_MONTH)
+list(GET PFS_STAMP_PARTS 1 PFS_DAY)
+list(GET PFS_STAMP_PARTS 2 PFS_YEAR)
+list(GET PFS_STAMP_PARTS 3 PFS_BUILD_TIME)
+set(PFS_MONTH_NAMES Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+math(EXPR PFS_MONTH_INDEX "${PFS_MONTH} - 1")
+list(GET PFS_MONTH_NAMES ${PFS_MONTH_INDEX} PFS_MONTH_NAME)
+# The day is padded with a space, as a C compiler's __DATE__ pads it.
+math(EXPR PFS_DAY_NUM "${PFS_DAY} + 0")
+if(PFS_DAY_NUM LESS 10)
+  set(PFS_DAY " ${PFS_DAY_NUM}")
+endif()
+set(PFS_BUILD_DATE "${PFS_MONTH_NAME} ${PFS_DAY} ${PFS_YEAR}")

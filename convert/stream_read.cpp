@@ -1,0 +1,32 @@
+#include "convert/read_layout13_text.h"
+#include "convert/read_layout45_text.h"
+#include "convert/read_layout6_gen2_text.h"
+#include "convert/read_layout6_gen3_text.h"
+#include "convert/tab_stops.h"
+#include "interface/proc_record.h"
+
+extern "C" PFS_API int16_t VwStreamRead(FileBuffer* fb, ProcRecord* proc) {
+  proc->fileBuffer = fb;
+  SendTabStops(proc);
+  switch (proc->layoutCode) {
+    case 1:
+    case 2:
+    case 3:
+      ReadLayout13Text(fb, proc);
+      break;
+    case 4:
+    case 5:
+      ReadLayout45Text(fb, proc);
+      break;
+    case 6:
+      if (proc->generation == 3) {
+        ReadLayout6Gen3Text(fb, proc);
+      } else {
+        ReadLayout6Gen2Text(fb, proc);
+      }
+      break;
+    default:  // a refused document converts nothing
+      break;
+  }
+  return 0;
+}

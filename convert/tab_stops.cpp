@@ -1,0 +1,26 @@
+#include "convert/tab_stops.h"
+
+#include "interface/output.h"
+
+namespace {
+constexpr std::uint8_t kDecimalKind = '.';
+constexpr std::uint16_t kTabLeft = 1;
+constexpr std::uint16_t kTabDecimal = 4;
+}  // namespace
+
+std::int16_t SendTabStops(ProcRecord* proc) {
+  OutTabsBegin(proc);
+  // tabCount may come from a SaveBlock the host restored; the table bounds it too.
+  const int count = proc->tabCount < kMaxStopsSent ? proc->tabCount : kMaxStopsSent;
+  for (int i = 0; i < count; ++i) {
+    TabStopRecord stop{};
+    const bool decimal = proc->tabKinds[i] == kDecimalKind;
+    stop.kind = decimal ? kTabDecimal : kTabLeft;
+    stop.alignChar = decimal ? kDecimalKind : 0;
+    stop.third = 0;
+    stop.position = static_cast<std::int32_t>(proc->tabColumns[i]) * kTwipsPerColumn;
+    OutTab(proc, &stop);
+  }
+  OutTabsEnd(proc);
+  return 0;
+}

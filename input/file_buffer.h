@@ -1,0 +1,46 @@
+// Block-buffered reader over the host's file. The host is asked for 2048
+// bytes at a time; every other fetch is a decrement, a test and a load.
+#pragma once
+
+#include <cstdint>
+
+#include "pfsfilter.h"
+
+inline constexpr std::uint32_t kBlockSize = 2048;
+// What a fetch delivers once the host has nothing more to read.
+inline constexpr std::uint16_t kEndOfData = 0xFFFF;
+
+struct FileBuffer {
+  std::int16_t remaining;  // bytes of bufferData not fetched yet; -1 after the end
+  std::uint32_t bufferLength;
+  std::uint32_t bufferOffset;
+  std::uint8_t bufferData[kBlockSize];
+  std::uint32_t cursor;  // index of the next byte in bufferData
+  HostFile* hostFile;
+};
+
+FileBuffer* CreateFileBuffer(HostFile* hostFile);
+HostFile* ReleaseFileBuffer(FileBuffer* fb);
+
+std::uint16_t Refill(FileBuffer* fb);
+
+inline std::uint16_t FetchByte(FileBuffer* fb) {
+  if (--fb->remaining >= 0) return fb->bufferData[fb->cursor++];
+  return Refill(fb);
+}
+
+// Undoes the last FetchByte, which must have delivered a byte.
+inline void StepBack(FileBuffer* fb) {
+  if (fb->cursor == 0 || fb->remaining < 0) return;  // nothing was delivered from this block
+  ++fb->remaining;
+  --fb->cursor;
+}
+
+std::int16_t BufferSeek(FileBuffer* fb, std::uint32_t offset);
+
+inline std::uint32_t BufferTell(const FileBuffer* fb) {
+  return fb->bufferOffset + fb->bufferLength - static_cast<std::uint32_t>(fb->remaining);
+}
+
+std::int16_t SkipBytes(std::int16_t count, ProcRecord* proc);
+std::uint16_t ReadWord(ProcRecord* proc);

@@ -1,0 +1,15 @@
+#include "input/file_buffer.h"
+#include "interface/noop_routine.h"
+#include "interface/proc_record.h"
+
+extern "C" PFS_API void VwLocalUp(HostFile* hostFile, FileBuffer** fileBufferOut,
+                                  ProcRecord* proc) {
+  *fileBufferOut = CreateFileBuffer(hostFile);
+  for (int slot = 1; slot <= kSlotCount; ++slot) proc->routines[slot - 1] = NoOpRoutine(slot);
+}
+
+extern "C" PFS_API HostFile* VwLocalDown(FileBuffer* fileBuffer, HostFile** hostFileOut) {
+  HostFile* hostFile = ReleaseFileBuffer(fileBuffer);
+  *hostFileOut = hostFile;
+  return hostFile;
+}

@@ -1,0 +1,8 @@
+#include "interface/memory.h"
+#include "interface/proc_record.h"
+
+extern "C" PFS_API ProcRecord* VwAllocProc(void) {
+  return static_cast<ProcRecord*>(AllocateZeroed(sizeof(ProcRecord)));
+}
+
+extern "C" PFS_API void VwFreeProc(ProcRecord* proc) { ReleaseMemory(proc); }

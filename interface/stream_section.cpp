@@ -1,0 +1,6 @@
+#include "interface/output.h"
+
+extern "C" PFS_API int16_t VwStreamSection(void*, ProcRecord* proc) {
+  OutSectionKind(proc, 0);
+  return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+struct ProcRecord;
+
+std::int16_t ReadHeaderLayout6(ProcRecord* proc);

@@ -1,0 +1,153 @@
+#include "input/file_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "interface/proc_record.h"
+#include "kit/memory_file.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(std::size_t n) {
+  std::vector<std::uint8_t> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return v;
+}
+
+struct Reader {
+  explicit Reader(std::vector<std::uint8_t> data) : file(std::move(data)) {
+    fb = CreateFileBuffer(file.host());
+    proc = static_cast<ProcRecord*>(calloc(1, sizeof(ProcRecord)));
+    proc->fileBuffer = fb;
+  }
+  ~Reader() {
+    ReleaseFileBuffer(fb);
+    free(proc);
+  }
+  MemoryFile file;
+  FileBuffer* fb;
+  ProcRecord* proc;
+};
+
+TEST(FileBuffer, FirstFetchReadsABlockFromOffsetZeroSeekingOnlyWhenMoved) {
+  Reader r(Bytes(10));
+  EXPECT_EQ(FetchByte(r.fb), 3);
+  EXPECT_EQ(r.file.tells, 1);
+  EXPECT_EQ(r.file.seeks, 0);  // the host already stood at 0
+  EXPECT_EQ(r.file.reads, 1);
+
+  Reader moved(Bytes(10));
+  moved.file.position = 5;
+  EXPECT_EQ(FetchByte(moved.fb), 3);
+  EXPECT_EQ(moved.file.seeks, 1);
+}
+
+TEST(FileBuffer, EmptyFileDeliversEndOfDataAndAsksTheHostEachTime) {
+  Reader r({});
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+    EXPECT_EQ(r.file.reads, i);
+  }
+}
+
+TEST(FileBuffer, ByteAfterAFullBlockComesFromANewBlock) {
+  auto data = Bytes(kBlockSize + 1);
+  Reader r(data);
+  for (std::uint32_t i = 0; i < kBlockSize; ++i) ASSERT_EQ(FetchByte(r.fb), data[i]);
+  EXPECT_EQ(r.file.reads, 1);
+  EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+  EXPECT_EQ(r.file.reads, 2);
+  EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+}
+
+// remaining used to drop by one per fetch past the end and wrapped after
+// 32768 of them, sending the next fetch far outside the block.
+TEST(FileBuffer, FetchesPastTheEndNeverWrap) {
+  Reader r(Bytes(100));
+  for (int i = 0; i < 100; ++i) FetchByte(r.fb);
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(FetchByte(r.fb), kEndOfData) << i;
+  EXPECT_EQ(r.fb->remaining, -1);
+  EXPECT_EQ(BufferTell(r.fb), 101u);
+  EXPECT_EQ(r.file.reads, 100001);
+}
+
+TEST(FileBuffer, HostReportingMoreThanABlockIsHeldToTheBlock) {
+  Reader r(Bytes(kBlockSize * 2));
+  r.file.overReport = 5000;
+  FetchByte(r.fb);
+  EXPECT_EQ(r.fb->bufferLength, kBlockSize);
+}
+
+TEST(FileBuffer, ReadErrorCountsAsEndOfData) {
+  Reader r(Bytes(10));
+  r.file.failReads = true;
+  EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+}
+
+TEST(FileBuffer, SeekInsideTheBlockCostsNoHostCall) {
+  auto data = Bytes(kBlockSize * 2);
+  Reader r(data);
+  FetchByte(r.fb);
+  r.file.ResetCounts();
+  EXPECT_EQ(BufferSeek(r.fb, 1000), 0);
+  EXPECT_EQ(BufferTell(r.fb), 1000u);
+  EXPECT_EQ(FetchByte(r.fb), data[1000]);
+  EXPECT_EQ(r.file.seeks + r.file.reads + r.file.tells, 0);
+
+  // Just past the block: the host is asked.
+  EXPECT_EQ(BufferSeek(r.fb, kBlockSize), 0);
+  EXPECT_EQ(r.file.seeks, 1);
+  EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+}
+
+TEST(FileBuffer, FailingSeekReportsButStandsAtTheTarget) {
+  Reader r(Bytes(10));
+  r.file.failSeeks = true;
+  EXPECT_EQ(BufferSeek(r.fb, 3), -1);
+  EXPECT_EQ(BufferTell(r.fb), 3u);
+}
+
+TEST(FileBuffer, TellThenSeekBackRepeatsTheBytes) {
+  auto data = Bytes(5000);
+  Reader r(data);
+  for (int i = 0; i < 2040; ++i) FetchByte(r.fb);
+  std::uint32_t mark = BufferTell(r.fb);
+  std::vector<std::uint16_t> first, second;
+  for (int i = 0; i < 10; ++i) first.push_back(FetchByte(r.fb));  // crosses a block
+  BufferSeek(r.fb, mark);
+  for (int i = 0; i < 10; ++i) second.push_back(FetchByte(r.fb));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first[0], data[2040]);
+}
+
+TEST(FileBuffer, SkipBytesIgnoresCountsBelowOneAndCrossesBlocks) {
+  auto data = Bytes(3000);
+  Reader r(data);
+  SkipBytes(0, r.proc);
+  SkipBytes(-3, r.proc);
+  EXPECT_EQ(BufferTell(r.fb), 0u);
+  EXPECT_EQ(r.file.reads, 0);
+  SkipBytes(2500, r.proc);
+  EXPECT_EQ(BufferTell(r.fb), 2500u);
+  EXPECT_EQ(FetchByte(r.fb), data[2500]);
+}
+
+TEST(FileBuffer, ReadWordIsLittleEndianAndWrapsAtTheEnd) {
+  Reader r({0x34, 0x12, 0x01});
+  EXPECT_EQ(ReadWord(r.proc), 0x1234);
+  // 0x01 + 0xFFFF * 256, modulo 65536.
+  EXPECT_EQ(ReadWord(r.proc), static_cast<std::uint16_t>(0x01 + 0xFFFFu * 256u));
+}
+
+TEST(FileBuffer, StepBackAtTheStartOfABlockNeedsNoHostCall) {
+  auto data = Bytes(kBlockSize + 10);
+  Reader r(data);
+  for (std::uint32_t i = 0; i <= kBlockSize; ++i) FetchByte(r.fb);  // first byte of block 2
+  r.file.ResetCounts();
+  StepBack(r.fb);
+  EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+  EXPECT_EQ(r.file.reads + r.file.seeks + r.file.tells, 0);
+}
+
+}  // namespace
