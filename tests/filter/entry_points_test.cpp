@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstring>
+
+#include "input/file_buffer.h"
+#include "interface/info_marker.h"
+#include "interface/proc_record.h"
+#include "kit/call_table.h"
+#include "kit/recording_host.h"
+
+namespace {
+
+TEST(GetInfo, AnswersEachQueryWithExactlyItsBytes) {
+  struct Case {
+    std::uint16_t query;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::uint32_t m = kInfoMarker;
+  const std::vector<Case> cases = {
+      {1, {72, 1}},   // 328
+      {2, {124, 1}},  // 380
+      {3, {208, 0}},
+      {4, {144, 1}},  // 400
+      {5, {184, 1}},  // 440
+      {6, {7, 0}},
+      {7, {0xF4, 3, 0xF5, 3, 0xF6, 3, 0xF7, 3, 0xF8, 3, 0xF9, 3, 0x22, 4}},
+      {10, {0, 0}},
+      {11, {0, 0}},
+      {12, {std::uint8_t(m), std::uint8_t(m >> 8), std::uint8_t(m >> 16), std::uint8_t(m >> 24)}},
+  };
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, 32> dest;
+    dest.fill(0xEE);
+    EXPECT_EQ(VwGetInfo(dest.data(), c.query), 1) << c.query;
+    EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), dest.begin())) << c.query;
+    EXPECT_EQ(dest[c.bytes.size()], 0xEE) << "query " << c.query << " wrote too much";
+  }
+}
+
+TEST(GetInfo, BuildDateAndTimeHaveTheirFixedForms) {
+  std::array<char, 32> date, time;
+  date.fill('#');
+  time.fill('#');
+  ASSERT_EQ(VwGetInfo(date.data(), 8), 1);
+  ASSERT_EQ(VwGetInfo(time.data(), 9), 1);
+  EXPECT_EQ(date[11], '\0');
+  EXPECT_EQ(date[12], '#');
+  EXPECT_EQ(time[8], '\0');
+  EXPECT_EQ(time[9], '#');
+  // "Jan 30 1996" and "09:02:55"
+  static const char* kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  EXPECT_NE(std::strstr(kMonths, std::string(date.data(), 3).c_str()), nullptr) << date.data();
+  EXPECT_EQ(date[3], ' ');
+  EXPECT_EQ(date[6], ' ');
+  EXPECT_TRUE(time[2] == ':' && time[5] == ':') << time.data();
+}
+
+TEST(GetInfo, UnknownQueriesWriteNothing) {
+  for (std::uint16_t q : {0, 13, 65535}) {
+    std::array<std::uint8_t, 16> dest;
+    dest.fill(0xEE);
+    EXPECT_EQ(VwGetInfo(dest.data(), q), 0);
+    EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](std::uint8_t b) { return b == 0xEE; }));
+  }
+}
+
+// Through the shared library, as a host loads it.
+TEST(GetRtns, FillsTheTableWithTheExportedFunctions) {
+  void* self = dlopen(PFS_FILTER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(self, nullptr) << dlerror();
+  auto getRtns = reinterpret_cast<decltype(&VwGetRtns)>(dlsym(self, "VwGetRtns"));
+  ASSERT_NE(getRtns, nullptr);
+  const char* names[19] = {"VwStreamOpen", "VwStreamSection", "VwStreamRead", "VwStreamTell",
+                           "VwStreamSeek", "VwGetInfo",       "VwGetData",    "VwSetData",
+                           "VwLocalUp",    "VwLocalDown",     "VwAllocProc",  "VwFreeProc",
+                           "VwSetUser",    "VwSetSoRtn",      "VwStreamClose", nullptr,
+                           nullptr,        "VwStreamReadRecord", "VwDoSpecial"};
+  FilterRoutineTable table;
+  std::memset(&table, 0x5A, sizeof table);
+  EXPECT_EQ(getRtns(&table, 19), 0);
+  for (int i = 0; i < 19; ++i) {
+    if (names[i] == nullptr) {
+      EXPECT_EQ(table.slot[i], nullptr) << "slot " << i + 1;
+    } else {
+      EXPECT_EQ(reinterpret_cast<void*>(table.slot[i]), dlsym(self, names[i])) << names[i];
+    }
+  }
+  dlclose(self);
+}
+
+TEST(GetRtns, SlotNineteenOnlyForACountOfNineteenOrMore) {
+  for (std::uint16_t count : {0, 18}) {
+    FilterRoutineTable table;
+    std::memset(&table, 0x5A, sizeof table);
+    VwGetRtns(&table, count);
+    FilterRoutineTable untouched;
+    std::memset(&untouched, 0x5A, sizeof untouched);
+    EXPECT_EQ(std::memcmp(&table.slot[18], &untouched.slot[18], sizeof(VwRoutine)), 0) << count;
+  }
+  FilterRoutineTable table{};
+  VwGetRtns(&table, 65535);
+  EXPECT_EQ(table.slot[18], reinterpret_cast<VwRoutine>(&VwDoSpecial));
+}
+
+TEST(ProcRecordLifecycle, AllocIsZeroFilledAndLocalUpFillsEverySlot) {
+  ProcRecord* proc = VwAllocProc();
+  ASSERT_NE(proc, nullptr);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(proc);
+  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(ProcRecord), [](std::uint8_t b) { return b == 0; }));
+  MemoryFile file;
+  FileBuffer* fb = nullptr;
+  VwLocalUp(file.host(), &fb, proc);
+  ASSERT_NE(fb, nullptr);
+  for (int i = 0; i < kSlotCount; ++i) EXPECT_NE(proc->routines[i], nullptr) << i + 1;
+  HostFile* back = nullptr;
+  EXPECT_EQ(VwLocalDown(fb, &back), file.host());
+  EXPECT_EQ(back, file.host());
+  VwFreeProc(proc);
+}
+
+TEST(SetSoRtn, OutOfRangeSlotsChangeNothingAndNullRestoresTheNoOp) {
+  MemoryFile file;
+  RecordingHost host;
+  host.Attach(file);
+  ProcRecord* proc = host.proc();
+  std::array<VwSoRoutine, kSlotCount> before;
+  std::copy(std::begin(proc->routines), std::end(proc->routines), before.begin());
+  auto any = proc->routines[VW_OUT_CHAR - 1];
+  for (std::int16_t slot : {0, 66, -1}) VwSetSoRtn(slot, any, proc);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(proc->routines)));
+
+  // A reset OutBreak answers 0, so the host's stop can no longer happen.
+  VwSetSoRtn(VW_OUT_BREAK, nullptr, proc);
+  host.breakAnswer = [](int) { return 1; };
+  EXPECT_NE(proc->routines[VW_OUT_BREAK - 1], before[VW_OUT_BREAK - 1]);
+  host.Clear();
+  VwStreamSection(nullptr, proc);
+  EXPECT_EQ(host.calls, Calls({"OutSectionKind(0)"}));
+}
+
+TEST(SetUser, WordsReachEveryOutputCall) {
+  MemoryFile file;
+  RecordingHost host;
+  host.Attach(file);
+  VwStreamSection(nullptr, host.proc());
+  EXPECT_EQ(host.lastUser1, reinterpret_cast<VwHostWord>(&host));
+  EXPECT_EQ(host.lastUser2, RecordingHost::kUser2);
+}
+
+TEST(SaveBlock, GetAndSetCopyExactlyTheFirst328Bytes) {
+  ProcRecord* proc = VwAllocProc();
+  auto* bytes = reinterpret_cast<std::uint8_t*>(proc);
+  for (std::size_t i = 0; i < sizeof(ProcRecord); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  std::vector<std::uint8_t> before(bytes, bytes + sizeof(ProcRecord));
+
+  std::array<std::uint8_t, 400> out;
+  out.fill(0xEE);
+  VwGetData(out.data(), proc);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 328, before.begin()));
+  EXPECT_EQ(out[328], 0xEE);
+
+  VwSetData(out.data(), proc);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + sizeof(ProcRecord)), before);
+
+  std::array<std::uint8_t, 328> ones;
+  ones.fill(0xFF);
+  VwSetData(ones.data(), proc);
+  EXPECT_TRUE(std::all_of(bytes, bytes + 328, [](std::uint8_t b) { return b == 0xFF; }));
+  EXPECT_TRUE(std::equal(bytes + 328, bytes + sizeof(ProcRecord), before.begin() + 328));
+  VwFreeProc(proc);
+}
+
+TEST(StreamPosition, TellAndSeekGoThroughTextOffsetOnly) {
+  std::vector<std::uint8_t> data(5000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i);
+  MemoryFile file(data);
+  RecordingHost host;
+  host.Attach(file);
+  ProcRecord* proc = host.proc();
+  FileBuffer* fb = host.buffer();
+  BufferSeek(fb, 3000);
+  for (int i = 0; i < 5; ++i) FetchByte(fb);
+  std::vector<std::uint8_t> before(reinterpret_cast<std::uint8_t*>(proc) + 4,
+                                   reinterpret_cast<std::uint8_t*>(proc) + sizeof(ProcRecord));
+  EXPECT_EQ(VwStreamTell(fb, proc), 0);
+  EXPECT_EQ(proc->textOffset, 3005u);
+  EXPECT_EQ(std::vector<std::uint8_t>(reinterpret_cast<std::uint8_t*>(proc) + 4,
+                                      reinterpret_cast<std::uint8_t*>(proc) + sizeof(ProcRecord)),
+            before);
+  BufferSeek(fb, 10);
+  EXPECT_EQ(VwStreamSeek(fb, proc), 0);
+  EXPECT_EQ(FetchByte(fb), data[3005]);
+
+  file.failSeeks = true;
+  proc->textOffset = 100;
+  EXPECT_EQ(VwStreamSeek(fb, proc), -1);
+}
+
+}  // namespace
