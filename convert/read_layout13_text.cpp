@@ -1,4 +1,201 @@
 #include "convert/read_layout13_text.h"
 
-// Placeholder until this reader lands.
-std::int16_t ReadLayout13Text(FileBuffer*, ProcRecord*) { return 0; }
+#include <array>
+#include <cstdint>
+
+#include "convert/attributes.h"
+#include "convert/embedded_command.h"
+#include "convert/region_line.h"
+#include "input/file_buffer.h"
+#include "interface/output.h"
+
+namespace {
+
+constexpr std::uint16_t kIgnored = 12;
+constexpr std::uint16_t kLineEnd = 13;
+constexpr std::uint16_t kDocumentEnd = 14;
+constexpr std::uint16_t kSpace = 32;
+constexpr std::uint16_t kStar = 42;
+constexpr std::int32_t kSingleSpacing = 240;
+
+struct RemapRange {
+  std::uint8_t first;
+  std::uint8_t last;
+  std::uint8_t result;  // what `first` becomes; the rest of the range follows in order
+};
+
+// The third layout stores box-drawing characters, Greek letters and
+// mathematical signs in low codes; these put them where code page 437 has them.
+constexpr RemapRange kLayout3Remap[] = {
+    {0x0F, 0x11, 0xE4}, {0x12, 0x15, 0xEB}, {0x16, 0x19, 0xF0},
+    {0x1A, 0x1E, 0xF6}, {0x1F, 0x1F, 0xFE}, {0xB0, 0xB1, 0xB3},
+    {0xB2, 0xB8, 0xBF}, {0xB9, 0xBB, 0xD9}, {0xBC, 0xBF, 0xE0},
+};
+
+constexpr std::array<std::uint8_t, 256> BuildLayout3Map() {
+  std::array<std::uint8_t, 256> map{};
+  for (int c = 0; c < 256; ++c) map[c] = static_cast<std::uint8_t>(c);
+  for (const RemapRange& r : kLayout3Remap) {
+    for (int c = r.first; c <= r.last; ++c) {
+      map[c] = static_cast<std::uint8_t>(r.result + (c - r.first));
+    }
+  }
+  return map;
+}
+
+constexpr std::array<std::uint8_t, 256> kLayout3Map = BuildLayout3Map();
+
+// In layout 3 only bytes with both top bits set carry an attribute byte.
+constexpr bool CarriesAttribute(std::uint16_t byte, bool layout3) {
+  return layout3 ? (byte & 0xC0) == 0xC0 : (byte & 0x80) != 0;
+}
+
+// Bits 5-4 of a layout-3 attribute byte say which of the two top bits the
+// character keeps.
+constexpr std::uint16_t Layout3Character(std::uint16_t byte, std::uint16_t attribute) {
+  switch ((attribute >> 4) & 0x03) {
+    case 1:
+      return byte & 0x7F;
+    case 2:
+      return byte & 0xBF;
+    default:
+      return byte == 0xE0 ? byte : byte & 0x3F;
+  }
+}
+
+std::int16_t Increment(std::int16_t value) { return static_cast<std::int16_t>(value + 1); }
+
+}  // namespace
+
+std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
+                           ProcRecord* proc) {
+  const bool layout3 = proc->layoutCode == 3;
+  const std::uint32_t start = BufferTell(fb);
+  // Once the word is known not to fit the answer is settled, so a long next
+  // line is not scanned to its end.
+  const std::int32_t room = static_cast<std::int32_t>(proc->rightMargin) - column;
+  std::int32_t count = 0;
+  bool inLeadingSpaces = true;
+  for (;;) {
+    const std::uint16_t byte = FetchByte(fb);
+    if (byte == kEndOfData || byte == kLineEnd || byte == kDocumentEnd) break;
+    if (CarriesAttribute(byte, layout3)) FetchByte(fb);
+    if (byte == kSpace) {
+      if (inLeadingSpaces) continue;
+      break;
+    }
+    inLeadingSpaces = false;
+    if (++count > room) break;
+  }
+  BufferSeek(fb, start);
+  if (count != 0 && count > room) paragraphEnd = false;
+  return 0;
+}
+
+std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
+  proc->fileBuffer = fb;
+  SendAllAttributes(proc);
+  SendMargins(proc);
+  if (EmitPendingRegions(proc) == 0) return 0;
+  OutIndents(proc, 0, 0, 0);
+  OutAlign(proc, VW_ALIGN_LEFT);
+  OutHeight(proc, proc->charHeight);
+  OutSpacing(proc, kSingleSpacing);
+
+  const bool layout3 = proc->layoutCode == 3;
+  std::int16_t column = proc->leftMargin;
+  std::int16_t leadSpaces = 0;
+  std::int16_t firstSpaces = 0;
+  bool blankSoFar = true;
+  bool lastWasSpace = false;
+  bool paragraphEnd = true;
+  bool firstLineOfParagraph = true;
+
+  for (;;) {
+    const std::uint16_t byte = FetchByte(fb);
+    if (byte == kIgnored) continue;
+    // Text that stops before its end code ends the document all the same.
+    if (byte == kDocumentEnd || byte == kEndOfData) {
+      OutBreak(proc, VW_BREAK_DOCUMENT);
+      return 0;
+    }
+
+    if (byte == kLineEnd) {
+      // The line end just after the header belongs to no line of the text.
+      if (proc->firstLine != 0) {
+        proc->firstLine = 0;
+        continue;
+      }
+      if (blankSoFar) {
+        // A line of nothing but spaces keeps its spaces as command text and
+        // is measured by them alone.
+        column = 0;
+        for (std::int16_t i = 0; i < leadSpaces; ++i) {
+          OutCharKind(proc, kSpace, VW_CHAR_KIND_COMMAND);
+          column = Increment(column);
+        }
+        leadSpaces = 0;
+      }
+      if (column != leadSpaces) LookAheadWrap(fb, column, paragraphEnd, proc);
+      if (paragraphEnd) {
+        if (blankSoFar) firstSpaces = leadSpaces = 0;
+        const bool indented = firstSpaces > 0 || leadSpaces > 0;
+        if (indented) {
+          OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
+        }
+        if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return 0;
+        if (indented) {
+          OutIndents(proc, 0, 0, 0);
+          firstSpaces = 0;
+        }
+        firstLineOfParagraph = true;
+      } else {
+        if (!lastWasSpace) OutChar(proc, kSpace);
+        firstLineOfParagraph = false;
+      }
+      column = proc->leftMargin;
+      leadSpaces = 0;
+      blankSoFar = true;
+      paragraphEnd = true;
+      lastWasSpace = false;
+      continue;
+    }
+
+    std::uint8_t bits = 0;
+    std::uint16_t ch = byte;
+    if (CarriesAttribute(byte, layout3)) {
+      const std::uint16_t attribute = FetchByte(fb);
+      if (attribute == kEndOfData) {
+        OutBreak(proc, VW_BREAK_DOCUMENT);
+        return 0;
+      }
+      if (layout3) {
+        ch = Layout3Character(byte, attribute);
+        AttrBitsFromBytes(static_cast<std::uint8_t>(attribute & 0x0F), 0, 0, bits);
+      } else {
+        ch = byte & 0x7F;
+        AttrBitsFromBytes(static_cast<std::uint8_t>(attribute), 0, 0, bits);
+      }
+    }
+    if (layout3) ch = kLayout3Map[ch];
+    SendAttributeChanges(bits, proc);
+
+    if (ch == kSpace) {
+      lastWasSpace = true;
+      if (blankSoFar) {
+        leadSpaces = Increment(leadSpaces);
+        if (firstLineOfParagraph) firstSpaces = Increment(firstSpaces);
+        column = Increment(column);
+      } else {
+        OutChar(proc, kSpace);
+        column = Increment(column);
+      }
+      continue;
+    }
+    lastWasSpace = false;
+    blankSoFar = false;
+    if (ch == kStar && ReadEmbeddedCommand(fb, column, proc) != 0) continue;
+    OutChar(proc, ch);
+    column = Increment(column);
+  }
+}
