@@ -1,0 +1,133 @@
+#include "open/read_header_layouts1to5.h"
+
+#include "input/file_buffer.h"
+#include "interface/proc_record.h"
+
+namespace {
+
+constexpr int kRulerEntries = 78;
+// The merged table keeps one entry fewer than the ruler has, for its -1.
+constexpr int kMaxMerged = kRulerEntries;
+constexpr std::uint16_t kLeftCode = 15;
+constexpr std::uint16_t kDecimalCode = 16;
+constexpr std::uint8_t kDecimalKind = '.';
+constexpr std::uint32_t kLineLengthOffsets[4] = {328, 402, 484, 558};
+constexpr std::uint16_t kLineFlags[4] = {kRegionHeader1, kRegionHeader2, kRegionFooter1,
+                                         kRegionFooter2};
+
+// n passes of adjacent exchanges; equal columns never swap, so duplicates stay together.
+void ExchangeSort(std::int16_t* list, int n) {
+  for (int pass = 0; pass < n; ++pass) {
+    for (int j = 0; j + 1 < n; ++j) {
+      if (list[j + 1] < list[j]) {
+        std::int16_t held = list[j];
+        list[j] = list[j + 1];
+        list[j + 1] = held;
+      }
+    }
+  }
+}
+
+std::uint8_t AlignmentFromWord(std::uint16_t word) {
+  switch (word & 0xFF) {
+    case 0:
+      return 0;
+    case 2:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+void ReadTabRuler(ProcRecord* proc) {
+  FileBuffer* fb = proc->fileBuffer;
+  ReadWord(proc);  // the word at 14 carries nothing the filter uses
+  std::uint16_t codes[kRulerEntries];
+  for (std::uint16_t& code : codes) {
+    code = FetchByte(fb);
+    SkipBytes(1, proc);
+  }
+  std::int16_t left[kRulerEntries];
+  std::int16_t decimal[kRulerEntries];
+  int leftCount = 0;
+  int decimalCount = 0;
+  for (std::uint16_t code : codes) {
+    std::int16_t column = static_cast<std::int16_t>(ReadWord(proc));
+    if (code == kDecimalCode) decimal[decimalCount++] = column;
+    if (code == kLeftCode) left[leftCount++] = column;
+  }
+  ExchangeSort(left, leftCount);
+  ExchangeSort(decimal, decimalCount);
+  MergeTabLists(leftCount, decimalCount, left, decimal, proc);
+}
+
+}  // namespace
+
+std::int16_t MergeTabLists(int leftCount, int decimalCount, const std::int16_t* left,
+                           const std::int16_t* decimal, ProcRecord* proc) {
+  int i = 0;
+  int j = 0;
+  int k = 0;
+  while (j < leftCount && k < decimalCount && i < kMaxMerged) {
+    if (decimal[k] <= left[j]) {
+      proc->tabColumns[i] = decimal[k++];
+      proc->tabKinds[i] = kDecimalKind;
+    } else {
+      proc->tabColumns[i] = left[j++];
+      proc->tabKinds[i] = 0;
+    }
+    ++i;
+  }
+  for (; j < leftCount && i < kMaxMerged; ++i) {
+    proc->tabColumns[i] = left[j++];
+    proc->tabKinds[i] = 0;
+  }
+  for (; k < decimalCount && i < kMaxMerged; ++i) {
+    proc->tabColumns[i] = decimal[k++];
+    proc->tabKinds[i] = kDecimalKind;
+  }
+  if (i == kMaxMerged) i = kMaxMerged - 1;
+  proc->tabColumns[i] = -1;
+  proc->tabCount = static_cast<std::int16_t>(i);
+  return 0;
+}
+
+std::int16_t ReadHeaderLayouts1To5(ProcRecord* proc) {
+  FileBuffer* fb = proc->fileBuffer;
+  std::uint8_t layout = proc->layoutCode;
+  proc->headerAttrBits = 0;
+  proc->footerAttrBits = 0;
+
+  if (layout == 5) {
+    // This layout keeps no margins in its header; it always prints columns 10 to 70.
+    proc->leftMargin = 9;
+    proc->rightMargin = 69;
+  } else {
+    BufferSeek(fb, 10);
+    proc->leftMargin = static_cast<std::int16_t>(ReadWord(proc) - 1);
+    proc->rightMargin = static_cast<std::int16_t>(ReadWord(proc) - 1);
+    ReadTabRuler(proc);
+  }
+
+  for (int line = 0; line < 4; ++line) {
+    BufferSeek(fb, kLineLengthOffsets[line]);
+    proc->regionLength[line] = static_cast<std::int16_t>(FetchByte(fb));
+    if (proc->regionLength[line] > 0) proc->regionFlags |= kLineFlags[line];
+  }
+
+  if (layout == 1) {
+    proc->headerAlign = 0;
+    proc->footerAlign = 0;
+    return 0;
+  }
+  BufferSeek(fb, 822);
+  proc->headerAlign = AlignmentFromWord(ReadWord(proc));
+  proc->footerAlign = AlignmentFromWord(ReadWord(proc));
+  if (layout == 2 || layout == 3) return 0;
+
+  BufferSeek(fb, 828);
+  proc->headerAttrBits = static_cast<std::uint8_t>(FetchByte(fb) & 0xFF);
+  SkipBytes(1, proc);
+  proc->footerAttrBits = static_cast<std::uint8_t>(FetchByte(fb) & 0xFF);
+  return 0;
+}
