@@ -1,0 +1,409 @@
+#include "batch.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "document_builder.h"
+#include "filter_host.h"
+#include "identify.h"
+#include "sink.h"
+#include "trace_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace pfsconv {
+namespace {
+
+void AddPath(const std::string& path, std::vector<Input>& inputs) {
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) {
+    inputs.push_back({path, fs::path(path).filename().string(), false});
+    return;
+  }
+  std::vector<Input> found;
+  fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    if (it->path().filename().string().rfind(".pfsconv-", 0) == 0) continue;  // our temp files
+    found.push_back({it->path().string(), it->path().lexically_relative(path).string(), true});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Input& a, const Input& b) { return a.path < b.path; });
+  inputs.insert(inputs.end(), found.begin(), found.end());
+}
+
+bool ReadList(const std::string& name, std::vector<Input>& out, std::string& error) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (name != "-") {
+    file.open(name);
+    if (!file) {
+      error = name + ": cannot open: " + std::strerror(errno);
+      return false;
+    }
+    in = &file;
+  }
+  std::string line;
+  while (std::getline(*in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) AddPath(line, out);
+  }
+  if (in->bad()) {
+    error = name + ": I/O error while reading the list";
+    return false;
+  }
+  return true;
+}
+
+mode_t CreationMode() {
+  static const mode_t mode = [] {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Writes `target` through a temporary file beside it, renamed into place once
+// `write` has succeeded; a failure leaves nothing behind.
+bool WriteAtomically(const std::string& target,
+                     const std::function<bool(std::ostream&, std::string&)>& write,
+                     std::string& error) {
+  fs::path dir = fs::path(target).parent_path();
+  if (dir.empty()) dir = ".";
+  std::string temp = (dir / ".pfsconv-XXXXXX").string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, CreationMode());
+  ::close(fd);
+  bool ok = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    ok = out.good() && write(out, error);
+    out.flush();
+    if (ok && !out.good()) {
+      ok = false;
+      error = std::strerror(errno != 0 ? errno : EIO);
+    }
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+std::string HostError(const std::string& path, const HostResult& r) {
+  switch (r.status) {
+    case HostStatus::CannotOpen:
+      return path + ": cannot open: " + r.detail;
+    case HostStatus::NotPfs:
+      return path + ": not a PFS document" + (r.detail.empty() ? "" : " (" + r.detail + ")");
+    case HostStatus::IoError:
+      return path + ": I/O error: " + r.detail;
+    case HostStatus::Incomplete:
+      return path + ": warning: " + r.detail + "; the output holds the text before that point";
+    case HostStatus::Converted:
+      break;
+  }
+  return {};
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+class ProgressBar {
+ public:
+  ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {}
+  void Update(std::size_t done, std::size_t failed) {
+    if (!shown_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (done != total_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    int width = 80;
+    winsize ws{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 20) width = ws.ws_col;
+    std::string counts = " " + std::to_string(done) + "/" + std::to_string(total_) +
+                         (failed != 0 ? " (" + std::to_string(failed) + " failed)" : "");
+    int barWidth = std::max(10, width - 3 - static_cast<int>(counts.size()));
+    auto filled = static_cast<int>(total_ == 0 ? barWidth : done * barWidth / total_);
+    std::string line =
+        "\r[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]" + counts;
+    std::fputs(line.c_str(), stderr);
+    drawn_ = true;
+  }
+  void Clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+  }
+
+ private:
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+void Print(const std::string& program, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+}
+
+unsigned JobCount(const Options& options) {
+  if (options.jobs != 0) return options.jobs;
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+}  // namespace
+
+bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error) {
+  for (const std::string& path : options.inputs) AddPath(path, inputs);
+  for (const std::string& list : options.filesFrom) {
+    if (!ReadList(list, inputs, error)) return false;
+  }
+  return true;
+}
+
+bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vector<Job>& jobs,
+              std::string& error) {
+  const std::string extension(FormatExtension(options.format));
+  bool walked =
+      std::any_of(inputs.begin(), inputs.end(), [](const Input& in) { return in.walked; });
+  std::error_code ec;
+  bool toDir =
+      !options.output.empty() && (fs::is_directory(options.output, ec) ||
+                                  options.output.back() == '/' || inputs.size() > 1 || walked);
+  if (toDir && fs::exists(options.output, ec) && !fs::is_directory(options.output, ec)) {
+    error = "-o " + options.output + " is not a directory, and there are several inputs";
+    return false;
+  }
+  if (!toDir && options.output.empty() && inputs.size() == 1 && IsBinaryFormat(options.format) &&
+      ::isatty(STDOUT_FILENO)) {
+    error = "not writing " + std::string(FormatName(options.format)) +
+            " to a terminal; give -o FILE or redirect standard output";
+    return false;
+  }
+  std::map<std::string, std::size_t> byOutput;
+  for (const Input& in : inputs) {
+    Job job{in, {}, {}};
+    if (toDir) {
+      job.output = (fs::path(options.output) / fs::path(in.relative).replace_extension(extension))
+                       .lexically_normal()
+                       .string();
+    } else if (!options.output.empty()) {
+      job.output = options.output;
+    } else if (inputs.size() > 1) {
+      job.output = fs::path(in.path).replace_extension(extension).string();
+    }
+    if (!job.output.empty()) {
+      auto [it, fresh] = byOutput.emplace(job.output, jobs.size());
+      if (!fresh) job.clash = jobs[it->second].input.path;
+    }
+    jobs.push_back(std::move(job));
+  }
+  return true;
+}
+
+JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
+  JobResult result;
+  const std::string& path = job.input.path;
+  if (!job.clash.empty()) {
+    result.message =
+        path + ": cannot write " + job.output + ": " + job.clash + " has the same output name";
+    return result;
+  }
+  if (!job.output.empty() && SameFile(path, job.output)) {
+    result.message = path + ": cannot write " + job.output + ": it is the input file";
+    return result;
+  }
+  if (!job.output.empty()) {
+    std::error_code ec;
+    fs::path dir = fs::path(job.output).parent_path();
+    if (!dir.empty()) fs::create_directories(dir, ec);
+  }
+
+  HostResult host;
+  std::string error;
+  bool written = false;
+  if (options.format == Format::Trace) {
+    // The trace streams; a document that turns out not to convert leaves no file.
+    auto trace = [&](std::ostream& out, std::string& why) {
+      TraceWriter writer(out);
+      host = RunFilter(path, &writer, HostSettings{});
+      if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
+        why.clear();
+        return false;
+      }
+      return true;
+    };
+    if (job.output.empty()) {
+      written = trace(std::cout, error);
+      std::cout.flush();
+      if (written && !std::cout.good()) {
+        written = false;
+        error = "cannot write standard output";
+      }
+    } else {
+      written = WriteAtomically(job.output, trace, error);
+    }
+  } else {
+    DocumentBuilder builder(codePage, options.commands);
+    host = RunFilter(path, &builder, HostSettings{});
+    if (host.status == HostStatus::Converted || host.status == HostStatus::Incomplete) {
+      std::unique_ptr<Sink> sink = MakeSink(options.format);
+      builder.Play(sink->document());
+      auto finish = [&](std::ostream& out, std::string& why) { return sink->finish(out, why); };
+      if (job.output.empty()) {
+        written = finish(std::cout, error);
+        std::cout.flush();
+        if (written && !std::cout.good()) {
+          written = false;
+          error = "cannot write standard output";
+        }
+      } else {
+        written = WriteAtomically(job.output, finish, error);
+      }
+    }
+  }
+
+  if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
+    result.message = HostError(path, host);
+    return result;
+  }
+  if (!written) {
+    result.message = path + ": cannot write " +
+                     (job.output.empty() ? std::string("standard output") : job.output) +
+                     (error.empty() ? "" : ": " + error);
+    return result;
+  }
+  result.ok = true;
+  if (host.status == HostStatus::Incomplete) result.message = HostError(path, host);
+  return result;
+}
+
+void RunPool(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
+             const std::function<void(std::size_t)>& done) {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::vector<char> finished(count, 0);
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+      work(i);
+      std::lock_guard lock(mutex);
+      finished[i] = 1;
+      ready.notify_one();
+    }
+  };
+  std::vector<std::thread> threads;
+  unsigned n = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
+  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_lock lock(mutex);
+    ready.wait(lock, [&] { return finished[i] != 0; });
+    lock.unlock();
+    done(i);
+  }
+  for (auto& t : threads) t.join();
+}
+
+int RunConvert(const Options& options, const CodePage& codePage, const std::string& program) {
+  std::vector<Input> inputs;
+  std::string error;
+  if (!CollectInputs(options, inputs, error)) {
+    Print(program, error);
+    return 1;
+  }
+  if (inputs.empty()) {
+    Print(program, "no input files found");
+    return 1;
+  }
+  std::vector<Job> jobs;
+  if (!PlanJobs(options, inputs, jobs, error)) {
+    Print(program, error);
+    return 2;
+  }
+  if (!options.output.empty() && jobs.size() > 1) {
+    std::error_code ec;
+    fs::create_directories(options.output, ec);
+    if (ec) {
+      Print(program, options.output + ": cannot create the output directory: " + ec.message());
+      return 1;
+    }
+  }
+  std::vector<JobResult> results(jobs.size());
+  std::size_t failed = 0;
+  ProgressBar bar(jobs.size(), !options.quiet && jobs.size() > 4 && ::isatty(STDERR_FILENO));
+  RunPool(
+      jobs.size(), JobCount(options),
+      [&](std::size_t i) { results[i] = ConvertOne(jobs[i], options, codePage); },
+      [&](std::size_t i) {
+        if (!results[i].ok) ++failed;
+        if (!results[i].message.empty()) {
+          bar.Clear();
+          Print(program, results[i].message);
+        }
+        bar.Update(i + 1, failed);
+      });
+  bar.Clear();
+  if (jobs.size() > 1 && !options.quiet) {
+    std::fprintf(stderr, "%s: converted %zu of %zu files", program.c_str(), jobs.size() - failed,
+                 jobs.size());
+    if (failed != 0) std::fprintf(stderr, "; %zu failed", failed);
+    std::fputc('\n', stderr);
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+int RunIdentify(const Options& options, const std::string& program) {
+  std::vector<Input> inputs;
+  std::string error;
+  if (!CollectInputs(options, inputs, error)) {
+    Print(program, error);
+    return 1;
+  }
+  std::vector<IdentifyReport> reports(inputs.size());
+  bool allRecognised = true;
+  RunPool(
+      inputs.size(), JobCount(options),
+      [&](std::size_t i) { reports[i] = IdentifyFile(inputs[i].path); },
+      [&](std::size_t i) {
+        const IdentifyReport& r = reports[i];
+        if (!r.recognised) allRecognised = false;
+        if (!r.readable && !options.json) {
+          Print(program, r.path + ": " + r.error);
+          return;
+        }
+        std::string line = options.json ? IdentifyJson(r) : IdentifyLine(r);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+      });
+  std::fflush(stdout);
+  return allRecognised ? 0 : 1;
+}
+
+}  // namespace pfsconv
