@@ -1,4 +1,185 @@
 #include "convert/read_layout45_text.h"
 
-// Placeholder until this reader lands.
-std::int16_t ReadLayout45Text(FileBuffer*, ProcRecord*) { return 0; }
+#include <cstdint>
+
+#include "convert/attributes.h"
+#include "convert/embedded_command.h"
+#include "convert/region_line.h"
+#include "input/file_buffer.h"
+#include "interface/output.h"
+#include "open/skip_record7.h"
+
+namespace {
+
+// Line codes; inside a line each of them also ends it.
+constexpr std::uint16_t kCodeWrapped = 0;
+constexpr std::uint16_t kCodeSingle = 1;
+constexpr std::uint16_t kCodeDoubleHold = 2;
+constexpr std::uint16_t kCodeDouble = 3;
+constexpr std::uint16_t kRecord = 7;
+constexpr std::uint16_t kIgnored = 12;
+constexpr std::uint16_t kDocumentEnd = 14;
+constexpr std::uint16_t kSpace = 32;
+constexpr std::uint16_t kStar = 42;
+constexpr std::uint16_t kHardSpace = 255;
+constexpr std::int32_t kSingleSpacing = 240;
+constexpr std::int32_t kDoubleSpacing = 480;
+
+// spacingState: 1 after line code 2, 2 while the rest of such a line is dropped.
+constexpr std::uint8_t kHolding = 1;
+constexpr std::uint8_t kDropping = 2;
+
+// lineStartState
+constexpr std::uint8_t kInText = 0;
+constexpr std::uint8_t kAtStart = 1;
+constexpr std::uint8_t kAfterRecord = 2;
+
+std::int16_t Increment(std::int16_t value) { return static_cast<std::int16_t>(value + 1); }
+
+}  // namespace
+
+std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
+  proc->fileBuffer = fb;
+  SendMargins(proc);
+  SendAllAttributes(proc);
+  if (EmitPendingRegions(proc) == 0) return 0;
+  OutIndents(proc, 0, 0, 0);
+  OutAlign(proc, VW_ALIGN_LEFT);
+  OutHeight(proc, proc->charHeight);
+  OutSpacing(proc, kSingleSpacing);
+
+  bool firstLineOfParagraph = true;
+  std::int16_t firstSpaces = 0;
+
+  for (;;) {
+    std::int16_t column = proc->leftMargin;
+    std::int16_t leadSpaces = 0;
+    std::uint8_t lineStartState = kAtStart;
+    bool paragraphEnd = false;
+
+    switch (FetchByte(fb)) {
+      case kCodeWrapped:
+        proc->spacingState = 0;
+        break;
+      case kCodeSingle:
+        OutSpacing(proc, kSingleSpacing);
+        proc->spacingState = 0;
+        paragraphEnd = true;
+        break;
+      case kCodeDoubleHold:
+        proc->spacingState = kHolding;
+        break;
+      case kCodeDouble:
+        OutSpacing(proc, kDoubleSpacing);
+        proc->spacingState = 0;
+        paragraphEnd = true;
+        break;
+      case kEndOfData:
+        OutBreak(proc, VW_BREAK_DOCUMENT);
+        return 0;
+      default:
+        // A line without a code: its first byte is already content.
+        StepBack(fb);
+        break;
+    }
+
+    bool lineOpen = true;
+    while (lineOpen) {
+      const std::uint16_t byte = FetchByte(fb);
+      switch (byte) {
+        case kCodeWrapped:
+          StepBack(fb);
+          lineOpen = false;
+          continue;
+        case kCodeSingle:
+          OutSpacing(proc, kSingleSpacing);
+          StepBack(fb);
+          lineOpen = false;
+          continue;
+        case kCodeDouble:
+          OutSpacing(proc, kDoubleSpacing);
+          [[fallthrough]];
+        case kCodeDoubleHold:
+          // Inside a line opened by code 2 the first such byte starts the
+          // dropped part; any other ends the line as the next line's code.
+          if (proc->spacingState == kHolding) {
+            proc->spacingState = kDropping;
+          } else {
+            StepBack(fb);
+            lineOpen = false;
+          }
+          continue;
+        case kRecord:
+          SkipRecord7(proc);
+          if (lineStartState == kAtStart) lineStartState = kAfterRecord;
+          continue;
+        case kIgnored:
+          continue;
+        case kDocumentEnd:
+        case kEndOfData:
+          // Text that stops before its end code ends the document all the same.
+          OutBreak(proc, VW_BREAK_DOCUMENT);
+          return 0;
+        default:
+          break;
+      }
+
+      std::uint8_t bits = 0;
+      std::uint16_t ch = byte;
+      if (byte & 0x80) {
+        const std::uint16_t attribute = FetchByte(fb);
+        if (attribute == kEndOfData) {
+          OutBreak(proc, VW_BREAK_DOCUMENT);
+          return 0;
+        }
+        // Bit 6 of the attribute byte says whether the top bit belongs to the character.
+        if ((attribute & 0x40) == 0) ch = byte & 0x7F;
+        AttrBitsFromBytes(static_cast<std::uint8_t>(attribute), 0, 0, bits);
+      }
+      SendAttributeChanges(bits, proc);
+      if (proc->spacingState >= kDropping) continue;
+
+      if (ch == kSpace) {
+        if (lineStartState == kAtStart) {
+          leadSpaces = Increment(leadSpaces);
+          if (firstLineOfParagraph) firstSpaces = Increment(firstSpaces);
+        } else {
+          OutChar(proc, kSpace);
+        }
+        column = Increment(column);
+        continue;
+      }
+      lineStartState = kInText;
+      if (ch == kHardSpace) {
+        OutChar(proc, kSpace);
+        column = Increment(column);
+        continue;
+      }
+      if (ch == kStar && ReadEmbeddedCommand(fb, column, proc) != 0) continue;
+      OutChar(proc, ch);
+      column = Increment(column);
+    }
+
+    if (lineStartState != kInText) {
+      // A line that sent no text keeps its spaces as command text and ends
+      // its paragraph whatever its code said.
+      for (std::int16_t i = 0; i < leadSpaces; ++i) OutCharKind(proc, kSpace, VW_CHAR_KIND_COMMAND);
+      leadSpaces = 0;
+      paragraphEnd = true;
+    }
+    if (!paragraphEnd) {
+      OutChar(proc, kSpace);
+      firstLineOfParagraph = false;
+      continue;
+    }
+    firstLineOfParagraph = false;
+    if (lineStartState != kInText) leadSpaces = firstSpaces = 0;
+    if (firstSpaces > 0 || leadSpaces > 0 || leadSpaces != proc->lastIndent) {
+      OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
+      proc->lastIndent = leadSpaces;
+    }
+    if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return 0;
+    firstLineOfParagraph = true;
+    firstSpaces = 0;
+  }
+}
