@@ -1,0 +1,39 @@
+// A small XML serialiser for the streams that libodfgen and libepubgen hand
+// us as element and text events.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <string>
+#include <string_view>
+
+namespace pfsconv {
+
+// Text content: &, <, >, quotes escaped; characters XML forbids become U+FFFD.
+std::string EscapeXmlText(std::string_view text);
+// An attribute value. Entity references already in it are kept, since the
+// generators escape some attribute values themselves and not others.
+std::string EscapeXmlAttribute(std::string_view value);
+
+class XmlWriter {
+ public:
+  void Declaration();
+  // Attributes whose name starts with "librevenge:" are the generators'
+  // private properties and are left out.
+  void Open(const char* name, const librevenge::RVNGPropertyList& attributes);
+  void Close(const char* name);
+  void Text(std::string_view text);
+  // Raw bytes, already in XML form.
+  void Raw(std::string_view xml);
+
+  const std::string& str() const { return xml_; }
+  std::string& str() { return xml_; }
+
+ private:
+  void EndStartTag();
+
+  std::string xml_;
+  bool start_tag_open_ = false;
+};
+
+}  // namespace pfsconv
