@@ -1,0 +1,138 @@
+// A librevenge text interface that writes a standalone HTML5 page, keeping
+// what librevenge's own HTML generator drops: header and footer, page breaks,
+// page margins and tab stops.
+//
+// The page is set in a 12-point monospace font, ten characters to the inch,
+// the pitch the documents were typed in. That makes positions computable
+// here: a tab becomes <span class="tab" style="width:…in">\t</span>, an
+// inline block as wide as the gap to the stop the tab reaches (left, right,
+// centre or decimal), so columns line up as they did. A line the browser
+// wraps by itself throws later tabs on that line off.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pfsconv {
+
+class HtmlTextGenerator : public librevenge::RVNGTextInterface {
+ public:
+  // The finished page; empty until endDocument.
+  const std::string& html() const { return html_; }
+
+  void setDocumentMetaData(const librevenge::RVNGPropertyList& props) override;
+  void startDocument(const librevenge::RVNGPropertyList& props) override;
+  void endDocument() override;
+  void definePageStyle(const librevenge::RVNGPropertyList&) override {}
+  void defineEmbeddedFont(const librevenge::RVNGPropertyList&) override {}
+  void openPageSpan(const librevenge::RVNGPropertyList& props) override;
+  void closePageSpan() override {}
+  void openHeader(const librevenge::RVNGPropertyList&) override { region_ = &header_; }
+  void closeHeader() override { region_ = &main_; }
+  void openFooter(const librevenge::RVNGPropertyList&) override { region_ = &footer_; }
+  void closeFooter() override { region_ = &main_; }
+
+  void defineParagraphStyle(const librevenge::RVNGPropertyList&) override {}
+  void openParagraph(const librevenge::RVNGPropertyList& props) override;
+  void closeParagraph() override;
+  void defineCharacterStyle(const librevenge::RVNGPropertyList&) override {}
+  void openSpan(const librevenge::RVNGPropertyList& props) override;
+  void closeSpan() override;
+  void openLink(const librevenge::RVNGPropertyList&) override {}
+  void closeLink() override {}
+  void defineSectionStyle(const librevenge::RVNGPropertyList&) override {}
+  void openSection(const librevenge::RVNGPropertyList&) override {}
+  void closeSection() override {}
+
+  void insertTab() override;
+  void insertSpace() override;
+  void insertText(const librevenge::RVNGString& text) override;
+  void insertLineBreak() override;
+  void insertField(const librevenge::RVNGPropertyList&) override {}
+
+  // List items are kept as plain paragraphs, so that their text is not lost.
+  void openOrderedListLevel(const librevenge::RVNGPropertyList&) override {}
+  void openUnorderedListLevel(const librevenge::RVNGPropertyList&) override {}
+  void closeOrderedListLevel() override {}
+  void closeUnorderedListLevel() override {}
+  void openListElement(const librevenge::RVNGPropertyList& props) override { openParagraph(props); }
+  void closeListElement() override { closeParagraph(); }
+
+  void openFootnote(const librevenge::RVNGPropertyList&) override {}
+  void closeFootnote() override {}
+  void openEndnote(const librevenge::RVNGPropertyList&) override {}
+  void closeEndnote() override {}
+  void openComment(const librevenge::RVNGPropertyList&) override {}
+  void closeComment() override {}
+  void openTextBox(const librevenge::RVNGPropertyList&) override {}
+  void closeTextBox() override {}
+
+  void openTable(const librevenge::RVNGPropertyList&) override {}
+  void openTableRow(const librevenge::RVNGPropertyList&) override {}
+  void closeTableRow() override {}
+  void openTableCell(const librevenge::RVNGPropertyList&) override {}
+  void closeTableCell() override {}
+  void insertCoveredTableCell(const librevenge::RVNGPropertyList&) override {}
+  void closeTable() override {}
+
+  void openFrame(const librevenge::RVNGPropertyList&) override {}
+  void closeFrame() override {}
+  void insertBinaryObject(const librevenge::RVNGPropertyList&) override {}
+  void insertEquation(const librevenge::RVNGPropertyList&) override {}
+  void openGroup(const librevenge::RVNGPropertyList&) override {}
+  void closeGroup() override {}
+  void defineGraphicStyle(const librevenge::RVNGPropertyList&) override {}
+  void drawRectangle(const librevenge::RVNGPropertyList&) override {}
+  void drawEllipse(const librevenge::RVNGPropertyList&) override {}
+  void drawPolygon(const librevenge::RVNGPropertyList&) override {}
+  void drawPolyline(const librevenge::RVNGPropertyList&) override {}
+  void drawPath(const librevenge::RVNGPropertyList&) override {}
+  void drawConnector(const librevenge::RVNGPropertyList&) override {}
+
+ private:
+  enum class TabType { Left, Right, Center, Decimal };
+  struct TabStop {
+    double position = 0;  // inches from the left margin
+    TabType type = TabType::Left;
+    std::string decimal = ".";
+  };
+  // A right, centre or decimal tab waits for the text it aligns.
+  struct PendingTab {
+    size_t at = 0;  // where the tab goes in paragraph_
+    double start = 0;
+    TabStop stop;
+    double before_decimal = 0;  // width of the text up to the decimal character
+    double text = 0;            // width of the text up to the decimal or the next tab
+    bool decimal_seen = false;
+  };
+
+  void Write(const std::string& html, double width);
+  void EmitTab(size_t at, double width);
+  void ResolveTab();
+  TabStop NextStop(double x) const;
+  double CharWidth() const;
+
+  std::string html_;
+  std::string title_;
+  bool page_seen_ = false;
+  double page_width_ = 8.5, page_height_ = 11;
+  double margin_top_ = 1, margin_bottom_ = 1, margin_left_ = 1, margin_right_ = 1;
+
+  std::string header_, main_, footer_;
+  std::string* region_ = &main_;
+
+  bool in_paragraph_ = false;
+  bool paragraph_empty_ = true;
+  std::string paragraph_;
+  double left_ = 0;  // the paragraph's left indent and the first line's start
+  double x_ = 0;     // where the next character goes, inches from the margin
+  std::vector<TabStop> stops_;
+  std::optional<PendingTab> pending_;
+  std::vector<const char*> span_tags_;
+  bool small_ = false;  // inside <sup> or <sub>
+};
+
+}  // namespace pfsconv
