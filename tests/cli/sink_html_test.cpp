@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "html_generator.h"
+#include "sink_fixture.h"
+
+namespace pfsconv::sinktest {
+namespace {
+
+TEST(HtmlSink, WritesAWellFormedPageWithRegionsInOrder) {
+  std::string html = Render(Format::Html);
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n")) << html;
+  EXPECT_EQ(CheckMarkup(html, true), "");
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(html.find("<title>Sample &amp; &lt;Title&gt;</title>"), std::string::npos);
+  size_t header = html.find("<header>\n<p>Page header</p>\n</header>");
+  size_t main = html.find("<main>");
+  size_t footer = html.find("<footer>\n<p>Page footer</p>\n</footer>");
+  ASSERT_NE(header, std::string::npos) << html;
+  ASSERT_NE(footer, std::string::npos) << html;
+  EXPECT_LT(header, main);
+  EXPECT_LT(main, footer);
+}
+
+TEST(HtmlSink, CarriesPageParagraphAndSpanLayout) {
+  std::string html = Render(Format::Html);
+  for (const char* fragment : {
+           "@page { size: 8.5in 11in; margin: 1in 1.5in 1in 1in; }",
+           "max-width: 6in;",
+           "<p style=\"margin-left:0.5in;text-indent:-0.25in;line-height:1.2\">Item",
+           "<b><u>A &amp; &lt;B&gt;</u></b>",
+           "<p style=\"text-align:center;line-height:2.4;break-before:page\">"
+           "E = mc<sup>2</sup> &quot;quoted&quot;</p>",
+           "<p style=\"text-align:right\">Right</p>",
+       }) {
+    EXPECT_NE(html.find(fragment), std::string::npos) << "lacks " << fragment << "\n" << html;
+  }
+}
+
+// The widths of the tabs of one line, in the order they come.
+std::vector<std::string> TabWidths(const std::string& html) {
+  std::vector<std::string> widths;
+  std::regex tab("<span class=\"tab\" style=\"width:([0-9.]+)in\">\t</span>");
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), tab); m != std::sregex_iterator();
+       ++m) {
+    widths.push_back((*m)[1]);
+  }
+  return widths;
+}
+
+TEST(HtmlSink, TabsReachTheirStops) {
+  // "Item" from 0.25in ends at 0.65in, the left stop at 1.5in is 0.85in on;
+  // "A & <B>" ends at 2.2in and "12" before the point needs 0.2in.
+  EXPECT_EQ(TabWidths(Render(Format::Html)), (std::vector<std::string>{"0.85", "0.6"}));
+}
+
+TEST(HtmlGenerator, AlignsTextAtEachKindOfStop) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, const char*>> stops;  // position, type
+    std::vector<const char*> runs;                      // text between tabs
+    std::vector<std::string> widths;
+  } cases[] = {
+      {"default stops every half inch", {}, {"abc", "x", ""}, {"0.2", "0.4"}},
+      {"past the last stop, the defaults", {{1.0, "left"}}, {"a", "b", "c"}, {"0.9", "0.4"}},
+      {"right", {{2.0, "right"}}, {"", "1234"}, {"1.6"}},
+      {"centre", {{2.0, "center"}}, {"", "1234"}, {"1.8"}},
+      {"decimal", {{2.0, "char"}}, {"", "123.45"}, {"1.7"}},
+      {"decimal without a point aligns right", {{2.0, "char"}}, {"", "1234"}, {"1.6"}},
+      {"text too long for the stop", {{1.0, "right"}}, {"", "123456789012"}, {"0"}},
+      {"line break restarts the line", {}, {"abcdefg\n", ""}, {"0.5"}},
+  };
+  for (const Case& c : cases) {
+    HtmlTextGenerator html;
+    html.startDocument(librevenge::RVNGPropertyList());
+    librevenge::RVNGPropertyList paragraph;
+    librevenge::RVNGPropertyListVector stops;
+    for (const auto& [position, type] : c.stops) stops.append(TabStop(position, type));
+    if (!c.stops.empty()) paragraph.insert("style:tab-stops", stops);
+    html.openParagraph(paragraph);
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+      if (i > 0) html.insertTab();
+      std::string run = c.runs[i];
+      if (run.ends_with('\n')) {
+        run.pop_back();
+        html.insertText(run.c_str());
+        html.insertLineBreak();
+      } else if (!run.empty()) {
+        html.insertText(run.c_str());
+      }
+    }
+    html.closeParagraph();
+    html.endDocument();
+    EXPECT_EQ(TabWidths(html.html()), c.widths) << c.name;
+  }
+}
+
+TEST(HtmlGenerator, ClosesSpansAtParagraphEndAndKeepsBlankLines) {
+  HtmlTextGenerator html;
+  html.startDocument(librevenge::RVNGPropertyList());
+  html.openParagraph(librevenge::RVNGPropertyList());
+  html.openSpan(Props({{"fo:font-style", "italic"}, {"style:text-position", "sub 58%"}}));
+  html.insertText("open");
+  html.closeParagraph();  // the span was never closed
+  html.openParagraph(librevenge::RVNGPropertyList());
+  html.closeParagraph();
+  html.endDocument();
+  EXPECT_NE(html.html().find("<p><i><sub>open</sub></i></p>\n<p><br></p>"), std::string::npos)
+      << html.html();
+  EXPECT_EQ(CheckMarkup(html.html(), true), "");
+}
+
+}  // namespace
+}  // namespace pfsconv::sinktest

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "sink_fixture.h"
+
+namespace pfsconv::sinktest {
+namespace {
+
+constexpr std::string_view kOdtType = "application/vnd.oasis.opendocument.text";
+
+TEST(OdtSink, PackagesTheStreamsWithMimetypeFirstAndStored) {
+  std::string bytes = Render(Format::Odt);
+  ExpectMimetypeFirst(bytes, kOdtType);
+  std::vector<ZipEntry> entries = ReadZip(bytes);
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[0].name, "mimetype");
+  EXPECT_TRUE(entries[0].stored);
+  EXPECT_EQ(entries[0].data, kOdtType);
+  EXPECT_EQ(entries[1].name, "META-INF/manifest.xml");
+  std::map<std::string, std::string> members = ByName(entries);
+  for (const char* name : {"content.xml", "styles.xml", "meta.xml", "settings.xml"}) {
+    ASSERT_TRUE(members.count(name)) << name;
+    EXPECT_EQ(CheckMarkup(members[name], false), "") << name;
+    EXPECT_NE(members["META-INF/manifest.xml"].find(std::string("manifest:full-path=\"") + name),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_EQ(CheckMarkup(members["META-INF/manifest.xml"], false), "");
+}
+
+// What each stream must carry for a reader to see the document's layout.
+TEST(OdtSink, StreamsCarryTextLayoutAndRegions) {
+  std::map<std::string, std::string> members = ByName(ReadZip(Render(Format::Odt)));
+  struct Case {
+    const char* stream;
+    const char* fragment;
+  } cases[] = {
+      {"content.xml", "Item<text:tab/><text:span"},
+      {"content.xml", ">A &amp; &lt;B&gt;</text:span><text:tab/>12.50</text:p>"},
+      // The stops at 1.5in and 3in from the margin, from the 0.5in indent.
+      {"content.xml", "<style:tab-stop style:position=\"1.0000in\" style:type=\"left\"/>"},
+      {"content.xml",
+       "<style:tab-stop style:char=\".\" style:position=\"2.5000in\" style:type=\"char\"/>"},
+      {"content.xml", "fo:break-before=\"page\""},
+      {"content.xml", "fo:margin-left=\"0.5000in\""},
+      {"content.xml", "fo:text-indent=\"-0.2500in\""},
+      {"content.xml", "fo:line-height=\"200.0000%\""},
+      {"content.xml", "fo:text-align=\"center\""},
+      {"content.xml", "fo:font-weight=\"bold\""},
+      {"content.xml", "style:text-underline-type=\"single\""},
+      {"content.xml", "style:text-position=\"super 58%\""},
+      {"content.xml", "E = mc<text:span"},
+      {"content.xml", "&quot;quoted&quot;"},
+      {"styles.xml", "fo:margin-right=\"1.5000in\""},
+      {"styles.xml", "fo:page-width=\"8.5000in\""},
+      {"styles.xml", ">Page header</text:p></style:header>"},
+      {"styles.xml", ">Page footer</text:p></style:footer>"},
+      {"meta.xml", "<dc:title>Sample &amp; &lt;Title&gt;</dc:title>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(members[c.stream].find(c.fragment), std::string::npos)
+        << c.stream << " lacks " << c.fragment;
+  }
+}
+
+// ODF collapses runs of spaces and drops leading ones; old documents align
+// text with them, so every space must survive.
+TEST(OdtSink, KeepsEverySpace) {
+  struct Case {
+    std::vector<const char*> runs;
+    const char* paragraph;
+  } cases[] = {
+      {{"a b"}, ">a b</text:p>"},
+      {{"  lead"}, "><text:s/><text:s/>lead</text:p>"},
+      {{"a   b"}, ">a <text:s/><text:s/>b</text:p>"},
+      {{"end "}, ">end<text:s/></text:p>"},
+      {{"a ", " b"}, ">a<text:s/><text:s/>b</text:p>"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Sink> sink = MakeSink(Format::Odt);
+    librevenge::RVNGTextInterface& doc = sink->document();
+    doc.startDocument(librevenge::RVNGPropertyList());
+    doc.openPageSpan(librevenge::RVNGPropertyList());
+    doc.openParagraph(librevenge::RVNGPropertyList());
+    for (const char* run : c.runs) doc.insertText(run);
+    doc.closeParagraph();
+    doc.closePageSpan();
+    doc.endDocument();
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(sink->finish(out, error)) << error;
+    std::string content = ByName(ReadZip(out.str()))["content.xml"];
+    EXPECT_NE(content.find(c.paragraph), std::string::npos) << c.paragraph << "\n" << content;
+  }
+}
+
+TEST(OdtSink, SameDocumentGivesTheSameBytesInAnyTimeZone) {
+  const char* saved = std::getenv("TZ");
+  std::string saved_tz = saved == nullptr ? "" : saved;
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+  std::string west = Render(Format::Odt);
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+  std::string east = Render(Format::Odt);
+  if (saved == nullptr) {
+    unsetenv("TZ");
+  } else {
+    setenv("TZ", saved_tz.c_str(), 1);
+  }
+  tzset();
+  EXPECT_TRUE(west == east) << "the package depends on the time zone";
+}
+
+TEST(FodtSink, WritesTheWholeDocumentAsOneXmlFile) {
+  std::string xml = Render(Format::Fodt);
+  EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "));
+  EXPECT_EQ(CheckMarkup(xml, false), "");
+  for (const char* fragment :
+       {"office:mimetype=\"application/vnd.oasis.opendocument.text\"", "A &amp; &lt;B&gt;",
+        "style:position=\"2.5000in\"", "fo:break-before=\"page\"",
+        ">Page header</text:p></style:header>", ">Page footer</text:p></style:footer>"}) {
+    EXPECT_NE(xml.find(fragment), std::string::npos) << fragment;
+  }
+}
+
+}  // namespace
+}  // namespace pfsconv::sinktest
