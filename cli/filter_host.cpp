@@ -21,11 +21,6 @@ const FilterRoutineTable& Routines() {
   return table;
 }
 
-template <typename Fn>
-Fn Entry(int slot) {
-  return reinterpret_cast<Fn>(Routines().slot[slot - 1]);
-}
-
 // The host's file: an fd read with read, lseek and tell through HostFile.
 struct FdFile {
   HostFile host{};
@@ -173,8 +168,21 @@ VwSoRoutine AsSo(Fn fn) {
   return reinterpret_cast<VwSoRoutine>(reinterpret_cast<void (*)()>(fn));
 }
 
-void SetRoutines(ProcRecord* proc) {
-  auto set = Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN);
+// Calls through one table of entry points.
+class Filter {
+ public:
+  explicit Filter(const FilterRoutineTable& table) : table_(table) {}
+  template <typename Fn>
+  Fn Entry(int slot) const {
+    return reinterpret_cast<Fn>(table_.slot[slot - 1]);
+  }
+
+ private:
+  const FilterRoutineTable& table_;
+};
+
+void SetRoutines(const Filter& filter, ProcRecord* proc) {
+  auto set = filter.Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN);
   set(VW_OUT_CHAR, AsSo<OutCharFn>(OnChar), proc);
   set(VW_OUT_CHAR_KIND, AsSo<OutCharKindFn>(OnCharKind), proc);
   set(VW_OUT_MARK, AsSo<OutMarkFn>(OnMark), proc);
@@ -255,25 +263,26 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   file.host.seek = FdSeek;
   file.host.tell = FdTell;
 
+  Filter filter(settings.routines != nullptr ? *settings.routines : Routines());
   FilterOutput silent;
   Context context;
   context.output = output != nullptr ? output : &silent;
   context.stopAtParagraphs = settings.stopAtParagraphs;
 
-  ProcRecord* proc = Entry<decltype(&VwAllocProc)>(VW_RTN_ALLOC_PROC)();
+  ProcRecord* proc = filter.Entry<decltype(&VwAllocProc)>(VW_RTN_ALLOC_PROC)();
   if (proc == nullptr) {
     result.status = HostStatus::IoError;
     result.detail = "out of memory";
     return result;
   }
   FileBuffer* fb = nullptr;
-  Entry<decltype(&VwLocalUp)>(VW_RTN_LOCAL_UP)(&file.host, &fb, proc);
+  filter.Entry<decltype(&VwLocalUp)>(VW_RTN_LOCAL_UP)(&file.host, &fb, proc);
   auto release = [&] {
     if (fb != nullptr) {
       HostFile* back = nullptr;
-      Entry<decltype(&VwLocalDown)>(VW_RTN_LOCAL_DOWN)(fb, &back);
+      filter.Entry<decltype(&VwLocalDown)>(VW_RTN_LOCAL_DOWN)(fb, &back);
     }
-    Entry<decltype(&VwFreeProc)>(VW_RTN_FREE_PROC)(proc);
+    filter.Entry<decltype(&VwFreeProc)>(VW_RTN_FREE_PROC)(proc);
   };
   if (fb == nullptr) {
     release();
@@ -281,16 +290,16 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     result.detail = "out of memory";
     return result;
   }
-  SetRoutines(proc);
-  Entry<decltype(&VwSetUser)>(VW_RTN_SET_USER)(reinterpret_cast<VwHostWord>(&context),
-                                               reinterpret_cast<VwHostWord>(context.output), proc);
+  SetRoutines(filter, proc);
+  filter.Entry<decltype(&VwSetUser)>(VW_RTN_SET_USER)(
+      reinterpret_cast<VwHostWord>(&context), reinterpret_cast<VwHostWord>(context.output), proc);
 
   // An unknown file gets the last id; the filter then refuses it by itself.
   std::int16_t typeId = result.signature.recognised
                             ? result.signature.typeId
                             : static_cast<std::int16_t>(VW_TYPE_FIRST_CHOICE_3);
-  std::int16_t opened =
-      Entry<decltype(&VwStreamOpen)>(VW_RTN_STREAM_OPEN)(fb, typeId, nullptr, &result.info, proc);
+  std::int16_t opened = filter.Entry<decltype(&VwStreamOpen)>(VW_RTN_STREAM_OPEN)(
+      fb, typeId, nullptr, &result.info, proc);
   context.output->HostStep("VwStreamOpen id=" + std::to_string(typeId) +
                            " result=" + std::to_string(opened));
   if (file.error != 0) {
@@ -309,15 +318,15 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     }
     return result;
   }
-  Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA)(result.saveBlock.data(), proc);
+  filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA)(result.saveBlock.data(), proc);
   if (settings.openOnly) {
     release();
     result.status = HostStatus::Converted;
     return result;
   }
 
-  Entry<decltype(&VwStreamSection)>(VW_RTN_STREAM_SECTION)(nullptr, proc);
-  auto read = Entry<decltype(&VwStreamRead)>(VW_RTN_STREAM_READ);
+  filter.Entry<decltype(&VwStreamSection)>(VW_RTN_STREAM_SECTION)(nullptr, proc);
+  auto read = filter.Entry<decltype(&VwStreamRead)>(VW_RTN_STREAM_READ);
   // Every read but a few at the headers and footers consumes a line end, so
   // more reads than bytes means the filter goes round without getting on.
   const std::uint64_t readLimit = result.size + 16;

@@ -61,6 +61,8 @@ struct HostSettings {
   bool stopAtParagraphs = true;
   // Open and read the settings only: no VwStreamRead.
   bool openOnly = false;
+  // The entry points to drive; null: the ones VwGetRtns gives.
+  const FilterRoutineTable* routines = nullptr;
 };
 
 // Runs one document through the filter; `output` may be null with openOnly.

@@ -1,0 +1,125 @@
+#include "batch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "sample_documents.h"
+
+namespace pfsconv {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteDocument;
+
+std::vector<Job> Plan(const std::string& output, const std::vector<Input>& inputs,
+                      std::string* error = nullptr) {
+  Options options;
+  options.format = Format::Html;
+  options.output = output;
+  std::vector<Job> jobs;
+  std::string why;
+  bool ok = PlanJobs(options, inputs, jobs, why);
+  if (error != nullptr) *error = ok ? "" : why;
+  return jobs;
+}
+
+TEST(PlanJobs, WhereEachOutputGoes) {
+  Input a{"docs/a.pfs", "a.pfs", false};
+  Input b{"other/b", "b", false};
+  Input walked{"tree/sub/c.pfs", "sub/c.pfs", true};
+
+  EXPECT_EQ(Plan("", {a})[0].output, "");  // standard output
+  EXPECT_EQ(Plan("x.html", {a})[0].output, "x.html");
+  auto beside = Plan("", {a, b});
+  EXPECT_EQ(beside[0].output, "docs/a.html");
+  EXPECT_EQ(beside[1].output, "other/b.html");
+  auto into = Plan("out", {a, b});
+  EXPECT_EQ(into[0].output, "out/a.html");
+  EXPECT_EQ(into[1].output, "out/b.html");
+  EXPECT_EQ(Plan("out/", {a})[0].output, "out/a.html");
+  EXPECT_EQ(Plan("out", {walked})[0].output, "out/sub/c.html");
+}
+
+TEST(PlanJobs, SameOutputNameIsAClash) {
+  auto jobs = Plan("out", {{"x/a.pfs", "a.pfs", false}, {"y/a.fc", "a.fc", false}});
+  EXPECT_EQ(jobs[0].clash, "");
+  EXPECT_EQ(jobs[1].clash, "x/a.pfs");
+}
+
+TEST(PlanJobs, SeveralInputsNeedADirectory) {
+  ScratchDir dir;
+  std::string file = dir.Write("file", "x");
+  std::string error;
+  Plan(file, {{"a", "a", false}, {"b", "b", false}}, &error);
+  EXPECT_NE(error, "");
+}
+
+TEST(RunPool, DoneComesInOrderWhileWorkSpreadsOverThreads) {
+  constexpr std::size_t kCount = 16;
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::vector<std::size_t> order;
+  RunPool(
+      kCount, 4,
+      [&](std::size_t i) {
+        // Early items take longest, so they finish out of order.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * (kCount - i)));
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+      },
+      [&](std::size_t i) { order.push_back(i); });
+  ASSERT_EQ(order.size(), kCount);
+  for (std::size_t i = 0; i < kCount; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_GT(threads.size(), 1u);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
+  ScratchDir dir;
+  std::string error;
+  auto page = CodePage::Load("CP437", error);
+  ASSERT_TRUE(page.has_value());
+  Options options;
+  options.format = Format::Text;
+  std::string doc = dir.Write("doc.txt", WriteDocument(2, "", "", "\rHello.\r\x0e"));
+  std::string before = Slurp(doc);
+
+  JobResult same = ConvertOne(Job{{doc, "doc.txt", false}, doc, ""}, options, *page);
+  EXPECT_FALSE(same.ok);
+  EXPECT_NE(same.message.find("it is the input file"), std::string::npos) << same.message;
+  EXPECT_EQ(Slurp(doc), before);
+
+  std::string target = dir.path() + "/out/doc.text";
+  JobResult ok = ConvertOne(Job{{doc, "doc.txt", false}, target, ""}, options, *page);
+  ASSERT_TRUE(ok.ok) << ok.message;
+  EXPECT_EQ(Slurp(target), "Hello.\n");
+
+  std::string junk = dir.Write("junk", "not a document");
+  JobResult refused =
+      ConvertOne(Job{{junk, "junk", false}, dir.path() + "/junk.txt", ""}, options, *page);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.message, junk + ": not a PFS document");
+  // Nothing is left behind: neither the output nor a temporary file.
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u);  // doc.txt, junk, out/
+}
+
+}  // namespace
+}  // namespace pfsconv

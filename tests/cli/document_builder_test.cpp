@@ -1,0 +1,273 @@
+#include "document_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "recording_document.h"
+
+namespace pfsconv {
+namespace {
+
+using testing::Prop;
+using testing::RecordingDocument;
+
+const CodePage& Cp437() {
+  static const CodePage page = [] {
+    std::string error;
+    return *CodePage::Load("CP437", error);
+  }();
+  return page;
+}
+
+double Num(const librevenge::RVNGPropertyList& props, const char* key) {
+  const librevenge::RVNGProperty* p = props[key];
+  return p == nullptr ? -999.0 : p->getDouble();
+}
+
+void Text(DocumentBuilder& b, const std::string& text) {
+  for (unsigned char c : text) b.Char(c);
+}
+
+// Feeds the calls and plays the document into a recording interface.
+RecordingDocument Build(const std::function<void(DocumentBuilder&)>& calls, bool commands = false) {
+  DocumentBuilder builder(Cp437(), commands);
+  calls(builder);
+  RecordingDocument doc;
+  builder.Play(doc);
+  return doc;
+}
+
+TEST(DocumentBuilder, IndentsAreThoseSentJustBeforeTheBreak) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    b.Indents(0, 0, 0);
+    Text(b, "first");
+    b.Indents(576, 0, 1296);
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Indents(0, 0, 0);  // the reset after the break belongs to no paragraph
+    Text(b, "second");
+    b.Indents(720, 0, 0);
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    Text(b, "third");
+    b.Indents(0, 0, 0);
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  });
+  auto paragraphs = doc.Named("openParagraph");
+  ASSERT_EQ(paragraphs.size(), 3u);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[0].props, "fo:margin-left"), 0.4);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[0].props, "fo:text-indent"), 0.5);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[1].props, "fo:margin-left"), 0.5);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[1].props, "fo:text-indent"), -0.5);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[2].props, "fo:margin-left"), 0.0);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[2].props, "fo:text-indent"), 0.0);
+}
+
+TEST(DocumentBuilder, AlignmentAndSpacingOfEachParagraph) {
+  struct Case {
+    int align;
+    int spacing;
+    const char* textAlign;
+    double lineHeight;
+  };
+  const Case cases[] = {{VW_ALIGN_LEFT, 240, "left", 1.0},
+                        {VW_ALIGN_RIGHT, 480, "end", 2.0},
+                        {VW_ALIGN_CENTER, 240, "center", 1.0}};
+  RecordingDocument doc = Build([&](DocumentBuilder& b) {
+    for (const Case& c : cases) {
+      b.Align(c.align);
+      b.Spacing(1, c.spacing, 0, 0);
+      Text(b, "x");
+      b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    }
+  });
+  auto paragraphs = doc.Named("openParagraph");
+  ASSERT_EQ(paragraphs.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Prop(paragraphs[i].props, "fo:text-align"), cases[i].textAlign) << i;
+    EXPECT_DOUBLE_EQ(Num(paragraphs[i].props, "fo:line-height"), cases[i].lineHeight) << i;
+  }
+}
+
+TEST(DocumentBuilder, OneTextCallPerRunOfEqualAttributes) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    Text(b, "plain ");
+    b.Attr(VW_ATTR_BOLD, 1);
+    Text(b, "bold");
+    b.Attr(VW_ATTR_ITALIC, 1);
+    Text(b, "both\tafter");
+    b.Attr(VW_ATTR_BOLD, 0);
+    b.Attr(VW_ATTR_ITALIC, 0);
+    b.Attr(VW_ATTR_UNDERLINE, 1);
+    Text(b, "u");
+    b.Attr(VW_ATTR_UNDERLINE, 0);
+    b.Attr(VW_ATTR_SUPERSCRIPT, 1);
+    Text(b, "2");
+    b.Attr(VW_ATTR_SUPERSCRIPT, 0);
+    b.Attr(VW_ATTR_SUBSCRIPT, 1);
+    Text(b, "i");
+    b.Attr(VW_ATTR_SUBSCRIPT, 0);
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  });
+  std::vector<std::string> texts;
+  for (const auto& c : doc.Named("insertText")) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"plain ", "bold", "both", "after", "u", "2", "i"}));
+  EXPECT_EQ(doc.Named("insertTab").size(), 1u);
+  auto spans = doc.Named("openSpan");
+  ASSERT_EQ(spans.size(), 6u);
+  EXPECT_EQ(Prop(spans[0].props, "fo:font-weight"), "");
+  EXPECT_EQ(Prop(spans[1].props, "fo:font-weight"), "bold");
+  EXPECT_EQ(Prop(spans[2].props, "fo:font-weight"), "bold");
+  EXPECT_EQ(Prop(spans[2].props, "fo:font-style"), "italic");
+  EXPECT_EQ(Prop(spans[3].props, "style:text-underline-type"), "single");
+  EXPECT_EQ(Prop(spans[3].props, "style:text-underline-style"), "solid");
+  EXPECT_EQ(Prop(spans[4].props, "style:text-position"), "super 58%");
+  EXPECT_EQ(Prop(spans[5].props, "style:text-position"), "sub 58%");
+}
+
+TEST(DocumentBuilder, CharactersBecomeUtf8ThroughTheCodePage) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    b.Char(0x82);   // e acute in CP437
+    b.Char(7);      // a control character shows nothing
+    b.Char(0xE1);   // sharp s
+    b.Char(65535);  // end of data inside a header line
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  });
+  auto texts = doc.Named("insertText");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "\xC3\xA9\xC3\x9F");
+}
+
+// A line of embedded command text between two lines of text, a page mark first.
+void CommandLine(DocumentBuilder& b) {
+  Text(b, "before");
+  b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  b.Mark(VW_MARK_NEW_PAGE, 0);
+  for (unsigned char c : std::string("*NEW PAGE*")) b.CharKind(c, VW_CHAR_KIND_COMMAND);
+  b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  b.CharKind(' ', VW_CHAR_KIND_COMMAND);  // the space of a blank line
+  b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  Text(b, "after");
+  b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+}
+
+TEST(DocumentBuilder, CommandLinesVanishAndPassTheirPageBreakOn) {
+  RecordingDocument doc = Build(CommandLine);
+  auto paragraphs = doc.Named("openParagraph");
+  ASSERT_EQ(paragraphs.size(), 3u);  // before, the blank line, after
+  EXPECT_EQ(Prop(paragraphs[0].props, "fo:break-before"), "");
+  EXPECT_EQ(Prop(paragraphs[1].props, "fo:break-before"), "page");
+  EXPECT_EQ(Prop(paragraphs[2].props, "fo:break-before"), "");
+  std::string all;
+  for (const auto& c : doc.Named("insertText")) all += c.text + "|";
+  EXPECT_EQ(all, "before|after|");
+}
+
+TEST(DocumentBuilder, CommandsOptionKeepsCommandText) {
+  RecordingDocument doc = Build(CommandLine, /*commands=*/true);
+  auto paragraphs = doc.Named("openParagraph");
+  ASSERT_EQ(paragraphs.size(), 4u);
+  EXPECT_EQ(Prop(paragraphs[1].props, "fo:break-before"), "page");
+  std::string all;
+  for (const auto& c : doc.Named("insertText")) all += c.text + "|";
+  EXPECT_EQ(all, "before|*NEW PAGE*| |after|");
+}
+
+TEST(DocumentBuilder, PageMarkInsideAParagraphBreaksBeforeTheNextOne) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    Text(b, "one");
+    b.Mark(VW_MARK_NEW_PAGE, 0);
+    Text(b, "still one");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    Text(b, "two");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    Text(b, "three");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  });
+  auto paragraphs = doc.Named("openParagraph");
+  ASSERT_EQ(paragraphs.size(), 3u);
+  EXPECT_EQ(Prop(paragraphs[0].props, "fo:break-before"), "");
+  EXPECT_EQ(Prop(paragraphs[1].props, "fo:break-before"), "page");
+  EXPECT_EQ(Prop(paragraphs[2].props, "fo:break-before"), "");
+}
+
+TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    b.Margins(1296, 9936);
+    b.Break(VW_BREAK_REGION_BEGIN, 0, 0);
+    b.Region(VW_REGION_HEADER, 3);
+    b.Align(VW_ALIGN_CENTER);
+    Text(b, "Head");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    Text(b, "Head 2");
+    b.Char(65535);
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Break(VW_BREAK_REGION_END, 0, 0);
+    b.Break(VW_BREAK_REGION_BEGIN, 0, 0);
+    b.Region(VW_REGION_FOOTER, 3);
+    Text(b, "Foot");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Break(VW_BREAK_REGION_END, 0, 0);
+    b.Align(VW_ALIGN_LEFT);
+    Text(b, "Body");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Margins(0, 20000);  // a ruler line after the body began: no new geometry
+    b.Break(VW_BREAK_DOCUMENT, 0, 0);
+  });
+  EXPECT_EQ(doc.Outline(),
+            "startDocument openPageSpan "
+            "openHeader openParagraph openSpan insertText closeSpan closeParagraph "
+            "openParagraph openSpan insertText closeSpan closeParagraph closeHeader "
+            "openFooter openParagraph openSpan insertText closeSpan closeParagraph closeFooter "
+            "openParagraph openSpan insertText closeSpan closeParagraph "
+            "closePageSpan endDocument");
+  EXPECT_EQ(Prop(doc.Named("openHeader")[0].props, "librevenge:occurrence"), "all");
+  EXPECT_EQ(Prop(doc.Named("openFooter")[0].props, "librevenge:occurrence"), "all");
+  EXPECT_EQ(doc.Named("insertText")[1].text, "Head 2");
+  const librevenge::RVNGPropertyList page = doc.Named("openPageSpan")[0].props;
+  EXPECT_DOUBLE_EQ(Num(page, "fo:page-width"), 8.5);
+  EXPECT_DOUBLE_EQ(Num(page, "fo:page-height"), 11.0);
+  EXPECT_DOUBLE_EQ(Num(page, "fo:margin-top"), 1.0);
+  EXPECT_DOUBLE_EQ(Num(page, "fo:margin-bottom"), 1.0);
+  EXPECT_DOUBLE_EQ(Num(page, "fo:margin-left"), 0.9);
+  EXPECT_NEAR(Num(page, "fo:margin-right"), 1.6, 1e-9);
+  EXPECT_EQ(Prop(doc.Named("openParagraph")[0].props, "fo:text-align"), "center");
+}
+
+TEST(DocumentBuilder, RightMarginBeyondThePageGivesNoNegativeMargin) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) { b.Margins(0, 14400); });
+  EXPECT_DOUBLE_EQ(Num(doc.Named("openPageSpan")[0].props, "fo:margin-right"), 0.0);
+}
+
+TEST(DocumentBuilder, TabStopsRelativeToTheLeftMargin) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    b.Margins(1440, 10080);
+    b.TabsBegin();
+    b.Tab(TabStopRecord{1, 0, 0, {0, 0}, 720});  // left of the margin: dropped
+    b.Tab(TabStopRecord{1, 0, 0, {0, 0}, 2160});
+    b.Tab(TabStopRecord{4, '.', 0, {0, 0}, 4320});
+    b.TabsEnd();
+    Text(b, "a\tb");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  });
+  const auto paragraphs = doc.Named("openParagraph");
+  const librevenge::RVNGPropertyListVector* stops = paragraphs[0].props.child("style:tab-stops");
+  ASSERT_NE(stops, nullptr);
+  ASSERT_EQ(stops->count(), 2u);
+  EXPECT_DOUBLE_EQ(Num((*stops)[0], "style:position"), 0.5);
+  EXPECT_EQ(Prop((*stops)[0], "style:type"), "left");
+  EXPECT_DOUBLE_EQ(Num((*stops)[1], "style:position"), 2.0);
+  EXPECT_EQ(Prop((*stops)[1], "style:type"), "char");
+  EXPECT_EQ(Prop((*stops)[1], "style:char"), ".");
+}
+
+TEST(DocumentBuilder, UnfinishedLastParagraphIsKept) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    Text(b, "closed by the end of the document");
+    b.Break(VW_BREAK_DOCUMENT, 0, 0);
+  });
+  ASSERT_EQ(doc.Named("insertText").size(), 1u);
+  EXPECT_EQ(doc.Named("openParagraph").size(), 1u);
+}
+
+}  // namespace
+}  // namespace pfsconv

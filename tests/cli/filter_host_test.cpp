@@ -1,0 +1,107 @@
+#include "filter_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sample_documents.h"
+
+namespace pfsconv {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteDocument;
+
+// Keeps the text and the breaks, which is all these tests look at.
+class Recorder : public FilterOutput {
+ public:
+  void Char(std::int32_t ch) override { text += static_cast<char>(ch); }
+  void Break(std::int32_t kind, std::int32_t, std::int32_t answer) override {
+    breaks.push_back(kind);
+    answers.push_back(answer);
+    if (kind == VW_BREAK_PARAGRAPH) text += '|';
+  }
+  std::string text;
+  std::vector<int> breaks;
+  std::vector<int> answers;
+};
+
+// Three paragraphs (the first line end after the text start is dropped).
+const char kBody[] = "\rOne.\r\rTwo.\r\x0e";
+
+TEST(FilterHost, StopsAtEveryParagraphAndReadsOnToTheEnd) {
+  ScratchDir dir;
+  std::string path = dir.Write("doc.pfs", WriteDocument(2, "", "", kBody));
+  Recorder out;
+  HostResult result = RunFilter(path, &out, HostSettings{});
+  ASSERT_EQ(result.status, HostStatus::Converted) << result.detail;
+  EXPECT_EQ(out.text, "One.||Two.|");
+  EXPECT_EQ(out.breaks, (std::vector<int>{1, 1, 1, 2}));
+  EXPECT_EQ(out.answers, (std::vector<int>{1, 1, 1, 0}));
+  EXPECT_EQ(result.reads, 4u);  // one read per paragraph, the last ends the document
+}
+
+TEST(FilterHost, WithoutStopsOneReadConvertsAll) {
+  ScratchDir dir;
+  std::string path = dir.Write("doc.pfs", WriteDocument(2, "", "", kBody));
+  Recorder out;
+  HostSettings settings;
+  settings.stopAtParagraphs = false;
+  HostResult result = RunFilter(path, &out, settings);
+  ASSERT_EQ(result.status, HostStatus::Converted);
+  EXPECT_EQ(out.text, "One.||Two.|");
+  EXPECT_EQ(result.reads, 1u);
+}
+
+TEST(FilterHost, FileProblemsGiveTheirStatus) {
+  ScratchDir dir;
+  struct Case {
+    std::string path;
+    HostStatus status;
+  };
+  const Case cases[] = {
+      {dir.path() + "/missing.pfs", HostStatus::CannotOpen},
+      {dir.path(), HostStatus::CannotOpen},
+      {dir.Write("notes.txt", "just some text\n"), HostStatus::NotPfs},
+      {dir.Write("empty", ""), HostStatus::NotPfs},
+      {dir.Write("version3", WriteDocument(3, "", "", kBody)), HostStatus::NotPfs},
+      // Reading this file at offset 0 fails with an I/O error.
+      {"/proc/self/mem", HostStatus::IoError},
+  };
+  for (const Case& c : cases) {
+    Recorder out;
+    HostResult result = RunFilter(c.path, &out, HostSettings{});
+    EXPECT_EQ(result.status, c.status) << c.path;
+    EXPECT_TRUE(out.text.empty()) << c.path;
+    if (c.status == HostStatus::CannotOpen || c.status == HostStatus::IoError) {
+      EXPECT_FALSE(result.detail.empty()) << c.path;
+    }
+  }
+}
+
+std::int16_t ReadNothing(FileBuffer*, ProcRecord*) { return 0; }
+std::int16_t ReadOnlySectionKind(FileBuffer*, ProcRecord* proc) {
+  VwStreamSection(nullptr, proc);
+  return 0;
+}
+
+TEST(FilterHost, GivesUpOnAReadThatMakesNoProgress) {
+  ScratchDir dir;
+  std::string path = dir.Write("doc.pfs", WriteDocument(2, "", "", kBody));
+  for (auto read : {ReadNothing, ReadOnlySectionKind}) {
+    FilterRoutineTable table{};
+    VwGetRtns(&table, 19);
+    table.slot[VW_RTN_STREAM_READ - 1] = reinterpret_cast<VwRoutine>(read);
+    HostSettings settings;
+    settings.routines = &table;
+    Recorder out;
+    HostResult result = RunFilter(path, &out, settings);
+    EXPECT_EQ(result.status, HostStatus::Incomplete);
+    EXPECT_EQ(result.reads, 1u);
+    EXPECT_FALSE(result.detail.empty());
+  }
+}
+
+}  // namespace
+}  // namespace pfsconv

@@ -1,0 +1,117 @@
+#include "identify.h"
+
+#include <gtest/gtest.h>
+
+#include "pfsfilter.h"
+#include "sample_documents.h"
+
+namespace pfsconv {
+namespace {
+
+using testing::FirstChoiceDocument;
+using testing::ScratchDir;
+using testing::WriteDocument;
+
+std::string WithSignature(std::size_t offset, const std::string& text, std::size_t size = 1024) {
+  std::string d(size, '\0');
+  d.replace(offset, text.size(), text);
+  return d.substr(0, size);
+}
+
+std::string WithVersion(const std::string& text, char version) {
+  std::string d = WithSignature(641, text);
+  d[649] = version;
+  return d;
+}
+
+TEST(DetectSignature, EachLayoutAndTheRefusals) {
+  struct Case {
+    std::string bytes;
+    int layout;  // 0: refused
+    int generation;
+    int typeId;
+  };
+  std::string gen3 = WithSignature(9, "GERBILDOC3");
+  std::string gen2 = WithSignature(9, "GERBILDOC2");
+  std::string both = WithSignature(9, "GERBILDOC3");
+  both.replace(641, 6, "TYPE 3");
+  const Case cases[] = {
+      {gen3, 6, 3, VW_TYPE_FIRST_CHOICE_3},
+      {gen2, 6, 2, VW_TYPE_FIRST_CHOICE_2},
+      {WithSignature(9, "GERBILDOCx"), 6, 2, VW_TYPE_FIRST_CHOICE_2},
+      {both, 6, 3, VW_TYPE_FIRST_CHOICE_3},
+      {WithVersion("WRD PC", '1'), 1, 0, VW_TYPE_WRITE_A},
+      {WithVersion("TYPE 2", '2'), 2, 0, VW_TYPE_WRITE_B},
+      {WithVersion("WRD PC", '3'), 0, 0, 0},
+      {WithSignature(641, "IBM   "), 3, 0, VW_TYPE_WRITING_ASSISTANT},
+      {WithSignature(641, "IBMXYZ"), 0, 0, 0},
+      {WithSignature(641, "TYPE 3"), 4, 0, VW_TYPE_PRO_WRITE_1},
+      {WithSignature(641, "TYPE 4"), 5, 0, VW_TYPE_PRO_WRITE_2},
+      // Cut short before the version digit, which then reads as 255.
+      {WithSignature(641, "WRD PC", 649), 0, 0, 0},
+      {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Signature s =
+        DetectSignature(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(s.recognised, c.layout != 0) << c.layout;
+    EXPECT_EQ(s.layout, c.layout);
+    if (c.layout == 0) continue;
+    EXPECT_EQ(s.generation, c.generation) << c.layout;
+    EXPECT_EQ(s.typeId, c.typeId) << c.layout;
+    EXPECT_EQ(s.offset, c.layout == 6 ? 9u : 641u);
+  }
+}
+
+TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
+  ScratchDir dir;
+  std::string writeB = dir.Write("b.pfs", WriteDocument(2, "Head", "Foot", "\rx\r\x0e"));
+  IdentifyReport r = IdentifyFile(writeB);
+  ASSERT_TRUE(r.recognised) << r.error;
+  EXPECT_EQ(r.typeName, "PFS: WRITE B");
+  EXPECT_EQ(r.signature.layout, 2);
+  EXPECT_EQ(r.leftMargin, 10);
+  EXPECT_EQ(r.rightMargin, 70);
+  EXPECT_EQ(r.tabCount, 1);
+  EXPECT_EQ(r.headerLines, 1);
+  EXPECT_EQ(r.footerLines, 1);
+  EXPECT_EQ(IdentifyLine(r), writeB + ": PFS: WRITE B (layout 2)");
+  EXPECT_EQ(IdentifyJson(r),
+            "{\"path\":" + JsonString(writeB) + ",\"size\":" + std::to_string(r.size) +
+                ",\"recognised\":true,\"type\":\"PFS: WRITE B\",\"layout\":2,\"generation\":null,"
+                "\"match\":{\"signature\":\"WRD PC\",\"offset\":641},"
+                "\"margins\":{\"left\":10,\"right\":70},\"tabs\":1,\"header_lines\":1,"
+                "\"footer_lines\":1,\"error\":null}");
+
+  std::string fc3 = dir.Write("c.fc", FirstChoiceDocument('3', ""));
+  r = IdentifyFile(fc3);
+  ASSERT_TRUE(r.recognised);
+  EXPECT_EQ(IdentifyLine(r), fc3 + ": PFS: First Choice 3.0 (layout 6, generation 3)");
+  EXPECT_EQ(r.headerLines + r.footerLines, 0);
+}
+
+TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
+  ScratchDir dir;
+  std::string junk = dir.Write("junk.txt", "hello");
+  IdentifyReport r = IdentifyFile(junk);
+  EXPECT_FALSE(r.recognised);
+  EXPECT_TRUE(r.readable);
+  EXPECT_EQ(IdentifyLine(r), junk + ": not a PFS document");
+  EXPECT_EQ(IdentifyJson(r),
+            "{\"path\":" + JsonString(junk) + ",\"size\":5,\"recognised\":false,\"error\":null}");
+
+  r = IdentifyFile(dir.path() + "/missing");
+  EXPECT_FALSE(r.readable);
+  EXPECT_EQ(r.error, "cannot open: No such file or directory");
+  EXPECT_NE(IdentifyJson(r).find("\"error\":\"cannot open: No such file or directory\""),
+            std::string::npos);
+}
+
+TEST(JsonString, EscapesAndRepairsBytes) {
+  EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+  EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
+  EXPECT_EQ(JsonString("bad\xE9z"), "\"bad\xEF\xBF\xBDz\"");
+}
+
+}  // namespace
+}  // namespace pfsconv

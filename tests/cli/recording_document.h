@@ -1,0 +1,58 @@
+// A librevenge text interface that keeps every call it receives.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <string>
+#include <vector>
+
+#include "text_calls.h"
+
+namespace pfsconv::testing {
+
+struct TextCall {
+  std::string name;
+  librevenge::RVNGPropertyList props;
+  std::string text;
+};
+
+class RecordingDocument : public librevenge::RVNGTextInterface {
+ public:
+#define PFSCONV_RECORD_P(name) \
+  void name(const librevenge::RVNGPropertyList& p) override { calls.push_back({#name, p, {}}); }
+#define PFSCONV_RECORD_V(name) \
+  void name() override { calls.push_back({#name, {}, {}}); }
+#define PFSCONV_RECORD_S(name)                           \
+  void name(const librevenge::RVNGString& s) override {  \
+    calls.push_back({#name, {}, std::string(s.cstr())}); \
+  }
+  PFSCONV_TEXT_CALLS(PFSCONV_RECORD_P, PFSCONV_RECORD_V, PFSCONV_RECORD_S)
+#undef PFSCONV_RECORD_P
+#undef PFSCONV_RECORD_V
+#undef PFSCONV_RECORD_S
+
+  // The calls with this name, in order.
+  std::vector<TextCall> Named(const std::string& name) const {
+    std::vector<TextCall> out;
+    for (const auto& c : calls) {
+      if (c.name == name) out.push_back(c);
+    }
+    return out;
+  }
+  // Call names in order, space separated.
+  std::string Outline() const {
+    std::string out;
+    for (const auto& c : calls) out += (out.empty() ? "" : " ") + c.name;
+    return out;
+  }
+
+  std::vector<TextCall> calls;
+};
+
+// A property's value as librevenge writes it, or "" when it is absent.
+inline std::string Prop(const librevenge::RVNGPropertyList& props, const char* key) {
+  const librevenge::RVNGProperty* p = props[key];
+  return p == nullptr ? std::string() : std::string(p->getStr().cstr());
+}
+
+}  // namespace pfsconv::testing

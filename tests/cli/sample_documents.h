@@ -1,0 +1,34 @@
+// Small documents written byte by byte from their layouts, for tests that
+// need a real file, and a scratch directory to put them in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pfsconv::testing {
+
+// Layout 1 or 2 ("WRD PC" with the version digit): margins at columns 11 and
+// 71 (1-based), a left stop at column 15, and `body` after the text start.
+std::string WriteDocument(int version, std::string_view header, std::string_view footer,
+                          std::string_view body);
+
+// The 512-byte header of a layout-6 document, margins at columns 11 and 71,
+// followed by `body`.
+std::string FirstChoiceDocument(char generation, std::string_view body);
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes a file below the directory and answers its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace pfsconv::testing
