@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -208,6 +209,72 @@ std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> OpenedDocument::SaveBlock() const {
   std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> block{};
   VwGetData(block.data(), host.proc());
   return block;
+}
+
+std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> SaveBlockImage::Bytes() const {
+  if (tabColumns.size() > 100 || tabKinds.size() > 100) {
+    throw std::invalid_argument("the tab table has 100 entries");
+  }
+  ByteVec b(VW_SAVE_BLOCK_SIZE, 0);
+  PutWord(b, 0, static_cast<std::uint16_t>(textOffset & 0xFFFF));
+  PutWord(b, 2, static_cast<std::uint16_t>(textOffset >> 16));
+  PutWord(b, 4, static_cast<std::uint16_t>(leftMargin));
+  PutWord(b, 6, static_cast<std::uint16_t>(rightMargin));
+  PutWord(b, 8, static_cast<std::uint16_t>(lastIndent));
+  PutWord(b, 10, regionFlags);
+  PutWord(b, 12, static_cast<std::uint16_t>(tabCount));
+  b[14] = attrBits;
+  b[15] = regionAttrBits;
+  b[16] = firstLine;
+  b[17] = spacingState;
+  b[18] = inRegion;
+  b[19] = charHeight;
+  for (std::size_t i = 0; i < tabColumns.size(); ++i) {
+    PutWord(b, 20 + 2 * i, static_cast<std::uint16_t>(tabColumns[i]));
+  }
+  for (std::size_t i = 0; i < tabKinds.size(); ++i) b[220 + i] = tabKinds[i];
+  std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> out{};
+  std::copy(b.begin(), b.end(), out.begin());
+  return out;
+}
+
+namespace {
+
+std::string SaveBlockField(std::size_t offset) {
+  struct Field {
+    std::size_t start;
+    const char* name;
+  };
+  static constexpr Field kFields[] = {
+      {0, "textOffset"},   {4, "leftMargin"},    {6, "rightMargin"}, {8, "lastIndent"},
+      {10, "regionFlags"}, {12, "tabCount"},     {14, "attrBits"},   {15, "regionAttrBits"},
+      {16, "firstLine"},   {17, "spacingState"}, {18, "inRegion"},   {19, "charHeight"},
+      {20, "tabColumns"},  {220, "tabKinds"},    {320, "reserved"},
+  };
+  const Field* found = &kFields[0];
+  for (const Field& f : kFields) {
+    if (f.start <= offset) found = &f;
+  }
+  std::string name = found->name;
+  if (found->start == 20) name += "[" + std::to_string((offset - 20) / 2) + "]";
+  if (found->start == 220) name += "[" + std::to_string(offset - 220) + "]";
+  return name;
+}
+
+}  // namespace
+
+::testing::AssertionResult SameSaveBlock(
+    const std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE>& actual,
+    const std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE>& expected) {
+  std::string differences;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] != expected[i]) {
+      differences += "\n  byte " + std::to_string(i) + " (" + SaveBlockField(i) + "): got " +
+                     std::to_string(actual[i]) + ", want " + std::to_string(expected[i]);
+    }
+  }
+  if (differences.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "SaveBlock differs:" << differences;
 }
 
 int ReadAll(RecordingHost& host, int maxReads) {

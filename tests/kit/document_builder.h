@@ -17,6 +17,8 @@
 // then Patch() it at one of the offsets below.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -147,6 +149,35 @@ struct OpenedDocument {
   FileIdInfo info{};
   std::int16_t result = 0;  // VwStreamOpen's answer
 };
+
+// The 328 SaveBlock bytes a test expects, written from named fields at their
+// fixed offsets (independently of the filter's own record type). Fields not
+// set stay 0. tabColumns and tabKinds are written verbatim from entry 0 on,
+// so a -1 terminator is listed where the test expects it.
+struct SaveBlockImage {
+  std::uint32_t textOffset = 0;
+  std::int16_t leftMargin = 0;
+  std::int16_t rightMargin = 0;
+  std::int16_t lastIndent = 0;
+  std::uint16_t regionFlags = 0;
+  std::int16_t tabCount = 0;
+  std::uint8_t attrBits = 0;
+  std::uint8_t regionAttrBits = 0;
+  std::uint8_t firstLine = 0;
+  std::uint8_t spacingState = 0;
+  std::uint8_t inRegion = 0;
+  std::uint8_t charHeight = 0;
+  std::vector<std::int16_t> tabColumns;  // at most 100
+  std::vector<std::uint8_t> tabKinds;    // at most 100
+
+  std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> Bytes() const;
+};
+
+// EXPECT_TRUE(SameSaveBlock(doc.SaveBlock(), image.Bytes())) lists the
+// differing offsets by field name on failure.
+::testing::AssertionResult SameSaveBlock(
+    const std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE>& actual,
+    const std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE>& expected);
 
 // Calls VwStreamRead until the host has seen OutBreak(2,0), at most maxReads
 // times; returns the number of reads made, or records a test failure and
