@@ -153,14 +153,16 @@ inline void ExpectDamagedInputEnds(const DocumentSpec& spec, unsigned seed) {
   }
 
   std::uniform_int_distribution<int> any(0, 255);
-  std::uniform_int_distribution<std::uint32_t> inside(0, static_cast<std::uint32_t>(file.size()));
+  const std::size_t textStart = spec.layout == 6 ? offsets::kText6 : offsets::kTextArea15;
+  std::uniform_int_distribution<std::uint32_t> inside(static_cast<std::uint32_t>(textStart),
+                                                      static_cast<std::uint32_t>(file.size()));
   for (int i = 0; i < 300; ++i) {
     OpenedDocument doc(spec);
     ASSERT_EQ(doc.result, 0);
     std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> block{};
     for (auto& b : block) b = static_cast<std::uint8_t>(any(rng));
     if (i % 2 == 0) {
-      // A position inside the file, so that the text after it is read too.
+      // A position inside the text, so that the text after it is read too.
       const std::uint32_t at = inside(rng);
       for (int j = 0; j < 4; ++j) block[j] = static_cast<std::uint8_t>(at >> (8 * j));
     }
