@@ -90,8 +90,9 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
       continue;
     }
     // The end of the data closes the document as its end code would.
-    const std::uint16_t ch =
-        byte == kDocumentEnd || byte == kEndOfData ? kEndOfData : ReadLayout6Character(fb, byte, proc);
+    const std::uint16_t ch = byte == kDocumentEnd || byte == kEndOfData
+                                 ? kEndOfData
+                                 : ReadLayout6Character(fb, byte, proc);
     if (ch == kEndOfData) {
       OutBreak(proc, VW_BREAK_DOCUMENT);
       return 0;
