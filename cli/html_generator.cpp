@@ -135,6 +135,9 @@ void HtmlTextGenerator::endDocument() {
        "; font: 12pt/" + Number(kLineHeight) +
        " \"Courier New\", Courier, \"Liberation Mono\", monospace; }\n";
   h += "@media print { body { max-width: none; margin: 0; padding: 0; } }\n";
+  // On screen a page break shows as a rule.
+  h += "@media screen { p[style*=\"break-before:page\"] { border-top: 1px dashed #999; "
+       "margin-top: 1.2em; padding-top: 1.2em; } }\n";
   h += "p { margin: 0; white-space: pre-wrap; }\n";
   h += "header { margin-bottom: 1.2em; } footer { margin-top: 1.2em; }\n";
   h += ".tab { display: inline-block; white-space: pre; }\n";
