@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "sink_fixture.h"
+#include "xml_writer.h"
 
 namespace pfsconv::sinktest {
 namespace {
@@ -94,6 +95,47 @@ TEST(OdtSink, KeepsEverySpace) {
     std::string content = ByName(ReadZip(out.str()))["content.xml"];
     EXPECT_NE(content.find(c.paragraph), std::string::npos) << c.paragraph << "\n" << content;
   }
+}
+
+// libodfgen escapes some attribute values (a font's family) and not others
+// (its style name); both must come out escaped exactly once.
+TEST(XmlWriter, EscapesAttributesOnceAndTextAlways) {
+  struct Case {
+    const char* in;
+    const char* attribute;
+    const char* text;
+  } cases[] = {
+      {"A&B", "A&amp;B", "A&amp;B"},
+      {"A&amp;B", "A&amp;B", "A&amp;amp;B"},
+      {"&#38;&#x26;", "&#38;&#x26;", "&amp;#38;&amp;#x26;"},
+      {"&bogus; &", "&amp;bogus; &amp;", "&amp;bogus; &amp;"},
+      {"<\"'>", "&lt;&quot;&apos;&gt;", "&lt;&quot;&apos;&gt;"},
+      {"bell\a", "bell\xEF\xBF\xBD", "bell\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapeXmlAttribute(c.in), c.attribute) << c.in;
+    EXPECT_EQ(EscapeXmlText(c.in), c.text) << c.in;
+  }
+
+  std::unique_ptr<Sink> sink = MakeSink(Format::Odt);
+  librevenge::RVNGTextInterface& doc = sink->document();
+  doc.startDocument(librevenge::RVNGPropertyList());
+  doc.openPageSpan(librevenge::RVNGPropertyList());
+  doc.openParagraph(librevenge::RVNGPropertyList());
+  doc.openSpan(Props({{"style:font-name", "Smith & <Sons>"}}));
+  doc.insertText("x");
+  doc.closeSpan();
+  doc.closeParagraph();
+  doc.closePageSpan();
+  doc.endDocument();
+  std::ostringstream out;
+  std::string error;
+  ASSERT_TRUE(sink->finish(out, error)) << error;
+  std::string content = ByName(ReadZip(out.str()))["content.xml"];
+  EXPECT_EQ(CheckMarkup(content, false), "");
+  EXPECT_NE(content.find("svg:font-family=\"Smith &amp; &lt;Sons&gt;\""), std::string::npos)
+      << content;
+  EXPECT_NE(content.find("style:name=\"Smith &amp; &lt;Sons&gt;\""), std::string::npos) << content;
 }
 
 TEST(OdtSink, SameDocumentGivesTheSameBytesInAnyTimeZone) {
