@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Runs pfsconv as a user would: every example document in every format against
+# the golden outputs, the identify and batch modes, and each error path with
+# its message and exit status.
+#
+# Usage: run_commands.sh PFSCONV EXAMPLES_DIR TESTS_CLI_DIR [--regen]
+# With --regen the golden files are written instead of compared.
+set -u
+
+pfsconv=$(realpath "$1")
+examples=$(realpath "$2")
+here=$(realpath "$3")
+regen=${4:-}
+golden=$here/golden
+bindir=$(dirname "$pfsconv")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+passed=0
+failed=0
+
+# compare NAME FILE: FILE's content against golden/NAME.
+compare() {
+  local name=$1 actual=$2
+  if [[ $regen == --regen ]]; then
+    mkdir -p "$(dirname "$golden/$name")"
+    cp "$actual" "$golden/$name"
+    passed=$((passed + 1))
+  elif [[ ! -f $golden/$name ]]; then
+    echo "FAIL $name: no golden file (run scripts/regen-golden)"
+    failed=$((failed + 1))
+  elif diff -u "$golden/$name" "$actual" >"$work/diff"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name:"
+    head -40 "$work/diff"
+    failed=$((failed + 1))
+  fi
+}
+
+# expect NAME COMMAND...: the command must succeed.
+expect() {
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name"
+    failed=$((failed + 1))
+  fi
+}
+
+# run_case NAME COMMAND...: standard output, standard error and the exit
+# status of the command, compared with golden/cases/NAME.
+run_case() {
+  local name=$1
+  shift
+  local status=0
+  "$@" >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+  {
+    echo "\$ $*" | sed "s#$bindir/##g"
+    echo "--- stdout"
+    cat "$work/stdout"
+    echo "--- stderr"
+    cat "$work/stderr"
+    echo "--- status $status"
+  } >"$work/case"
+  compare "cases/$name" "$work/case"
+}
+
+# The documents: the bundled examples and the test's own, by relative path so
+# that messages and outputs do not depend on where the tree lies.
+mkdir docs
+shopt -s nullglob
+for f in "$examples"/* "$here"/data/*; do
+  [[ -f $f ]] && cp "$f" docs/
+done
+documents=()
+for f in docs/*; do
+  "$pfsconv" -i "$f" >/dev/null 2>&1 && documents+=("$f")
+done
+if [[ ${#documents[@]} -eq 0 ]]; then
+  echo "FAIL no document to convert"
+  exit 1
+fi
+
+# Every document in every format. The zip formats are compared by their
+# content, since their packaging is not byte-stable.
+for doc in "${documents[@]}"; do
+  base=$(basename "$doc")
+  for format in text html fodt raw trace; do
+    "$pfsconv" -t $format "$doc" >"$work/result" 2>"$work/err"
+    compare "$base.$format" "$work/result"
+  done
+  "$pfsconv" -o "$work/doc.odt" "$doc"
+  unzip -p "$work/doc.odt" content.xml styles.xml >"$work/result"
+  compare "$base.odt-content" "$work/result"
+  expect "$base.odt mimetype first" [ "$(unzip -Z1 "$work/doc.odt" | head -1)" = mimetype ]
+  expect "$base.odt mimetype stored" \
+    bash -c "unzip -Zv '$work/doc.odt' mimetype | grep -q 'compression method: *none'"
+  "$pfsconv" -o "$work/doc.epub" "$doc"
+  unzip -p "$work/doc.epub" 'OEBPS/sections/*' >"$work/result"
+  compare "$base.epub-sections" "$work/result"
+  # The aliases pick their format from their name.
+  for alias in text html raw; do
+    "$bindir/pfs2$alias" "$doc" >"$work/alias"
+    "$pfsconv" -t $alias "$doc" >"$work/direct"
+    expect "pfs2$alias $base" cmp -s "$work/alias" "$work/direct"
+  done
+done
+
+# Options that change the text.
+run_case encoding-cp850 "$pfsconv" -e CP850 docs/letter.pfs
+run_case commands "$pfsconv" --commands docs/letter.pfs
+
+# Identification of every file of a directory, as lines and as JSON.
+run_case identify "$pfsconv" --identify docs
+run_case identify-json "$pfsconv" --json docs docs/missing.pfs
+
+# A batch into a directory: one output per input, a summary, and the file
+# that is no document named without stopping the others.
+run_case batch "$pfsconv" -j 2 -t text -o out docs
+find out -type f | sort >"$work/listing"
+compare "cases/batch-listing" "$work/listing"
+for doc in "${documents[@]}"; do
+  base=$(basename "$doc")
+  expect "batch output of $base" cmp -s "out/${base%.*}.txt" "$golden/$base.text"
+done
+expect "batch leaves no temporary file" bash -c "! find out -name '.pfsconv-*' | grep -q ."
+
+# Paths from a list on standard input.
+printf '%s\n' docs/* >list
+run_case files-from bash -c "'$pfsconv' -q -t html -o listed/ --files-from - <list; s=\$?; ls listed; exit \$s"
+
+# Error paths: each names the file, with its status.
+touch "$work/plainfile"
+run_case usage-no-files "$pfsconv"
+run_case usage-unknown-option "$pfsconv" --bogus docs/letter.pfs
+run_case usage-unknown-format "$pfsconv" -t pdf docs/letter.pfs
+run_case usage-unknown-encoding "$pfsconv" -e NO-SUCH-CODEPAGE docs/letter.pfs
+run_case usage-several-into-a-file "$pfsconv" -o plainfile docs/letter.pfs docs/notes.txt
+run_case missing-file "$pfsconv" docs/missing.pfs
+run_case not-a-document "$pfsconv" docs/notes.txt
+run_case io-error "$pfsconv" /proc/self/mem
+run_case unwritable-output-dir "$pfsconv" -o plainfile/out docs/letter.pfs docs/notes.txt
+run_case unwritable-output-file "$pfsconv" -o plainfile/letter.txt docs/letter.pfs
+cp docs/letter.pfs letter.txt
+run_case never-over-the-input "$pfsconv" -t text -o letter.txt letter.txt
+expect "input left unchanged" cmp -s letter.txt docs/letter.pfs
+run_case help "$pfsconv" --help
+run_case version "$pfsconv" --version
+
+# A zip format is not written to a terminal, and many files on a terminal get
+# a progress bar; both need a terminal, which script(1) provides.
+if command -v script >/dev/null; then
+  script -qec "'$pfsconv' -t odt docs/letter.pfs" /dev/null >"$work/tty" 2>&1
+  expect "odt refused on a terminal" grep -q "not writing odt to a terminal" "$work/tty"
+  mkdir many
+  for i in 1 2 3 4 5 6; do cp docs/letter.pfs "many/letter$i.pfs"; done
+  script -qec "'$pfsconv' -o many-out many" /dev/null >"$work/tty" 2>&1
+  expect "progress bar on a terminal" grep -q '\[#*\] 6/6' "$work/tty"
+fi
+
+echo "pfsconv commands: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
