@@ -74,9 +74,10 @@ run_case() {
 # that messages and outputs do not depend on where the tree lies.
 mkdir docs
 shopt -s nullglob
-for f in "$examples"/* "$here"/data/*; do
-  [[ -f $f ]] && cp "$f" docs/
+for f in "$examples"/*; do
+  [[ -f $f ]] && "$pfsconv" -i "$f" >/dev/null 2>&1 && cp "$f" docs/
 done
+cp "$here"/data/* docs/
 documents=()
 for f in docs/*; do
   "$pfsconv" -i "$f" >/dev/null 2>&1 && documents+=("$f")
