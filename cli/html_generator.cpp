@@ -202,7 +202,8 @@ void HtmlTextGenerator::openSpan(const librevenge::RVNGPropertyList& props) {
   if (!underline.empty() && underline != "none") span_tags_.push_back("u");
   std::string position = String(props, "style:text-position");
   if (position.rfind("super", 0) == 0 ||
-      (!position.empty() && std::isdigit(position[0]) && std::atof(position.c_str()) > 0)) {
+      (!position.empty() && std::isdigit(static_cast<unsigned char>(position[0])) &&
+       std::atof(position.c_str()) > 0)) {
     span_tags_.push_back("sup");
   } else if (position.rfind("sub", 0) == 0 ||
              (!position.empty() && position[0] == '-' && std::atof(position.c_str()) < 0)) {

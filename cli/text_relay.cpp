@@ -26,6 +26,14 @@ void ReadingOrderRelay::closePageSpan() {
   target().closePageSpan();
 }
 
+void ReadingOrderRelay::endDocument() {
+  // A footer whose page span was never closed still belongs at the end.
+  footer_.Replay(target());
+  footer_.Clear();
+  in_footer_ = false;
+  target().endDocument();
+}
+
 librevenge::RVNGTextInterface& ReadingOrderRelay::out() {
   if (in_footer_) return footer_;
   return target();

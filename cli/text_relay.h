@@ -77,6 +77,7 @@ class ReadingOrderRelay : public TextRelay {
   void openFooter(const librevenge::RVNGPropertyList&) override { in_footer_ = true; }
   void closeFooter() override { in_footer_ = false; }
   void closePageSpan() override;
+  void endDocument() override;
 
  protected:
   // Metadata as it will reach the generator; subclasses may add to it.
