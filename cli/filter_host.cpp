@@ -300,8 +300,6 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
                             : static_cast<std::int16_t>(VW_TYPE_FIRST_CHOICE_3);
   std::int16_t opened = filter.Entry<decltype(&VwStreamOpen)>(VW_RTN_STREAM_OPEN)(
       fb, typeId, nullptr, &result.info, proc);
-  context.output->HostStep("VwStreamOpen id=" + std::to_string(typeId) +
-                           " result=" + std::to_string(opened));
   if (file.error != 0) {
     release();
     result.status = HostStatus::IoError;
@@ -318,6 +316,9 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     }
     return result;
   }
+  // Only a document that opened reaches the output, so a refused one writes nothing.
+  context.output->HostStep("VwStreamOpen id=" + std::to_string(typeId) + " result=" +
+                           std::to_string(opened) + " type=\"" + TypeName(result.info) + "\"");
   filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA)(result.saveBlock.data(), proc);
   if (settings.openOnly) {
     release();

@@ -1,16 +1,25 @@
-// The trace format: every call of the filter on one line, as it comes.
+// The trace format: every call of the filter on one line, as it comes, with
+// its arguments in decimal:
 //
-//   OutChar 65                      OutCharKind 32 kind=7
-//   OutMark code=4 zero=0           OutAttr attr=2 state=1
-//   OutHeight 24                    OutAlign 1
+//   OutChar 65
+//   OutCharKind 32 kind=7
+//   OutMark code=4 zero=0
+//   OutAttr attr=2 state=1
+//   OutHeight 24
+//   OutAlign 1
 //   OutIndents left=576 second=0 first=576
-//   OutTabsBegin  OutTab kind=1 char=0 third=0 pos=720  OutTabsEnd
-//   OutMargins left=1296 right=9936 OutRegion region=1 three=3
-//   OutBreak kind=1 zero=0 -> 1     (the host's answer, when it is not 0)
-//   OutSectionKind 0                OutSpacing one=1 spacing=240 zero1=0 zero2=0
+//   OutTabsBegin
+//   OutTab kind=1 char=0 third=0 pos=720
+//   OutTabsEnd
+//   OutMargins left=1296 right=9936
+//   OutRegion region=1 three=3
+//   OutBreak kind=1 zero=0 -> 1        (" -> N": the host's answer, when not 0)
+//   OutSectionKind 0
+//   OutSpacing one=1 spacing=240 zero1=0 zero2=0
 //
-// Lines that begin with "# " are the host's own steps (VwStreamOpen, each
-// VwStreamRead). Numbers are decimal; nothing depends on time or place.
+// Lines that begin with "# " are the host's own steps: VwStreamOpen with the
+// type id, its result and the type name, then each VwStreamRead. Nothing in
+// the trace depends on time or place.
 #pragma once
 
 #include <ostream>
