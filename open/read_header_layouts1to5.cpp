@@ -99,7 +99,7 @@ std::int16_t ReadHeaderLayouts1To5(ProcRecord* proc) {
   proc->footerAttrBits = 0;
 
   if (layout == 5) {
-    // This layout keeps no margins in its header; it always prints columns 10 to 70.
+    // Layout 5 stores neither margins nor a ruler; its page runs from column 10 to 70.
     proc->leftMargin = 9;
     proc->rightMargin = 69;
   } else {

@@ -47,6 +47,8 @@ extern "C" PFS_API int16_t VwStreamOpen(FileBuffer* fb, int16_t fileTypeId, void
   proc->fileBuffer = fb;
   proc->firstLine = 1;
   proc->charHeight = 24;
+  // VwLocalUp hands the host a null buffer when memory ran out; there is nothing to read.
+  if (fb == nullptr) return -1;
   if (IdentifyLayout(proc) != 0) return -1;
 
   if (proc->layoutCode == 6) {

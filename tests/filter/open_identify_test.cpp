@@ -200,4 +200,15 @@ TEST(FileIdInfoRecord, LongestNameFillsTheRecordWithItsZeroByte) {
   ReleaseFileBuffer(fb);
 }
 
+// A host whose VwLocalUp got no memory holds a null buffer; the open refuses it.
+TEST(OpenNullBuffer, IsRefusedAfterFillingFileIdInfo) {
+  ProcRecord* proc = VwAllocProc();
+  FileIdInfo info{};
+  EXPECT_EQ(VwStreamOpen(nullptr, VW_TYPE_WRITE_B, nullptr, &info, proc), -1);
+  EXPECT_STREQ(info.typeName, "PFS: WRITE B");
+  EXPECT_EQ(proc->layoutCode, 0);
+  EXPECT_EQ(proc->fileBuffer, nullptr);
+  VwFreeProc(proc);
+}
+
 }  // namespace
