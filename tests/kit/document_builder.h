@@ -95,10 +95,10 @@ struct DocumentSpec {
   ByteVec body;
 };
 
-// A spec for layout 1 to 5 with that layout's usual signature: 1 and 2
+// A description for layout 1 to 5 with that layout's usual signature: 1 and 2
 // "WRD PC" with version '1' / '2', 3 "IBM   ", 4 "TYPE 3", 5 "TYPE 4".
 DocumentSpec Layout(int layout);
-// A layout-6 spec with the given byte at 18 ('3', '2', '1', ...).
+// A layout-6 description with the given byte at 18 ('3', '2', '1', ...).
 DocumentSpec Layout6(char generation);
 
 // The whole file.
@@ -128,7 +128,7 @@ inline constexpr std::size_t kTabTable6 = 366;
 inline constexpr std::size_t kText6 = 512;
 }  // namespace offsets
 
-// The file-type id a host would pass for the spec's layout: 1012 and 1013
+// The file-type id a host would pass for the described layout: 1012 and 1013
 // for layouts 1 and 2, 1016 for 3, 1014 and 1015 for 4 and 5, 1058 for layout
 // 6 generation 3 and 1017 for generation 2.
 std::int16_t TypeIdFor(const DocumentSpec& spec);
