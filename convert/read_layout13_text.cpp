@@ -5,6 +5,7 @@
 
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
+#include "convert/paragraph_frame.h"
 #include "convert/region_line.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
@@ -16,7 +17,6 @@ constexpr std::uint16_t kLineEnd = 13;
 constexpr std::uint16_t kDocumentEnd = 14;
 constexpr std::uint16_t kSpace = 32;
 constexpr std::uint16_t kStar = 42;
-constexpr std::int32_t kSingleSpacing = 240;
 
 struct RemapRange {
   std::uint8_t first;
@@ -97,10 +97,7 @@ std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
   SendAllAttributes(proc);
   SendMargins(proc);
   if (EmitPendingRegions(proc) == 0) return 0;
-  OutIndents(proc, 0, 0, 0);
-  OutAlign(proc, VW_ALIGN_LEFT);
-  OutHeight(proc, proc->charHeight);
-  OutSpacing(proc, kSingleSpacing);
+  SetUpBodyText(proc);
 
   const bool layout3 = proc->layoutCode == 3;
   std::int16_t column = proc->leftMargin;
@@ -139,15 +136,8 @@ std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
       if (column != leadSpaces) LookAheadWrap(fb, column, paragraphEnd, proc);
       if (paragraphEnd) {
         if (blankSoFar) firstSpaces = leadSpaces = 0;
-        const bool indented = firstSpaces > 0 || leadSpaces > 0;
-        if (indented) {
-          OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
-        }
-        if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return 0;
-        if (indented) {
-          OutIndents(proc, 0, 0, 0);
-          firstSpaces = 0;
-        }
+        if (BreakParagraph(proc, leadSpaces, firstSpaces)) return 0;
+        firstSpaces = 0;
         firstLineOfParagraph = true;
       } else {
         if (!lastWasSpace) OutChar(proc, kSpace);

@@ -4,6 +4,7 @@
 
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
+#include "convert/paragraph_frame.h"
 #include "convert/region_line.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
@@ -22,8 +23,6 @@ constexpr std::uint16_t kDocumentEnd = 14;
 constexpr std::uint16_t kSpace = 32;
 constexpr std::uint16_t kStar = 42;
 constexpr std::uint16_t kHardSpace = 255;
-constexpr std::int32_t kSingleSpacing = 240;
-constexpr std::int32_t kDoubleSpacing = 480;
 
 // spacingState: 1 after line code 2, 2 while the rest of such a line is dropped.
 constexpr std::uint8_t kHolding = 1;
@@ -43,10 +42,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
   SendMargins(proc);
   SendAllAttributes(proc);
   if (EmitPendingRegions(proc) == 0) return 0;
-  OutIndents(proc, 0, 0, 0);
-  OutAlign(proc, VW_ALIGN_LEFT);
-  OutHeight(proc, proc->charHeight);
-  OutSpacing(proc, kSingleSpacing);
+  SetUpBodyText(proc);
 
   bool firstLineOfParagraph = true;
   std::int16_t firstSpaces = 0;

@@ -2,6 +2,7 @@
 
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
+#include "convert/paragraph_frame.h"
 #include "convert/layout6_character.h"
 #include "convert/region_line.h"
 #include "input/file_buffer.h"
@@ -11,8 +12,6 @@ namespace {
 constexpr std::uint16_t kSingleLineEnd = 12;
 constexpr std::uint16_t kDoubleLineEnd = 13;
 constexpr std::uint16_t kDocumentEnd = 14;
-constexpr std::int32_t kSingleSpacing = 240;
-constexpr std::int32_t kDoubleSpacing = 480;
 }  // namespace
 
 std::int16_t LookAheadWrap6(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
@@ -51,10 +50,7 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
   SendAllAttributes(proc);
   SendMargins(proc);
   if (EmitPendingRegions(proc) == 0) return 0;
-  OutIndents(proc, 0, 0, 0);
-  OutAlign(proc, VW_ALIGN_LEFT);
-  OutHeight(proc, proc->charHeight);
-  OutSpacing(proc, kSingleSpacing);
+  SetUpBodyText(proc);
 
   std::int16_t column = proc->leftMargin;
   std::int16_t leadSpaces = 0;
@@ -70,12 +66,7 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
       OutSpacing(proc, byte == kSingleLineEnd ? kSingleSpacing : kDoubleSpacing);
       if (column != leadSpaces) LookAheadWrap6(fb, column, paragraphEnd, proc);
       if (paragraphEnd) {
-        const bool indented = firstSpaces > 0 || leadSpaces > 0;
-        if (indented) {
-          OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
-        }
-        if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return 0;
-        if (indented) OutIndents(proc, 0, 0, 0);
+        if (BreakParagraph(proc, leadSpaces, firstSpaces)) return 0;
         firstSpaces = 0;
         firstLineOfParagraph = true;
       } else {

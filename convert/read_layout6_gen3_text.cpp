@@ -2,6 +2,7 @@
 
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
+#include "convert/paragraph_frame.h"
 #include "convert/layout6_character.h"
 #include "convert/region_line.h"
 #include "convert/tab_stops.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::uint16_t kLineEnd = 13;
 constexpr std::uint16_t kDocumentEnd = 14;
-constexpr std::int32_t kSingleSpacing = 240;
 
 constexpr std::uint16_t kFlagMore = 0x40;
 constexpr std::uint16_t kFlagText = 0x10;
@@ -72,10 +72,7 @@ std::int16_t ReadLayout6Gen3Text(FileBuffer* fb, ProcRecord* proc) {
   SendAllAttributes(proc);
   SendMargins(proc);
   if (EmitPendingRegions(proc) == 0) return 0;
-  OutIndents(proc, 0, 0, 0);
-  OutAlign(proc, VW_ALIGN_LEFT);
-  OutHeight(proc, proc->charHeight);
-  OutSpacing(proc, kSingleSpacing);
+  SetUpBodyText(proc);
 
   std::int16_t firstSpaces = 0;
   bool firstLineOfParagraph = true;
@@ -145,10 +142,7 @@ std::int16_t ReadLayout6Gen3Text(FileBuffer* fb, ProcRecord* proc) {
       if (!lastWasSpace || blankSoFar) OutChar(proc, ' ');
       continue;
     }
-    const bool indented = firstSpaces > 0 || leadSpaces > 0;
-    if (indented) OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
-    if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return 0;
-    if (indented) OutIndents(proc, 0, 0, 0);
+    if (BreakParagraph(proc, leadSpaces, firstSpaces)) return 0;
     firstSpaces = 0;
     firstLineOfParagraph = true;
   }

@@ -1,0 +1,19 @@
+#include "convert/paragraph_frame.h"
+
+#include "interface/output.h"
+
+void SetUpBodyText(ProcRecord* proc) {
+  OutIndents(proc, 0, 0, 0);
+  OutAlign(proc, VW_ALIGN_LEFT);
+  OutHeight(proc, proc->charHeight);
+  OutSpacing(proc, kSingleSpacing);
+}
+
+bool BreakParagraph(ProcRecord* proc, std::int16_t leadSpaces, std::int16_t firstSpaces) {
+  const bool indented = firstSpaces > 0 || leadSpaces > 0;
+  if (indented) OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
+  // A stop asked for inside a header or footer region is not honoured.
+  if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return true;
+  if (indented) OutIndents(proc, 0, 0, 0);
+  return false;
+}

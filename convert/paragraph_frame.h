@@ -1,0 +1,17 @@
+// What every paragraph reader sends around the body text: the set-up before
+// it, and the indents around a paragraph break.
+#pragma once
+
+#include <cstdint>
+
+struct ProcRecord;
+
+inline constexpr std::int32_t kSingleSpacing = 240;
+inline constexpr std::int32_t kDoubleSpacing = 480;
+
+// Neutral indents, left alignment, the character height, single spacing.
+void SetUpBodyText(ProcRecord* proc);
+
+// The indents taken from the leading spaces (when there are any), the break,
+// and the indents reset after it. True when the host asked to stop.
+bool BreakParagraph(ProcRecord* proc, std::int16_t leadSpaces, std::int16_t firstSpaces);
