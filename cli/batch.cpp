@@ -275,7 +275,7 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
     host = RunFilter(path, &builder, HostSettings{});
     if (host.status == HostStatus::Converted || host.status == HostStatus::Incomplete) {
       std::unique_ptr<Sink> sink = MakeSink(options.format);
-      builder.Play(sink->document());
+      builder.Play(sink->document(), std::filesystem::path(path).stem().string());
       auto finish = [&](std::ostream& out, std::string& why) { return sink->finish(out, why); };
       if (job.output.empty()) {
         written = finish(std::cout, error);

@@ -210,10 +210,15 @@ void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document,
   document.closeParagraph();
 }
 
-void DocumentBuilder::Play(librevenge::RVNGTextInterface& document) {
+void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::string& title) {
   if (!current_.runs.empty()) {
     inRegion_ = false;
     EndParagraph();
+  }
+  if (!title.empty()) {
+    librevenge::RVNGPropertyList metadata;
+    metadata.insert("dc:title", title.c_str());
+    document.setDocumentMetaData(metadata);
   }
   document.startDocument(librevenge::RVNGPropertyList());
   librevenge::RVNGPropertyList page;

@@ -40,8 +40,9 @@ class DocumentBuilder : public FilterOutput {
                std::int32_t zero2) override;
 
   // Plays the whole document, startDocument to endDocument; a paragraph still
-  // open (a document cut short) is played as the last one.
-  void Play(librevenge::RVNGTextInterface& document);
+  // open (a document cut short) is played as the last one. A non-empty title
+  // goes out as the document's dc:title.
+  void Play(librevenge::RVNGTextInterface& document, const std::string& title = "");
 
  private:
   struct Run {
