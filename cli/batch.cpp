@@ -207,9 +207,16 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
             " to a terminal; give -o FILE or redirect standard output";
     return false;
   }
+  // Every input by its device and inode, so that no output overwrites one,
+  // whatever path names it.
+  std::map<std::pair<dev_t, ino_t>, std::string> inputFiles;
+  for (const Input& in : inputs) {
+    struct stat st {};
+    if (::stat(in.path.c_str(), &st) == 0) inputFiles.emplace(std::pair(st.st_dev, st.st_ino), in.path);
+  }
   std::map<std::string, std::size_t> byOutput;
   for (const Input& in : inputs) {
-    Job job{in, {}, {}};
+    Job job{in, {}, {}, {}};
     if (toDir) {
       job.output = (fs::path(options.output) / fs::path(in.relative).replace_extension(extension))
                        .lexically_normal()
@@ -222,6 +229,12 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     if (!job.output.empty()) {
       auto [it, fresh] = byOutput.emplace(job.output, jobs.size());
       if (!fresh) job.clash = jobs[it->second].input.path;
+      struct stat st {};
+      if (::stat(job.output.c_str(), &st) == 0) {
+        if (auto found = inputFiles.find(std::pair(st.st_dev, st.st_ino)); found != inputFiles.end()) {
+          job.overwrites = found->second;
+        }
+      }
     }
     jobs.push_back(std::move(job));
   }
@@ -231,13 +244,17 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
 JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
   JobResult result;
   const std::string& path = job.input.path;
+  if (!job.output.empty() && SameFile(path, job.output)) {
+    result.message = path + ": cannot write " + job.output + ": it is the input file";
+    return result;
+  }
+  if (!job.overwrites.empty()) {
+    result.message = path + ": cannot write " + job.output + ": it is the input file " + job.overwrites;
+    return result;
+  }
   if (!job.clash.empty()) {
     result.message =
         path + ": cannot write " + job.output + ": " + job.clash + " has the same output name";
-    return result;
-  }
-  if (!job.output.empty() && SameFile(path, job.output)) {
-    result.message = path + ": cannot write " + job.output + ": it is the input file";
     return result;
   }
   if (!job.output.empty()) {

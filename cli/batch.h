@@ -26,6 +26,7 @@ struct Job {
   Input input;
   std::string output;  // empty: standard output
   std::string clash;   // another input that would write the same output
+  std::string overwrites;  // an input file that the output would overwrite
 };
 
 // Where each output goes; false with a message (a usage error) when the

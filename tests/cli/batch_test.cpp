@@ -53,6 +53,26 @@ TEST(PlanJobs, SameOutputNameIsAClash) {
   EXPECT_EQ(jobs[1].clash, "x/a.pfs");
 }
 
+TEST(PlanJobs, AnOutputThatIsAnotherInputIsRefused) {
+  ScratchDir dir;
+  std::string doc = dir.Write("a.pfs", "x");
+  std::string page = dir.Write("a.html", "an input too");
+  std::filesystem::create_directory(dir.path() + "/out");
+  std::filesystem::create_hard_link(page, dir.path() + "/out/a.html");
+
+  // Beside the inputs, and into a directory where a link to an input has the
+  // output's name: the conversion of a.pfs must not write over a.html.
+  for (const std::string& output : {std::string(), dir.path() + "/out"}) {
+    auto jobs = Plan(output, {{doc, "a.pfs", false}, {page, "a.html", false}});
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].overwrites, page) << "-o '" << output << "'";
+  }
+  // An output that is no input is free.
+  auto alone = Plan("", {{doc, "a.pfs", false}, {dir.Write("b.pfs", "y"), "b.pfs", false}});
+  EXPECT_EQ(alone[0].overwrites, "");
+  EXPECT_EQ(alone[1].overwrites, "");
+}
+
 TEST(PlanJobs, SeveralInputsNeedADirectory) {
   ScratchDir dir;
   std::string file = dir.Write("file", "x");
@@ -96,20 +116,27 @@ TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
   options.format = Format::Text;
   std::string doc = dir.Write("doc.txt", WriteDocument(2, "", "", "\rHello.\r\x0e"));
   std::string before = Slurp(doc);
+  std::string other = dir.Write("other.txt", "an input too");
 
-  JobResult same = ConvertOne(Job{{doc, "doc.txt", false}, doc, ""}, options, *page);
+  JobResult same = ConvertOne(Job{{doc, "doc.txt", false}, doc, "", ""}, options, *page);
   EXPECT_FALSE(same.ok);
   EXPECT_NE(same.message.find("it is the input file"), std::string::npos) << same.message;
   EXPECT_EQ(Slurp(doc), before);
 
+  Job overOther{{doc, "doc.txt", false}, other, "", other};
+  JobResult refusedOver = ConvertOne(overOther, options, *page);
+  EXPECT_FALSE(refusedOver.ok);
+  EXPECT_EQ(refusedOver.message, doc + ": cannot write " + other + ": it is the input file " + other);
+  EXPECT_EQ(Slurp(other), "an input too");
+
   std::string target = dir.path() + "/out/doc.text";
-  JobResult ok = ConvertOne(Job{{doc, "doc.txt", false}, target, ""}, options, *page);
+  JobResult ok = ConvertOne(Job{{doc, "doc.txt", false}, target, "", ""}, options, *page);
   ASSERT_TRUE(ok.ok) << ok.message;
   EXPECT_EQ(Slurp(target), "Hello.\n");
 
   std::string junk = dir.Write("junk", "not a document");
   JobResult refused =
-      ConvertOne(Job{{junk, "junk", false}, dir.path() + "/junk.txt", ""}, options, *page);
+      ConvertOne(Job{{junk, "junk", false}, dir.path() + "/junk.txt", "", ""}, options, *page);
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.message, junk + ": not a PFS document");
   // Nothing is left behind: neither the output nor a temporary file.
@@ -118,7 +145,7 @@ TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
     (void)e;
     ++entries;
   }
-  EXPECT_EQ(entries, 3u);  // doc.txt, junk, out/
+  EXPECT_EQ(entries, 4u);  // doc.txt, other.txt, junk, out/
 }
 
 }  // namespace
