@@ -212,7 +212,8 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   std::map<std::pair<dev_t, ino_t>, std::string> inputFiles;
   for (const Input& in : inputs) {
     struct stat st {};
-    if (::stat(in.path.c_str(), &st) == 0) inputFiles.emplace(std::pair(st.st_dev, st.st_ino), in.path);
+    if (::stat(in.path.c_str(), &st) == 0)
+      inputFiles.emplace(std::pair(st.st_dev, st.st_ino), in.path);
   }
   std::map<std::string, std::size_t> byOutput;
   for (const Input& in : inputs) {
@@ -231,7 +232,8 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
       if (!fresh) job.clash = jobs[it->second].input.path;
       struct stat st {};
       if (::stat(job.output.c_str(), &st) == 0) {
-        if (auto found = inputFiles.find(std::pair(st.st_dev, st.st_ino)); found != inputFiles.end()) {
+        if (auto found = inputFiles.find(std::pair(st.st_dev, st.st_ino));
+            found != inputFiles.end()) {
           job.overwrites = found->second;
         }
       }
@@ -249,7 +251,8 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
     return result;
   }
   if (!job.overwrites.empty()) {
-    result.message = path + ": cannot write " + job.output + ": it is the input file " + job.overwrites;
+    result.message =
+        path + ": cannot write " + job.output + ": it is the input file " + job.overwrites;
     return result;
   }
   if (!job.clash.empty()) {

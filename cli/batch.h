@@ -24,8 +24,8 @@ bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::stri
 
 struct Job {
   Input input;
-  std::string output;  // empty: standard output
-  std::string clash;   // another input that would write the same output
+  std::string output;      // empty: standard output
+  std::string clash;       // another input that would write the same output
   std::string overwrites;  // an input file that the output would overwrite
 };
 

@@ -126,7 +126,8 @@ TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
   Job overOther{{doc, "doc.txt", false}, other, "", other};
   JobResult refusedOver = ConvertOne(overOther, options, *page);
   EXPECT_FALSE(refusedOver.ok);
-  EXPECT_EQ(refusedOver.message, doc + ": cannot write " + other + ": it is the input file " + other);
+  EXPECT_EQ(refusedOver.message,
+            doc + ": cannot write " + other + ": it is the input file " + other);
   EXPECT_EQ(Slurp(other), "an input too");
 
   std::string target = dir.path() + "/out/doc.text";
