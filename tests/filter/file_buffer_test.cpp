@@ -61,6 +61,42 @@ TEST(FileBuffer, ByteAfterAFullBlockComesFromANewBlock) {
   EXPECT_EQ(FetchByte(r.fb), kEndOfData);
 }
 
+// The host's position is checked before every block, not only the first: a
+// host that used its file in between is put back where the next block starts.
+TEST(FileBuffer, LaterBlockSeeksOnlyWhenTheHostMoved) {
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "not moved");
+    auto data = Bytes(kBlockSize + 10);
+    Reader r(data);
+    for (std::uint32_t i = 0; i < kBlockSize; ++i) FetchByte(r.fb);
+    if (moved) r.file.position = 3;
+    r.file.ResetCounts();
+    EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+    EXPECT_EQ(r.file.tells, 1);
+    EXPECT_EQ(r.file.seeks, moved ? 1 : 0);
+    EXPECT_EQ(BufferTell(r.fb), kBlockSize + 1);
+  }
+}
+
+// A host may hand over fewer bytes than asked though more remain; each short
+// block is followed by the next, and positions stay true across them.
+TEST(FileBuffer, ShortReadsDeliverEveryByteAndKeepPositions) {
+  auto data = Bytes(3000);
+  Reader r(data);
+  r.file.readLimit = 7;
+  for (std::size_t i = 0; i < data.size(); ++i) ASSERT_EQ(FetchByte(r.fb), data[i]) << i;
+  EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+  EXPECT_EQ(BufferTell(r.fb), 3001u);
+  for (std::uint32_t target : {5u, 2999u, 1500u, 1503u, 0u}) {
+    EXPECT_EQ(BufferSeek(r.fb, target), 0);
+    EXPECT_EQ(BufferTell(r.fb), target);
+    EXPECT_EQ(FetchByte(r.fb), data[target]) << target;
+  }
+  SkipBytes(20, r.proc);
+  EXPECT_EQ(BufferTell(r.fb), 21u);
+  EXPECT_EQ(ReadWord(r.proc), data[21] + data[22] * 256);
+}
+
 // remaining used to drop by one per fetch past the end and wrapped after
 // 32768 of them, sending the next fetch far outside the block.
 TEST(FileBuffer, FetchesPastTheEndNeverWrap) {
@@ -77,6 +113,21 @@ TEST(FileBuffer, HostReportingMoreThanABlockIsHeldToTheBlock) {
   r.file.overReport = 5000;
   FetchByte(r.fb);
   EXPECT_EQ(r.fb->bufferLength, kBlockSize);
+
+  // A short file whose host over-reports: the block is taken as full, every
+  // fetch stays inside it, and the reading still comes to an end.
+  auto data = Bytes(10);
+  Reader shortFile(data);
+  shortFile.file.overReport = 5000;
+  for (std::uint32_t i = 0; i < kBlockSize; ++i) {
+    std::uint16_t byte = FetchByte(shortFile.fb);
+    if (i < data.size()) {
+      ASSERT_EQ(byte, data[i]) << i;
+    }
+    ASSERT_NE(byte, kEndOfData) << i;
+  }
+  EXPECT_EQ(FetchByte(shortFile.fb), kEndOfData);
+  EXPECT_EQ(BufferTell(shortFile.fb), kBlockSize + 1);
 }
 
 TEST(FileBuffer, ReadErrorCountsAsEndOfData) {

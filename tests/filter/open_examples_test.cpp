@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,6 +69,34 @@ TEST_P(Example, OpensAndConvertsToTheEnd) {
   EXPECT_TRUE(has("OutAttr(4,1)")) << "underline";
   EXPECT_NE(PlainText(calls).find(std::string(c.sentence) + " "), std::string::npos)
       << PlainText(calls);
+}
+
+// A host that hands over a few bytes per read, as a pipe may, gives the
+// filter short blocks: the open and the whole conversion come out the same.
+TEST_P(Example, ShortHostReadsChangeNothing) {
+  const ExampleCase& c = GetParam();
+  ByteVec bytes = ReadFile(std::string(PFS_EXAMPLES_DIR) + "/" + c.file);
+  ASSERT_FALSE(bytes.empty()) << c.file;
+  OpenedDocument whole(bytes, VW_TYPE_WRITE_A);
+  ASSERT_EQ(whole.result, 0);
+  ASSERT_GT(ReadAll(whole.host), 0);
+
+  for (std::uint32_t limit : {1u, 13u, 1000u}) {
+    SCOPED_TRACE("at most " + std::to_string(limit) + " bytes a read");
+    MemoryFile file(bytes);
+    file.readLimit = limit;
+    RecordingHost host;
+    host.Attach(file);
+    FileIdInfo info{};
+    ASSERT_EQ(VwStreamOpen(host.buffer(), VW_TYPE_WRITE_A, nullptr, &info, host.proc()), 0);
+    std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> block{};
+    VwGetData(block.data(), host.proc());
+    ByteVec fresh = bytes;
+    OpenedDocument reference(fresh, VW_TYPE_WRITE_A);
+    EXPECT_TRUE(SameSaveBlock(block, reference.SaveBlock()));
+    ASSERT_GT(ReadAll(host), 0);
+    EXPECT_EQ(host.calls, whole.host.calls);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Open, Example,

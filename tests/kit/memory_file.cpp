@@ -21,6 +21,7 @@ std::int32_t MemoryFile::Read(HostFile* h, void* dest, std::uint32_t count, std:
   std::uint32_t available =
       f->position < f->data_.size() ? static_cast<std::uint32_t>(f->data_.size()) - f->position : 0;
   std::uint32_t n = std::min(count, available);
+  if (f->readLimit != 0) n = std::min(n, f->readLimit);
   if (n > 0) std::memcpy(dest, f->data_.data() + f->position, n);
   f->position += n;
   *got = n + (n > 0 ? f->overReport : 0);

@@ -22,6 +22,9 @@ class MemoryFile {
   bool failReads = false;
   std::uint32_t overReport = 0;
   bool failSeeks = false;
+  // When not 0, a read delivers at most this many bytes, as a pipe or a
+  // network file may, though more remain.
+  std::uint32_t readLimit = 0;
 
   void ResetCounts() { reads = seeks = tells = 0; }
 
