@@ -7,11 +7,14 @@
 
 #include "input/file_buffer.h"
 #include "interface/info_marker.h"
+#include "interface/output.h"
 #include "interface/proc_record.h"
 #include "kit/call_table.h"
 #include "kit/recording_host.h"
 
 namespace {
+
+std::int32_t HostChar(std::int32_t, VwHostWord, VwHostWord) { return 0; }
 
 TEST(GetInfo, AnswersEachQueryWithExactlyItsBytes) {
   struct Case {
@@ -99,6 +102,12 @@ TEST(GetRtns, SlotNineteenOnlyForACountOfNineteenOrMore) {
     FilterRoutineTable untouched;
     std::memset(&untouched, 0x5A, sizeof untouched);
     EXPECT_EQ(std::memcmp(&table.slot[18], &untouched.slot[18], sizeof(VwRoutine)), 0) << count;
+    // Slots 1 to 18 are filled whatever the count, 16 and 17 with null.
+    EXPECT_EQ(table.slot[0], reinterpret_cast<VwRoutine>(&VwStreamOpen)) << count;
+    EXPECT_EQ(table.slot[14], reinterpret_cast<VwRoutine>(&VwStreamClose)) << count;
+    EXPECT_EQ(table.slot[15], nullptr) << count;
+    EXPECT_EQ(table.slot[16], nullptr) << count;
+    EXPECT_EQ(table.slot[17], reinterpret_cast<VwRoutine>(&VwStreamReadRecord)) << count;
   }
   FilterRoutineTable table{};
   VwGetRtns(&table, 65535);
@@ -115,6 +124,16 @@ TEST(ProcRecordLifecycle, AllocIsZeroFilledAndLocalUpFillsEverySlot) {
   VwLocalUp(file.host(), &fb, proc);
   ASSERT_NE(fb, nullptr);
   for (int i = 0; i < kSlotCount; ++i) EXPECT_NE(proc->routines[i], nullptr) << i + 1;
+  // A second VwLocalUp puts the no-op back even where the host had set a routine.
+  const VwSoRoutine noOp = proc->routines[VW_OUT_CHAR - 1];
+  const auto hostRoutine = FunctionCast<VwSoRoutine>(&HostChar);
+  VwSetSoRtn(VW_OUT_CHAR, hostRoutine, proc);
+  ASSERT_EQ(proc->routines[VW_OUT_CHAR - 1], hostRoutine);
+  FileBuffer* second = nullptr;
+  VwLocalUp(file.host(), &second, proc);
+  EXPECT_EQ(proc->routines[VW_OUT_CHAR - 1], noOp);
+  HostFile* secondBack = nullptr;
+  VwLocalDown(second, &secondBack);
   HostFile* back = nullptr;
   EXPECT_EQ(VwLocalDown(fb, &back), file.host());
   EXPECT_EQ(back, file.host());
@@ -137,6 +156,7 @@ TEST(SetSoRtn, OutOfRangeSlotsChangeNothingAndNullRestoresTheNoOp) {
   host.breakAnswer = [](int) { return 1; };
   EXPECT_NE(proc->routines[VW_OUT_BREAK - 1], before[VW_OUT_BREAK - 1]);
   host.Clear();
+  EXPECT_EQ(OutBreak(proc, VW_BREAK_PARAGRAPH), 0);
   VwStreamSection(nullptr, proc);
   EXPECT_EQ(host.calls, Calls({"OutSectionKind(0)"}));
 }
