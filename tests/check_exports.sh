@@ -5,7 +5,9 @@ expected="VwAllocProc VwDoSpecial VwFreeProc VwGetData VwGetInfo VwGetRtns VwGet
 VwLocalDown VwLocalUp VwSetData VwSetSectionData VwSetSoRtn VwSetUser VwStreamClose VwStreamOpen
 VwStreamRead VwStreamReadRecord VwStreamSection VwStreamSeek VwStreamTell"
 want=$(printf '%s\n' $expected | sort)
-got=$(nm -D --defined-only "$1" | awk '$2 ~ /^[TtWwDdBbRrVv]$/ {print $3}' | sed 's/@.*//' | sort)
+# Every defined dynamic symbol counts, whatever its type (unique, indirect and
+# absolute symbols leave the library as surely as functions do).
+got=$(nm -D --defined-only "$1" | awk 'NF >= 2 {print $NF}' | sed 's/@.*//' | sort)
 if [ "$want" != "$got" ]; then
   echo "exported symbols differ from the twenty entry points:"
   printf 'expected:\n%s\n\ngot:\n%s\n' "$want" "$got"
