@@ -1,5 +1,7 @@
 #include "identify.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -67,10 +69,14 @@ IdentifyReport IdentifyFile(const std::string& path) {
   report.size = result.size;
   report.signature = result.signature;
   switch (result.status) {
-    case HostStatus::CannotOpen:
+    case HostStatus::CannotOpen: {
+      struct stat st {};
+      report.sizeKnown = ::stat(path.c_str(), &st) == 0;
+      report.size = report.sizeKnown ? static_cast<std::uint64_t>(st.st_size) : 0;
       report.readable = false;
       report.error = "cannot open: " + result.detail;
       return report;
+    }
     case HostStatus::IoError:
       report.readable = false;
       report.error = "I/O error: " + result.detail;
@@ -140,11 +146,26 @@ std::string JsonString(const std::string& text) {
       out += static_cast<char>(c);
       continue;
     }
-    // Keep a well-formed UTF-8 sequence; anything else becomes U+FFFD.
-    std::size_t len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    bool ok = len != 0 && c < 0xF5 && i + len <= text.size();
+    // Keep a well-formed UTF-8 sequence; anything else becomes U+FFFD. The
+    // second byte's range rules out overlong forms, surrogates and code
+    // points past U+10FFFF.
+    std::size_t len = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    }
+    bool ok = len != 0 && i + len <= text.size();
     for (std::size_t k = 1; ok && k < len; ++k) {
-      ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      auto next = static_cast<unsigned char>(text[i + k]);
+      ok = k == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
     }
     if (ok) {
       out.append(text, i, len);
@@ -158,8 +179,13 @@ std::string JsonString(const std::string& text) {
 
 std::string IdentifyJson(const IdentifyReport& r) {
   std::ostringstream o;
-  o << "{\"path\":" << JsonString(r.path) << ",\"size\":" << r.size
-    << ",\"recognised\":" << (r.recognised ? "true" : "false");
+  o << "{\"path\":" << JsonString(r.path) << ",\"size\":";
+  if (r.sizeKnown) {
+    o << r.size;
+  } else {
+    o << "null";
+  }
+  o << ",\"recognised\":" << (r.recognised ? "true" : "false");
   if (r.recognised) {
     o << ",\"type\":" << JsonString(r.typeName) << ",\"layout\":" << r.signature.layout
       << ",\"generation\":";

@@ -27,6 +27,7 @@ inline constexpr std::size_t kSignatureSpan = 650;
 struct IdentifyReport {
   std::string path;
   std::uint64_t size = 0;
+  bool sizeKnown = true;  // false when the file could not even be looked at
   bool recognised = false;
   std::string typeName;
   Signature signature;
@@ -45,7 +46,9 @@ IdentifyReport IdentifyFile(const std::string& path);
 std::string IdentifyLine(const IdentifyReport& report);
 std::string IdentifyJson(const IdentifyReport& report);
 
-// JSON string literal of arbitrary bytes (invalid UTF-8 becomes U+FFFD).
+// JSON string literal of arbitrary bytes: each byte that does not start a
+// well-formed UTF-8 sequence (no overlong form, no surrogate, nothing past
+// U+10FFFF) becomes U+FFFD.
 std::string JsonString(const std::string& text);
 
 }  // namespace pfsconv

@@ -103,14 +103,31 @@ TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
   r = IdentifyFile(dir.path() + "/missing");
   EXPECT_FALSE(r.readable);
   EXPECT_EQ(r.error, "cannot open: No such file or directory");
-  EXPECT_NE(IdentifyJson(r).find("\"error\":\"cannot open: No such file or directory\""),
-            std::string::npos);
+  EXPECT_EQ(IdentifyJson(r), "{\"path\":" + JsonString(dir.path() + "/missing") +
+                                 ",\"size\":null,\"recognised\":false,"
+                                 "\"error\":\"cannot open: No such file or directory\"}");
 }
 
 TEST(JsonString, EscapesAndRepairsBytes) {
   EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
   EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
-  EXPECT_EQ(JsonString("bad\xE9z"), "\"bad\xEF\xBF\xBDz\"");
+  // Each byte that starts no well-formed sequence is replaced on its own.
+  const std::pair<std::string, std::string> utf8[] = {
+      {"\xC3\xA9", "\xC3\xA9"},                                                  // U+00E9
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},                                          // U+20AC
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                                  // U+1F600
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                                  // U+10FFFF
+      {"\xE9z", "\xEF\xBF\xBDz"},                                                // a CP1252 byte
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong '/'
+      {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
+      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // cut short
+  };
+  for (const auto& [bytes, kept] : utf8) {
+    EXPECT_EQ(JsonString("<" + bytes + ">"), "\"<" + kept + ">\"")
+        << ::testing::PrintToString(bytes);
+  }
 }
 
 }  // namespace

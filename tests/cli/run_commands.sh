@@ -105,6 +105,9 @@ for doc in "${documents[@]}"; do
   unzip -p "$work/doc.epub" 'OEBPS/sections/*' >"$work/result"
   compare "$base.epub-sections" "$work/result"
   # The aliases pick their format from their name.
+  "$bindir/pfs2odt" -o "$work/alias-odt/" "$doc"
+  expect "pfs2odt $base" [ "$(unzip -p "$work/alias-odt/${base%.*}.odt" mimetype)" = \
+    application/vnd.oasis.opendocument.text ]
   for alias in text html raw; do
     "$bindir/pfs2$alias" "$doc" >"$work/alias"
     "$pfsconv" -t $alias "$doc" >"$work/direct"
@@ -150,8 +153,33 @@ run_case unwritable-output-file "$pfsconv" -o plainfile/letter.txt docs/letter.p
 cp docs/letter.pfs letter.txt
 run_case never-over-the-input "$pfsconv" -t text -o letter.txt letter.txt
 expect "input left unchanged" cmp -s letter.txt docs/letter.pfs
+# Beside the inputs, letter.pfs's text would land on letter.txt, an input too.
+mkdir pair
+cp docs/letter.pfs pair/
+echo "notes kept by hand" >pair/letter.txt
+run_case never-over-another-input "$pfsconv" pair
+expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.txt
 run_case help "$pfsconv" --help
 run_case version "$pfsconv" --version
+
+# The man page renders without a warning and names every option of --help
+# and every call the trace writes.
+manpage=$here/../../cli/pfsconv.1
+if command -v man >/dev/null; then
+  warnings=$(MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
+  expect "man page renders cleanly" [ -z "$warnings" ]
+  [[ -z $warnings ]] || echo "$warnings"
+fi
+mansource=$(sed 's/\\-/-/g; s/\\f[BIRP]//g' "$manpage")
+for option in $("$pfsconv" --help | grep -oE -- '(^|[ ,])--?[a-zA-Z][a-z-]*' | tr -d ' ,' | sort -u); do
+  expect "man page names $option" grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$mansource"
+done
+for doc in "${documents[@]}"; do "$pfsconv" -t trace "$doc"; done | awk '{ print $1 }' | sort -u \
+  >"$work/calls"
+while read -r call; do
+  [[ $call == "#" ]] && continue
+  expect "man page shows the trace line $call" grep -q "^$call\b" <<<"$mansource"
+done <"$work/calls"
 
 # A zip format is not written to a terminal, and many files on a terminal get
 # a progress bar; both need a terminal, which script(1) provides.
