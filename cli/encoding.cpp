@@ -44,6 +44,16 @@ std::optional<CodePage> CodePage::Load(const std::string& name, std::string& err
     }
   }
   iconv_close(cd);
+  // An encoding of two or more bytes a character (UTF-16, UTF-32) turns no
+  // single byte into a character: every document would come out unreadable.
+  bool anyPrintable = false;
+  for (unsigned b = 0x20; b < 0x7F && !anyPrintable; ++b) {
+    anyPrintable = page.table_[b] != "\xEF\xBF\xBD";
+  }
+  if (!anyPrintable) {
+    error = "'" + name + "' is not a single-byte code page";
+    return std::nullopt;
+  }
   return page;
 }
 

@@ -29,10 +29,15 @@ TEST(CodePage, BytesBecomeUtf8OfTheChosenCodePage) {
   }
 }
 
-TEST(CodePage, UnknownNameIsRefused) {
+TEST(CodePage, UnknownNamesAndWideEncodingsAreRefused) {
+  for (const char* name : {"NO-SUCH-CODEPAGE", "UTF-16", "UTF-32LE", "UCS-2"}) {
+    std::string error;
+    EXPECT_FALSE(CodePage::Load(name, error).has_value()) << name;
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+  }
+  // A single-byte code page that puts letters elsewhere is still one.
   std::string error;
-  EXPECT_FALSE(CodePage::Load("NO-SUCH-CODEPAGE", error).has_value());
-  EXPECT_NE(error.find("NO-SUCH-CODEPAGE"), std::string::npos);
+  EXPECT_TRUE(CodePage::Load("CP037", error).has_value()) << error;
 }
 
 }  // namespace
