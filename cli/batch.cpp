@@ -215,17 +215,31 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     if (::stat(in.path.c_str(), &st) == 0)
       inputFiles.emplace(std::pair(st.st_dev, st.st_ino), in.path);
   }
+  // Each output takes its input's name with the new extension; inputs whose
+  // names differ only in their extension (LETTER.1 and LETTER.2, a.pfs and
+  // a.txt) keep it before the new one, so that none of them is lost.
+  auto outputFor = [&](const Input& in, bool keepExtension) {
+    fs::path name = toDir ? fs::path(in.relative) : fs::path(in.path);
+    if (keepExtension) {
+      name += extension;
+    } else {
+      name.replace_extension(extension);
+    }
+    return toDir ? (fs::path(options.output) / name).lexically_normal().string() : name.string();
+  };
+  const bool eachNamed = toDir || (options.output.empty() && inputs.size() > 1);
+  std::map<std::string, std::size_t> plain;
+  if (eachNamed) {
+    for (const Input& in : inputs) ++plain[outputFor(in, false)];
+  }
   std::map<std::string, std::size_t> byOutput;
   for (const Input& in : inputs) {
     Job job{in, {}, {}, {}};
-    if (toDir) {
-      job.output = (fs::path(options.output) / fs::path(in.relative).replace_extension(extension))
-                       .lexically_normal()
-                       .string();
-    } else if (!options.output.empty()) {
-      job.output = options.output;
-    } else if (inputs.size() > 1) {
-      job.output = fs::path(in.path).replace_extension(extension).string();
+    if (eachNamed) {
+      job.output = outputFor(in, false);
+      if (plain[job.output] > 1) job.output = outputFor(in, true);
+    } else {
+      job.output = options.output;  // one file, or standard output when empty
     }
     if (!job.output.empty()) {
       auto [it, fresh] = byOutput.emplace(job.output, jobs.size());

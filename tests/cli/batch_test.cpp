@@ -47,25 +47,60 @@ TEST(PlanJobs, WhereEachOutputGoes) {
   EXPECT_EQ(Plan("out", {walked})[0].output, "out/sub/c.html");
 }
 
-TEST(PlanJobs, SameOutputNameIsAClash) {
-  auto jobs = Plan("out", {{"x/a.pfs", "a.pfs", false}, {"y/a.fc", "a.fc", false}});
-  EXPECT_EQ(jobs[0].clash, "");
-  EXPECT_EQ(jobs[1].clash, "x/a.pfs");
+TEST(PlanJobs, NamesThatDifferInTheExtensionKeepIt) {
+  struct Case {
+    std::string output;
+    std::vector<Input> inputs;
+    std::vector<std::string> outputs;
+    std::vector<std::string> clashes;
+  };
+  const Case cases[] = {
+      // Numbered versions of one letter, as DOS users kept them.
+      {"out",
+       {{"d/LETTER.1", "LETTER.1", false}, {"d/LETTER.2", "LETTER.2", false}},
+       {"out/LETTER.1.html", "out/LETTER.2.html"},
+       {"", ""}},
+      // Only the inputs that would meet keep their extension.
+      {"out",
+       {{"d/a.pfs", "a.pfs", false}, {"d/a", "a", false}, {"d/b.pfs", "b.pfs", false}},
+       {"out/a.pfs.html", "out/a.html", "out/b.html"},
+       {"", "", ""}},
+      // Beside the inputs likewise.
+      {"",
+       {{"d/a.pfs", "a.pfs", false}, {"d/a.txt", "a.txt", false}},
+       {"d/a.pfs.html", "d/a.txt.html"},
+       {"", ""}},
+      // The same name from two folders, or a file given twice, still meets.
+      {"out",
+       {{"x/a.pfs", "a.pfs", false}, {"y/a.pfs", "a.pfs", false}},
+       {"out/a.pfs.html", "out/a.pfs.html"},
+       {"", "x/a.pfs"}},
+  };
+  for (const Case& c : cases) {
+    auto jobs = Plan(c.output, c.inputs);
+    ASSERT_EQ(jobs.size(), c.outputs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      EXPECT_EQ(jobs[i].output, c.outputs[i]) << c.inputs[i].path;
+      EXPECT_EQ(jobs[i].clash, c.clashes[i]) << c.inputs[i].path;
+    }
+  }
 }
 
 TEST(PlanJobs, AnOutputThatIsAnotherInputIsRefused) {
   ScratchDir dir;
   std::string doc = dir.Write("a.pfs", "x");
-  std::string page = dir.Write("a.html", "an input too");
+  std::string page = dir.Write("page.html", "an input too");
   std::filesystem::create_directory(dir.path() + "/out");
-  std::filesystem::create_hard_link(page, dir.path() + "/out/a.html");
+  std::filesystem::create_symlink(page, dir.path() + "/out/a.html");
+  std::filesystem::create_hard_link(page, dir.path() + "/a.html");
 
-  // Beside the inputs, and into a directory where a link to an input has the
-  // output's name: the conversion of a.pfs must not write over a.html.
-  for (const std::string& output : {std::string(), dir.path() + "/out"}) {
-    auto jobs = Plan(output, {{doc, "a.pfs", false}, {page, "a.html", false}});
+  // Into a folder where a link to an input has the output's name, and beside
+  // the inputs where a hard link to one has it: a.pfs must not write over it.
+  for (const std::string& output : {dir.path() + "/out", std::string()}) {
+    auto jobs = Plan(output, {{doc, "a.pfs", false}, {page, "page.html", false}});
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].overwrites, page) << "-o '" << output << "'";
+    EXPECT_EQ(jobs[1].overwrites, output.empty() ? page : "") << "-o '" << output << "'";
   }
   // An output that is no input is free.
   auto alone = Plan("", {{doc, "a.pfs", false}, {dir.Write("b.pfs", "y"), "b.pfs", false}});

@@ -153,11 +153,12 @@ run_case unwritable-output-file "$pfsconv" -o plainfile/letter.txt docs/letter.p
 cp docs/letter.pfs letter.txt
 run_case never-over-the-input "$pfsconv" -t text -o letter.txt letter.txt
 expect "input left unchanged" cmp -s letter.txt docs/letter.pfs
-# Beside the inputs, letter.pfs's text would land on letter.txt, an input too.
+# Beside the inputs, letter.pfs's text would land on letter.txt, an input too:
+# the two keep their extensions, and letter.txt is left alone.
 mkdir pair
 cp docs/letter.pfs pair/
 echo "notes kept by hand" >pair/letter.txt
-run_case never-over-another-input "$pfsconv" pair
+run_case never-over-another-input bash -c "'$pfsconv' pair; s=\$?; ls pair; exit \$s"
 expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.txt
 run_case help "$pfsconv" --help
 run_case version "$pfsconv" --version
