@@ -71,25 +71,29 @@ TEST(ReadLayout6, RegionLinesComeFirstAndAStopThereReturnsBeforeTheBody) {
 TEST(ReadLayout6Gen2, NextLinesFirstWordDecidesWrapAgainstRightMargin) {
   struct Case {
     const char* name;
-    const char* first;
+    ByteVec first;
     std::uint16_t right;  // as stored
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"word does not fit: joined", "abcd efgh", 11,
+      {"word does not fit: joined", Bytes("abcd efgh"), 11,
        Calls({kSingle, Text("abcd efgh"), kSingle, "OutChar(32)", Text("ij"), kSingle,
               "OutBreak(1,0)", "OutBreak(2,0)"})},
-      {"word ends exactly at the margin: fits", "abcd efgh", 12,
+      {"word ends exactly at the margin: fits", Bytes("abcd efgh"), 12,
        Calls({kSingle, Text("abcd efgh"), kSingle, "OutBreak(1,0)", Text("ij"), kSingle,
               "OutBreak(1,0)", "OutBreak(2,0)"})},
-      {"line ending in a space gets no joining space", "abcd efg ", 11,
+      {"line ending in a space gets no joining space", Bytes("abcd efg "), 11,
        Calls({kSingle, Text("abcd efg "), kSingle, Text("ij"), kSingle, "OutBreak(1,0)",
               "OutBreak(2,0)"})},
+      {"a closing 255 counts as text: joined, with a space",
+       Cat({Bytes("abcd efg"), Raw({0xFF, 0x08})}), 11,
+       Calls({kSingle, Text("abcd efg "), kSingle, "OutChar(32)", Text("ij"), kSingle,
+              "OutBreak(1,0)", "OutBreak(2,0)"})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Body(Convert(Gen2(Cat({Bytes(c.first), Raw({12}), Bytes("ij"), Raw({12, kEnd})}), 1,
-                                c.right))),
-              c.expected)
+    EXPECT_EQ(
+        Body(Convert(Gen2(Cat({c.first, Raw({12}), Bytes("ij"), Raw({12, kEnd})}), 1, c.right))),
+        c.expected)
         << c.name;
   }
 }
@@ -272,7 +276,7 @@ TEST(LookAheadWrap6, CountsTheNextLinesFirstWordAndReturnsToWhereItWas) {
       {"a space ends the word", Bytes("ab cdef"), 8, 10, true},
       {"a decoded space ends the word", Raw({'a', 'b', 0xA0, 0x00, 'c'}), 8, 10, true},
       {"a decoded leading space is passed over", Raw({0xA0, 0x00, 'a', 'b', 'c'}), 8, 10, false},
-      {"attribute bytes do not count", Raw({0xC1, 0x00, 'b', 0xE3, 0x48, 0x04, 'd'}), 7, 10, false},
+      {"attribute bytes do not count", Raw({0xC1, 0x00, 'b', 0xE3, 0x48, 0x04, 'd'}), 6, 10, true},
       {"bit 6 chains further attribute bytes", Raw({0xC1, 0x40, 0x40, 0x40, 0x00, 'b', 'c'}), 6, 10,
        true},
       {"255, '*' and control bytes count", Raw({0xFF, 0x08, '*', 7}), 8, 10, false},

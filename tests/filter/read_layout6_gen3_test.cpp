@@ -60,6 +60,8 @@ TEST(ReadLayout6Gen3, FlagBytesDecideTheKindOfLineAndTheParagraphEnd) {
       {"bit 4 set with bits 2 and 3 is a text line", Raw({0x1C}), joined},
       {"page-break line: the rest of the line is not sent", Raw({0x08}), {"OutMark(4,0)"}},
       {"page-break line with a second flag byte", Raw({0x48, 0x01}), {"OutMark(4,0)"}},
+      {"a 14 in a page-break line is passed over", Raw({0x08, kEnd, 13, 0x10}),
+       Calls({"OutMark(4,0)", joined})},
       {"flag byte 12 is a ruler line",
        Raw({12, 0, 0}),
        {"OutTabsBegin()", "OutTabsEnd()", "OutMargins(0,10080)"}},
