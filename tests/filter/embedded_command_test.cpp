@@ -38,6 +38,7 @@ TEST(EmbeddedCommand, RecognisedCommandsGoOutAsCommandText) {
       {"n*x", true, "n*"},  // folded for the comparison only
       {"PAGE*", false, "PAGE*"},
       {"JY NO*", false, "JY NO*"},
+      {"JY N*", false, "JY N*"},  // "N*" after a justify word is no new page
       {"justify yes*", false, "justify yes*"},
       {"PRINTER laser 2\r\x0e*after", false, "PRINTER laser 2\r\x0e*"},
       {"GRAPH sales*", false, "GRAPH sales*"},

@@ -82,6 +82,9 @@ TEST(ReadLayout13, LineEndsJoinOrEndParagraphs) {
       {"an empty line after a text line is a paragraph of its own", 1,
        Cat({kLineEnd, Bytes("Hello"), kLineEnd, kLineEnd, kEnd}),
        Calls({Text("Hello"), "OutBreak(1,0)", "OutBreak(1,0)", "OutBreak(2,0)"})},
+      {"an empty line ends its paragraph without a look-ahead, before a long word too", 1,
+       Cat({kLineEnd, kLineEnd, Times('x', 25), kLineEnd, kEnd}),
+       Calls({"OutBreak(1,0)", Repeat("OutChar(120)", 25), "OutBreak(1,0)", "OutBreak(2,0)"})},
       {"15 + 5 fits within column 20: the paragraph ends", 1,
        Cat({kLineEnd, Times('a', 15), kLineEnd, Bytes("bbbbb"), kLineEnd, kEnd}),
        Calls({Repeat("OutChar(97)", 15), "OutBreak(1,0)", Repeat("OutChar(98)", 5), "OutBreak(1,0)",
@@ -125,6 +128,28 @@ TEST(ReadLayout13, LineEndsJoinOrEndParagraphs) {
       {"a last paragraph closed by 14 alone gets no paragraph break", 1,
        Cat({kLineEnd, Bytes("AB"), kEnd}), Calls({Text("AB"), "OutBreak(2,0)"})},
   });
+}
+
+// Columns 5 and 20: a text line counts from the left margin, a line of
+// nothing but spaces from column 0.
+TEST(ReadLayout13, LookAheadCountsFromTheLeftMarginButNotOnABlankLine) {
+  const TextCase cases[] = {
+      {"5 + 10 + 10 and 5 + 10 + 6 pass column 20: three lines join", 1,
+       Cat({kLineEnd, Times('a', 10), kLineEnd, Times('b', 10), kLineEnd, Times('c', 6), kLineEnd,
+            kEnd}),
+       Calls({Repeat("OutChar(97)", 10), "OutChar(32)", Repeat("OutChar(98)", 10), "OutChar(32)",
+              Repeat("OutChar(99)", 6), "OutBreak(1,0)", "OutBreak(2,0)"})},
+      {"three spaces and a word of 17 fit: 3 + 17", 2,
+       Cat({kLineEnd, Bytes("   "), kLineEnd, Times('x', 17), kLineEnd, kEnd}),
+       Calls({Repeat("OutCharKind(32,7)", 3), "OutBreak(1,0)", Repeat("OutChar(120)", 17),
+              "OutBreak(1,0)", "OutBreak(2,0)"})},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentSpec d = Narrow(c.layout, c.body);
+    d.leftMargin = 6;
+    EXPECT_EQ(Body(Convert(d)), c.expected);
+  }
 }
 
 TEST(ReadLayout13, LeadingSpacesBecomeIndents) {
@@ -444,11 +469,13 @@ TEST(LookAheadWrap, MeasuresTheFirstWordAgainstTheRightMargin) {
 TEST(LookAheadWrap, NeverSetsTheFlagAndReturnsAcrossABlockBoundary) {
   ByteVec data(kBlockSize + 20, 'z');
   data[kBlockSize - 3] = 'q';
+  data[kBlockSize + 2] = 13;
   LookAhead la(1, data, 20);
   FetchByte(la.fb);  // the first block is in hand
   BufferSeek(la.fb, kBlockSize - 3);
   bool paragraphEnd = false;
-  LookAheadWrap(la.fb, 0, paragraphEnd, la.proc);  // "qzz..." fits nowhere near
+  // "qzzzz" runs into the next block and fits: the flag stays as it was.
+  LookAheadWrap(la.fb, 0, paragraphEnd, la.proc);
   EXPECT_FALSE(paragraphEnd);
   EXPECT_EQ(BufferTell(la.fb), kBlockSize - 3);
   EXPECT_EQ(FetchByte(la.fb), 'q');

@@ -97,6 +97,17 @@ TEST(ReadLayout45, InnerCodeAfterLineCode2DropsTheRestOfTheLine) {
        Cat({kHold, Bytes("A"), kHold, Raw({0xC2, 0x02}), kHold, Bytes("C"), kWrapped, kEnd}),
        Calls({Text("A"), "OutAttr(2,1)", "OutChar(32)", "OutAttr(2,0)", Text("C"), "OutChar(32)",
               "OutBreak(2,0)"})},
+      {"code 0 ends the drop",
+       Cat({kHold, Bytes("A"), kHold, Bytes("B"), kWrapped, Bytes("C"), kWrapped, kEnd}),
+       Calls({Text("A"), "OutChar(32)", Text("C"), "OutChar(32)", "OutBreak(2,0)"})},
+      {"code 1 ends the drop",
+       Cat({kHold, Bytes("A"), kHold, Bytes("B"), kSingle, Bytes("C"), kWrapped, kEnd}),
+       Calls({Text("A"), kSingleSpacing, "OutChar(32)", kSingleSpacing, Text("C"), "OutBreak(1,0)",
+              "OutBreak(2,0)"})},
+      {"code 3 ends the drop",
+       Cat({kHold, Bytes("A"), kHold, Bytes("B"), kDouble, Bytes("C"), kWrapped, kEnd}),
+       Calls({Text("A"), kDoubleSpacing, "OutChar(32)", kDoubleSpacing, Text("C"), "OutBreak(1,0)",
+              "OutBreak(2,0)"})},
       {"nothing sent before the drop: the line ends its paragraph",
        Cat({kHold, kHold, Bytes("xyz"), kHold, kEnd}), Calls({"OutBreak(1,0)", "OutBreak(2,0)"})},
       {"an inner 3 sends double spacing and starts the drop",
@@ -130,6 +141,10 @@ TEST(ReadLayout45, LeadingSpacesBecomeIndentsWhenTheyChange) {
        Calls({Text("ab"), kSingleSpacing, "OutChar(32)", kSingleSpacing, Text("cd"), kSingleSpacing,
               "OutIndents(0,0,432)", "OutBreak(1,0)", kSingleSpacing, Text("ef"), "OutBreak(1,0)",
               "OutBreak(2,0)"})},
+      {"last line two spaces, first line none: only the left indent",
+       Cat({kWrapped, Bytes("ab"), kSingle, Bytes("  cd"), kWrapped, kEnd}),
+       Calls({Text("ab"), kSingleSpacing, "OutChar(32)", kSingleSpacing, Text("cd"),
+              "OutIndents(288,0,0)", "OutBreak(1,0)", "OutBreak(2,0)"})},
       {"a record before the first character: the spaces after it are sent",
        Cat({kSingle, Raw({7, 3, 2}), Bytes("  ab"), kWrapped, kEnd}),
        Calls({kSingleSpacing, Text("  ab"), "OutBreak(1,0)", "OutBreak(2,0)"})},
@@ -222,6 +237,15 @@ TEST(ReadLayout45, HostStopsAtEachParagraphAndTheNextReadBeginsAtTheNextCode) {
                              "OutIndents(0,0,0)", "OutBreak(1,0)"}));
   EXPECT_EQ(reads[2], Calls({prologue, kSingleSpacing, Text("Three"), "OutBreak(1,0)"}));
   EXPECT_EQ(reads[3], Calls({prologue, "OutBreak(2,0)"}));
+}
+
+TEST(ReadLayout45, StopIsIgnoredWhileARegionIsOpen) {
+  OpenedDocument doc(ThreeParagraphs(4));
+  ASSERT_EQ(doc.result, 0);
+  doc.proc()->inRegion = 1;
+  doc.host.breakAnswer = text_reader_checks::AlwaysStop;
+  EXPECT_EQ(ReadAll(doc.host, 1), 1);
+  EXPECT_EQ(doc.host.paragraphBreaks, 3);
 }
 
 TEST(ReadLayout45, SaveAndRestoreAtEveryStopRepeatTheCalls) {
