@@ -60,6 +60,21 @@ TEST_F(Regions, TwoHeaderLinesAndAFooterLineGoOutAsTwoRegions) {
   EXPECT_EQ(BufferTell(host.buffer()), 90u);
 }
 
+TEST_F(Regions, FooterLineTwoJoinsFooterLineOneAndNeitherStops) {
+  proc()->regionFlags = kRegionFooter1 | kRegionFooter2;
+  proc()->footerAlign = 2;
+  proc()->footerAttrBits = 1;
+  host.breakAnswer = [](int) { return 1; };
+  EXPECT_EQ(EmitRegionLine(proc()), 1);
+  EXPECT_EQ(EmitRegionLine(proc()), 1);
+  EXPECT_EQ(host.calls, Calls({"OutBreak(6,0)", "OutRegion(2,3)", "OutAttr(4,1)", "OutAlign(2)",
+                               Text("Foot1"), "OutBreak(1,0)",  //
+                               "OutAttr(4,1)", "OutAlign(2)", Text("Foot2"), "OutBreak(1,0)",
+                               "OutAttr(4,0)", "OutBreak(7,0)"}))
+      << host.Joined();
+  EXPECT_EQ(proc()->regionFlags, 0);
+}
+
 TEST_F(Regions, ASecondLineAloneOpensItsOwnRegionAndMayStopTheHost) {
   proc()->regionFlags = kRegionFooter2;
   proc()->footerAttrBits = 7;
