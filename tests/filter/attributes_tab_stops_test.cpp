@@ -81,16 +81,18 @@ TEST_F(Services, AttrBitsIsWrittenBeforeEachCall) {
 }
 
 TEST_F(Services, SendTabStopsFillsEachRecordAfresh) {
-  proc()->tabCount = 3;
+  proc()->tabCount = 4;
   proc()->tabColumns[0] = 5;
   proc()->tabKinds[0] = 0;
   proc()->tabColumns[1] = 10;
   proc()->tabKinds[1] = '.';
   proc()->tabColumns[2] = -1;
   proc()->tabKinds[2] = 17;  // anything but '.' is a left stop
+  // 300 columns are more twips than 16 bits hold.
+  proc()->tabColumns[3] = 300;
   SendTabStops(proc());
   EXPECT_EQ(host.calls, Calls({"OutTabsBegin()", "OutTab(1,0,0,720)", "OutTab(4,46,0,1440)",
-                               "OutTab(1,0,0,-144)", "OutTabsEnd()"}));
+                               "OutTab(1,0,0,-144)", "OutTab(1,0,0,43200)", "OutTabsEnd()"}));
 }
 
 TEST_F(Services, SendTabStopsSendsAtMostThirtyAndNoneForACountBelowOne) {
