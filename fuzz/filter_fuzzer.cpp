@@ -1,5 +1,6 @@
 // Drives the filter as a host would over arbitrary bytes: open, then read to
-// the end of the document with a host that stops at every paragraph; then
+// the end of the document with a host that stops at paragraphs the input
+// picks; then
 // once more from a SaveBlock taken from the input itself, as a host restoring
 // whatever it stored might.
 #include <cstdint>
@@ -18,6 +19,7 @@ struct Input {
   std::uint32_t position;
   bool ended;
   std::uint64_t calls;
+  std::uint32_t breaks;
 };
 
 Input* Self(HostFile* h) { return reinterpret_cast<Input*>(h->hostWord0); }
@@ -79,7 +81,11 @@ std::int32_t Break(std::int32_t kind, std::int32_t, VwHostWord u1, VwHostWord) {
   Count(u1);
   Input* in = reinterpret_cast<Input*>(u1);
   if (kind == VW_BREAK_DOCUMENT) in->ended = true;
-  return 1;  // stop at every paragraph
+  if (kind != VW_BREAK_PARAGRAPH) return 0;
+  // The input itself decides where the host stops, so that reads running
+  // over several paragraphs are exercised as well as one-paragraph reads.
+  ++in->breaks;
+  return in->size == 0 ? 1 : in->data[in->breaks % in->size] & 1;
 }
 
 template <typename Fn>
