@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,67 @@ mode_t CreationMode() {
   return mode;
 }
 
+// The temporary files being written, so that a signal that ends the program
+// (Ctrl-C, a job runner's SIGTERM, a closed terminal) removes them first.
+// A slot per worker thread, and one for the calling thread.
+constexpr std::size_t kTempSlots = 1025;
+std::atomic<const char*> gTempFiles[kTempSlots];
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTempFilesAndDie(int signal) {
+  for (auto& slot : gTempFiles) {
+    if (const char* path = slot.load()) ::unlink(path);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Installs the handler for the signals that are not ignored (as under nohup).
+void RemoveTempFilesOnSignals() {
+  for (int signal : kCleanupSignals) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTempFilesAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// Creates a temporary file from `pattern` and holds its name in a slot until
+// destroyed. (A signal in the instant between the two still leaves the file.)
+class TempFile {
+ public:
+  explicit TempFile(std::string pattern) : path_(std::move(pattern)) {
+    fd_ = ::mkstemp(path_.data());
+    error_ = errno;
+    if (fd_ >= 0) {
+      for (auto& slot : gTempFiles) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path_.c_str())) {
+          slot_ = &slot;
+          break;
+        }
+      }
+    }
+  }
+  ~TempFile() {
+    if (slot_ != nullptr) slot_->store(nullptr);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::atomic<const char*>* slot_ = nullptr;
+};
+
 // Writes `target` through a temporary file beside it, renamed into place once
 // `write` has succeeded; a failure leaves nothing behind.
 bool WriteAtomically(const std::string& target,
@@ -86,14 +148,14 @@ bool WriteAtomically(const std::string& target,
                      std::string& error) {
   fs::path dir = fs::path(target).parent_path();
   if (dir.empty()) dir = ".";
-  std::string temp = (dir / ".pfsconv-XXXXXX").string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
+  TempFile file((dir / ".pfsconv-XXXXXX").string());
+  if (file.fd() < 0) {
+    error = std::strerror(file.error());
     return false;
   }
-  ::fchmod(fd, CreationMode());
-  ::close(fd);
+  const std::string& temp = file.path();
+  ::fchmod(file.fd(), CreationMode());
+  ::close(file.fd());
   bool ok = false;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -389,6 +451,7 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
       return 1;
     }
   }
+  RemoveTempFilesOnSignals();
   std::vector<JobResult> results(jobs.size());
   std::size_t failed = 0;
   ProgressBar bar(jobs.size(), !options.quiet && jobs.size() > 4 && ::isatty(STDERR_FILENO));

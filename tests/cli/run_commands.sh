@@ -163,6 +163,34 @@ expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.tx
 run_case help "$pfsconv" --help
 run_case version "$pfsconv" --version
 
+# A batch ended by SIGTERM (a job runner's stop, or Ctrl-C's SIGINT) leaves
+# finished outputs only, no temporary file. Each run is stopped once a few
+# outputs are there, while the others are being written.
+mkdir stopped
+for i in $(seq 1 2000); do cp docs/letter.pfs "stopped/letter$i.pfs"; done
+interrupted=0
+for attempt in 1 2 3; do
+  rm -rf stopped-out
+  "$pfsconv" -q -t epub -j 2 -o stopped-out stopped &
+  pid=$!
+  for _ in $(seq 1 200); do
+    [[ $(find stopped-out -name '*.epub' 2>/dev/null | head -$((attempt * 40)) | wc -l) -ge $((attempt * 40)) ]] && break
+    sleep 0.02
+  done
+  kill -TERM $pid 2>/dev/null
+  wait $pid
+  status=$?
+  written=$(find stopped-out -name '*.epub' | wc -l)
+  if [[ $status -eq 143 && $written -lt 2000 ]]; then
+    interrupted=$((interrupted + 1))
+    expect "stopped batch $attempt leaves no temporary file" \
+      bash -c "! find stopped-out -name '.pfsconv-*' | grep -q ."
+    expect "stopped batch $attempt leaves whole outputs" \
+      bash -c "for f in stopped-out/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
+  fi
+done
+expect "a batch was stopped part of the way ($interrupted of 3)" [ $interrupted -gt 0 ]
+
 # The man page renders without a warning and names every option of --help
 # and every call the trace writes.
 manpage=$here/../../cli/pfsconv.1
