@@ -263,6 +263,15 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     error = "-o " + options.output + " is not a directory, and there are several inputs";
     return false;
   }
+  // A new name with an output format's extension looks meant as one file: a
+  // folder of that name would surprise. A trailing slash says "a folder".
+  if (toDir && !fs::exists(options.output, ec) && options.output.back() != '/' &&
+      FormatFromExtension(options.output)) {
+    error = "-o " + options.output +
+            " names a file, and there are several inputs; give a directory (ending in '/' to "
+            "create it)";
+    return false;
+  }
   if (!toDir && options.output.empty() && inputs.size() == 1 && IsBinaryFormat(options.format) &&
       ::isatty(STDOUT_FILENO)) {
     error = "not writing " + std::string(FormatName(options.format)) +

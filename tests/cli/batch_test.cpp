@@ -110,10 +110,25 @@ TEST(PlanJobs, AnOutputThatIsAnotherInputIsRefused) {
 
 TEST(PlanJobs, SeveralInputsNeedADirectory) {
   ScratchDir dir;
-  std::string file = dir.Write("file", "x");
-  std::string error;
-  Plan(file, {{"a", "a", false}, {"b", "b", false}}, &error);
-  EXPECT_NE(error, "");
+  const std::vector<Input> two = {{"a", "a", false}, {"b", "b", false}};
+  struct Case {
+    std::string output;
+    bool refused;
+  };
+  const Case cases[] = {
+      {dir.Write("file", "x"), true},    // an existing file
+      {dir.path() + "/all.html", true},  // a new name with a format's extension
+      {dir.path() + "/All.TXT", true},
+      {dir.path() + "/all.html/", false},     // said to be a folder
+      {dir.path() + "/converted", false},     // a new folder
+      {dir.path() + "/archive.2024", false},  // an extension of no format
+      {dir.path(), false},                    // an existing folder
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    Plan(c.output, two, &error);
+    EXPECT_EQ(!error.empty(), c.refused) << c.output << ": " << error;
+  }
 }
 
 TEST(RunPool, DoneComesInOrderWhileWorkSpreadsOverThreads) {

@@ -145,6 +145,8 @@ run_case usage-unknown-option "$pfsconv" --bogus docs/letter.pfs
 run_case usage-unknown-format "$pfsconv" -t pdf docs/letter.pfs
 run_case usage-unknown-encoding "$pfsconv" -e NO-SUCH-CODEPAGE docs/letter.pfs
 run_case usage-several-into-a-file "$pfsconv" -o plainfile docs/letter.pfs docs/notes.txt
+run_case usage-several-into-a-new-file "$pfsconv" -o all.html docs/letter.pfs docs/notes.txt
+expect "no folder made for a file name" [ ! -e all.html ]
 run_case missing-file "$pfsconv" docs/missing.pfs
 run_case not-a-document "$pfsconv" docs/notes.txt
 run_case io-error "$pfsconv" /proc/self/mem
