@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# An installation into a fresh prefix (through DESTDIR, as packagers do):
+# pfsconv and its aliases run from there, finding the filter installed
+# beside them, and each alias has the man page under its own name.
+#
+# Usage: install_check.sh BUILD_DIR EXAMPLE_DOCUMENT
+set -u
+build=$1
+example=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if ! DESTDIR=$work cmake --install "$build" --prefix /opt/pfs >"$work/install.log" 2>&1; then
+  echo "FAIL cmake --install:"
+  cat "$work/install.log"
+  exit 1
+fi
+status=0
+prefix=$work/opt/pfs
+expected=$("$build/cli/pfsconv" -t html "$example")
+for name in pfsconv pfs2text pfs2html pfs2odt pfs2raw; do
+  if [[ ! -e $prefix/share/man/man1/$name.1 ]]; then
+    echo "FAIL no man page for $name"
+    status=1
+  fi
+  # Nothing of the build tree on the library path.
+  if ! env -u LD_LIBRARY_PATH "$prefix/bin/$name" --version >"$work/out" 2>&1; then
+    echo "FAIL installed $name does not run:"
+    cat "$work/out"
+    status=1
+  fi
+done
+if [[ $(env -u LD_LIBRARY_PATH "$prefix/bin/pfs2html" "$example") != "$expected" ]]; then
+  echo "FAIL installed pfs2html converts differently from the built pfsconv"
+  status=1
+fi
+[[ $status -eq 0 ]] && echo "installed pfsconv and its aliases run"
+exit $status
