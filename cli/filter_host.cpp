@@ -231,14 +231,25 @@ std::string TypeName(const FileIdInfo& info) {
 HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings) {
   HostResult result;
   FdFile file;
-  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // The filter seeks, so a pipe cannot be read; and opening a named pipe that
+  // nobody writes would wait for ever. Both are refused before the open,
+  // which does not wait either (O_NONBLOCK) on a device.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    result.status = HostStatus::CannotOpen;
+    result.detail = "a pipe, not a file (the document must be read from a file)";
+    return result;
+  }
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (file.fd < 0) {
     result.status = HostStatus::CannotOpen;
     result.detail = std::strerror(errno);
     return result;
   }
   std::unique_ptr<int, Closer> closer(&file.fd);
-  struct stat st {};
+  if (int flags = ::fcntl(file.fd, F_GETFL); flags >= 0) {
+    ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   if (::fstat(file.fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       result.status = HostStatus::CannotOpen;

@@ -1,7 +1,12 @@
 #include "filter_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -78,6 +83,23 @@ TEST(FilterHost, FileProblemsGiveTheirStatus) {
       EXPECT_FALSE(result.detail.empty()) << c.path;
     }
   }
+}
+
+TEST(FilterHost, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  ScratchDir dir;
+  std::string fifo = dir.path() + "/pipe.pfs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto run =
+      std::async(std::launch::async, [&] { return RunFilter(fifo, nullptr, HostSettings{}); });
+  if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "RunFilter waits for a writer of " << fifo;
+    // Let the waiting open return, so that the test can end.
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  HostResult result = run.get();
+  EXPECT_EQ(result.status, HostStatus::CannotOpen);
+  EXPECT_NE(result.detail.find("pipe"), std::string::npos) << result.detail;
 }
 
 std::int16_t ReadNothing(FileBuffer*, ProcRecord*) { return 0; }
