@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::size_t kBodySize = 1 << 20;
 
-const char* const kWords[] = {"the", "filter", "reads", "every", "line", "of", "a",
-                              "document", "through", "one", "block", "buffer"};
+const char* const kWords[] = {"the", "filter",   "reads",   "every", "line",  "of",
+                              "a",   "document", "through", "one",   "block", "buffer"};
 
 // Prose in lines of about 60 columns, every fifth word bold, a paragraph
 // every eight lines, closed as the layout closes its lines.

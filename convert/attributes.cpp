@@ -11,15 +11,17 @@ struct AttrSwitch {
 
 // The order in which changes go to the host.
 constexpr AttrSwitch kChangeOrder[] = {
-    {kAttrUnderline, VW_ATTR_UNDERLINE},     {kAttrItalic, VW_ATTR_ITALIC},
-    {kAttrBold, VW_ATTR_BOLD},               {kAttrSuperscript, VW_ATTR_SUPERSCRIPT},
+    {kAttrUnderline, VW_ATTR_UNDERLINE}, {kAttrItalic, VW_ATTR_ITALIC},
+    {kAttrBold, VW_ATTR_BOLD},           {kAttrSuperscript, VW_ATTR_SUPERSCRIPT},
     {kAttrSubscript, VW_ATTR_SUBSCRIPT},
 };
 
 // The order in which the full state goes to the host at the start of a read.
 constexpr AttrSwitch kAllOrder[] = {
-    {kAttrBold, VW_ATTR_BOLD},           {kAttrUnderline, VW_ATTR_UNDERLINE},
-    {kAttrItalic, VW_ATTR_ITALIC},       {kAttrSubscript, VW_ATTR_SUBSCRIPT},
+    {kAttrBold, VW_ATTR_BOLD},
+    {kAttrUnderline, VW_ATTR_UNDERLINE},
+    {kAttrItalic, VW_ATTR_ITALIC},
+    {kAttrSubscript, VW_ATTR_SUBSCRIPT},
     {kAttrSuperscript, VW_ATTR_SUPERSCRIPT},
 };
 
@@ -39,7 +41,8 @@ std::int16_t AttrBitsFromBytes(std::uint8_t first, std::uint8_t second, std::uin
 }
 
 std::int16_t SendAllAttributes(ProcRecord* proc) {
-  for (const AttrSwitch& a : kAllOrder) OutAttr(proc, a.hostAttribute, (proc->attrBits & a.bit) ? 1 : 0);
+  for (const AttrSwitch& a : kAllOrder)
+    OutAttr(proc, a.hostAttribute, (proc->attrBits & a.bit) ? 1 : 0);
   return 0;
 }
 
@@ -49,7 +52,8 @@ std::int16_t SendAttributeChanges(std::uint8_t wanted, ProcRecord* proc) {
     bool want = (wanted & a.bit) != 0;
     if (have == want) continue;
     // The record already holds the new state when the host hears of it.
-    proc->attrBits = static_cast<std::uint8_t>(want ? proc->attrBits | a.bit : proc->attrBits & ~a.bit);
+    proc->attrBits =
+        static_cast<std::uint8_t>(want ? proc->attrBits | a.bit : proc->attrBits & ~a.bit);
     OutAttr(proc, a.hostAttribute, want ? 1 : 0);
   }
   return 0;

@@ -6,8 +6,8 @@
 #include "interface/output.h"
 
 const char kCommandKeywords[kCommandKeywordCount][kCommandWordMax] = {
-    "N*",      "NEW ", "PAGE*", "JUSTIFY ", "JY ",     "YES*", "Y*",    "NO*",  "PRINTER ",
-    "P ",      "CENTER*", "C*", "GRAPH ",   "G ",      "JOIN ", "J ",   "RIGHT*", "R*",
+    "N*", "NEW ",    "PAGE*", "JUSTIFY ", "JY ", "YES*",  "Y*", "NO*",    "PRINTER ",
+    "P ", "CENTER*", "C*",    "GRAPH ",   "G ",  "JOIN ", "J ", "RIGHT*", "R*",
 };
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
-#include "convert/paragraph_frame.h"
 #include "convert/layout6_character.h"
+#include "convert/paragraph_frame.h"
 #include "convert/region_line.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"

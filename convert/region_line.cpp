@@ -10,7 +10,7 @@ struct RegionLine {
   std::uint16_t flag;
   int index;  // into regionOffset and regionLength
   bool header;
-  bool first;  // a first line always opens its region
+  bool first;                // a first line always opens its region
   std::uint16_t secondFlag;  // the pair's second line, for a first line
 };
 

@@ -13,10 +13,9 @@ constexpr std::uint16_t kInfoQuery3 = 208;
 constexpr std::uint16_t kInfoQuery4 = 400;
 constexpr std::uint16_t kInfoQuery5 = 440;
 
-constexpr std::uint16_t kFileTypeIds[] = {VW_TYPE_WRITE_A,       VW_TYPE_WRITE_B,
-                                          VW_TYPE_PRO_WRITE_1,   VW_TYPE_PRO_WRITE_2,
-                                          VW_TYPE_WRITING_ASSISTANT, VW_TYPE_FIRST_CHOICE_2,
-                                          VW_TYPE_FIRST_CHOICE_3};
+constexpr std::uint16_t kFileTypeIds[] = {
+    VW_TYPE_WRITE_A,           VW_TYPE_WRITE_B,        VW_TYPE_PRO_WRITE_1,   VW_TYPE_PRO_WRITE_2,
+    VW_TYPE_WRITING_ASSISTANT, VW_TYPE_FIRST_CHOICE_2, VW_TYPE_FIRST_CHOICE_3};
 
 constexpr char kBuildDate[] = PFS_BUILD_DATE;
 constexpr char kBuildTime[] = PFS_BUILD_TIME;

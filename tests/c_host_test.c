@@ -35,12 +35,12 @@ static int32_t Section(int32_t kind, VwHostWord u1, VwHostWord u2) {
   return 0;
 }
 
-#define CHECK(c)                                     \
-  do {                                               \
-    if (!(c)) {                                      \
+#define CHECK(c)                                         \
+  do {                                                   \
+    if (!(c)) {                                          \
       fprintf(stderr, "%d: failed: %s\n", __LINE__, #c); \
-      return 1;                                      \
-    }                                                \
+      return 1;                                          \
+    }                                                    \
   } while (0)
 
 int main(void) {

@@ -59,9 +59,9 @@ TEST(EmbeddedCommand, RecognisedCommandsGoOutAsCommandText) {
 
 TEST(EmbeddedCommand, AnythingElseIsNoCommandAndLeavesTheReaderAfterTheStar) {
   const std::string_view cases[] = {
-      "NEW  PAGE*",  // the second word is a lone space
-      "JUSTIFY PAGE*", "NEW N*", "JOIN*",  // "JOIN " ends with a space
-      "\x0e", "NE\x07W PAGE*", "ABCDEFGHIJ*", "", "bold* text",
+      "NEW  PAGE*",                               // the second word is a lone space
+      "JUSTIFY PAGE*", "NEW N*",        "JOIN*",  // "JOIN " ends with a space
+      "\x0e",          "NE\x07W PAGE*", "ABCDEFGHIJ*", "", "bold* text",
   };
   for (std::string_view text : cases) {
     Outcome o = RunCommand(text);
@@ -82,8 +82,8 @@ TEST(EmbeddedCommand, OpenCommandEndsAtTheEndOfTheData) {
 }
 
 TEST(CommandWord, FoldsLowerCaseAndEndsAtNineBytes) {
-  MemoryFile file(std::vector<std::uint8_t>{'j', 'y', ' ', 'P', 'R', 'I', 'N', 'T', 'E', 'R',
-                                            'S', 'X', '*'});
+  MemoryFile file(
+      std::vector<std::uint8_t>{'j', 'y', ' ', 'P', 'R', 'I', 'N', 'T', 'E', 'R', 'S', 'X', '*'});
   RecordingHost host;
   host.Attach(file);
   char word[10];

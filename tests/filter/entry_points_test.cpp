@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
@@ -76,10 +75,10 @@ TEST(GetRtns, FillsTheTableWithTheExportedFunctions) {
   ASSERT_NE(self, nullptr) << dlerror();
   auto getRtns = reinterpret_cast<decltype(&VwGetRtns)>(dlsym(self, "VwGetRtns"));
   ASSERT_NE(getRtns, nullptr);
-  const char* names[19] = {"VwStreamOpen", "VwStreamSection", "VwStreamRead", "VwStreamTell",
-                           "VwStreamSeek", "VwGetInfo",       "VwGetData",    "VwSetData",
-                           "VwLocalUp",    "VwLocalDown",     "VwAllocProc",  "VwFreeProc",
-                           "VwSetUser",    "VwSetSoRtn",      "VwStreamClose", nullptr,
+  const char* names[19] = {"VwStreamOpen", "VwStreamSection",    "VwStreamRead",  "VwStreamTell",
+                           "VwStreamSeek", "VwGetInfo",          "VwGetData",     "VwSetData",
+                           "VwLocalUp",    "VwLocalDown",        "VwAllocProc",   "VwFreeProc",
+                           "VwSetUser",    "VwSetSoRtn",         "VwStreamClose", nullptr,
                            nullptr,        "VwStreamReadRecord", "VwDoSpecial"};
   FilterRoutineTable table;
   std::memset(&table, 0x5A, sizeof table);
@@ -118,7 +117,8 @@ TEST(ProcRecordLifecycle, AllocIsZeroFilledAndLocalUpFillsEverySlot) {
   ProcRecord* proc = VwAllocProc();
   ASSERT_NE(proc, nullptr);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(proc);
-  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(ProcRecord), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(bytes, bytes + sizeof(ProcRecord), [](std::uint8_t b) { return b == 0; }));
   MemoryFile file;
   FileBuffer* fb = nullptr;
   VwLocalUp(file.host(), &fb, proc);

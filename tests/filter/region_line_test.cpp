@@ -51,8 +51,8 @@ TEST_F(Regions, TwoHeaderLinesAndAFooterLineGoOutAsTwoRegions) {
                    "OutBreak(1,0)",  //
                    "OutAttr(2,1)", "OutAlign(3)", Text("Head2"), "OutBreak(1,0)", "OutAttr(2,0)",
                    "OutBreak(7,0)",  //
-                   "OutBreak(6,0)", "OutRegion(2,3)", "OutAlign(3)", Text("Foot1"),
-                   "OutBreak(1,0)", "OutBreak(7,0)"}))
+                   "OutBreak(6,0)", "OutRegion(2,3)", "OutAlign(3)", Text("Foot1"), "OutBreak(1,0)",
+                   "OutBreak(7,0)"}))
       << host.Joined();
   EXPECT_EQ(proc()->regionFlags, 0);
   EXPECT_EQ(proc()->inRegion, 0);
@@ -104,9 +104,8 @@ TEST_F(Regions, TextPastTheEndOfTheFileSendsTheEndOfDataValue) {
   proc()->regionOffset[0] = 97;
   proc()->regionLength[0] = 5;
   EmitRegionLine(proc());
-  EXPECT_EQ(From(host.calls, "OutChar(46)"),
-            Calls({Text("..."), "OutChar(65535)", "OutChar(65535)", "OutBreak(1,0)",
-                   "OutBreak(7,0)"}));
+  EXPECT_EQ(From(host.calls, "OutChar(46)"), Calls({Text("..."), "OutChar(65535)", "OutChar(65535)",
+                                                    "OutBreak(1,0)", "OutBreak(7,0)"}));
 }
 
 TEST_F(Regions, PendingLoopStopsAndResumesAndIgnoresUnknownFlagBits) {

@@ -47,8 +47,7 @@ std::int32_t Height(std::int32_t h, VwHostWord u1, VwHostWord u2) {
 std::int32_t Align(std::int32_t a, VwHostWord u1, VwHostWord u2) {
   return Record(u1, u2, Format("OutAlign", {a}));
 }
-std::int32_t Indents(std::int32_t l, std::int32_t s, std::int32_t f, VwHostWord u1,
-                     VwHostWord u2) {
+std::int32_t Indents(std::int32_t l, std::int32_t s, std::int32_t f, VwHostWord u1, VwHostWord u2) {
   return Record(u1, u2, Format("OutIndents", {l, s, f}));
 }
 std::int32_t TabsBegin(VwHostWord u1, VwHostWord u2) { return Record(u1, u2, "OutTabsBegin()"); }
