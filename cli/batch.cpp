@@ -30,25 +30,50 @@ namespace fs = std::filesystem;
 namespace pfsconv {
 namespace {
 
-void AddPath(const std::string& path, std::vector<Input>& inputs) {
+void AddPath(const std::string& path, std::vector<Input>& inputs, const std::string& skip) {
   std::error_code ec;
   if (!fs::is_directory(path, ec)) {
     inputs.push_back({path, fs::path(path).filename().string(), false});
     return;
   }
+  std::error_code skipEc;
+  const bool skipping = !skip.empty() && fs::is_directory(skip, skipEc);
+  // Folder by folder, so that one that cannot be read is reported and the
+  // others are still walked. Links to folders are not followed (no loops);
+  // links to files are.
   std::vector<Input> found;
-  fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    if (it->path().filename().string().rfind(".pfsconv-", 0) == 0) continue;  // our temp files
-    found.push_back({it->path().string(), it->path().lexically_relative(path).string(), true});
+  std::vector<Input> unreadable;
+  std::vector<fs::path> pending{fs::path(path)};
+  while (!pending.empty()) {
+    fs::path dir = std::move(pending.back());
+    pending.pop_back();
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::error_code entryEc;
+      const fs::path& entry = it->path();
+      if (it->is_symlink(entryEc) ? false : it->is_directory(entryEc)) {
+        // The outputs of this run, or of an earlier one, are no inputs.
+        if (!(skipping && fs::equivalent(entry, skip, entryEc))) pending.push_back(entry);
+        continue;
+      }
+      if (!it->is_regular_file(entryEc)) continue;
+      if (entry.filename().string().rfind(".pfsconv-", 0) == 0) continue;  // our temp files
+      found.push_back({entry.string(), entry.lexically_relative(path).string(), true});
+    }
+    if (ec) {
+      unreadable.push_back({dir.string(), {}, false, "cannot read the directory: " + ec.message()});
+      ec.clear();
+    }
   }
-  std::sort(found.begin(), found.end(),
-            [](const Input& a, const Input& b) { return a.path < b.path; });
+  auto byPath = [](const Input& a, const Input& b) { return a.path < b.path; };
+  std::sort(found.begin(), found.end(), byPath);
+  std::sort(unreadable.begin(), unreadable.end(), byPath);
   inputs.insert(inputs.end(), found.begin(), found.end());
+  inputs.insert(inputs.end(), unreadable.begin(), unreadable.end());
 }
 
-bool ReadList(const std::string& name, std::vector<Input>& out, std::string& error) {
+bool ReadList(const std::string& name, std::vector<Input>& out, std::string& error,
+              const std::string& skip) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (name != "-") {
@@ -62,7 +87,7 @@ bool ReadList(const std::string& name, std::vector<Input>& out, std::string& err
   std::string line;
   while (std::getline(*in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) AddPath(line, out);
+    if (!line.empty()) AddPath(line, out, skip);
   }
   if (in->bad()) {
     error = name + ": I/O error while reading the list";
@@ -80,66 +105,33 @@ mode_t CreationMode() {
   return mode;
 }
 
-// The temporary files being written, so that a signal that ends the program
-// (Ctrl-C, a job runner's SIGTERM, a closed terminal) removes them first.
-// A slot per worker thread, and one for the calling thread.
-constexpr std::size_t kTempSlots = 1025;
-std::atomic<const char*> gTempFiles[kTempSlots];
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A signal that asks the program to end (Ctrl-C, a job runner's SIGTERM, a
+// closed terminal) is only noted here: the workers take no new file, each
+// drops the temporary file it is writing, and RunConvert then ends by the
+// same signal. A second such signal ends the program at once.
+std::atomic<int> gStopSignal{0};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void RemoveTempFilesAndDie(int signal) {
-  for (auto& slot : gTempFiles) {
-    if (const char* path = slot.load()) ::unlink(path);
+extern "C" void NoteStopSignal(int signal) {
+  if (gStopSignal.exchange(signal) != 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
   }
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
 }
 
+bool StopRequested() { return gStopSignal.load() != 0; }
+
 // Installs the handler for the signals that are not ignored (as under nohup).
-void RemoveTempFilesOnSignals() {
-  for (int signal : kCleanupSignals) {
+void NoteStopSignals() {
+  for (int signal : kStopSignals) {
     struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = RemoveTempFilesAndDie;
+    action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
   }
 }
-
-// Creates a temporary file from `pattern` and holds its name in a slot until
-// destroyed. (A signal in the instant between the two still leaves the file.)
-class TempFile {
- public:
-  explicit TempFile(std::string pattern) : path_(std::move(pattern)) {
-    fd_ = ::mkstemp(path_.data());
-    error_ = errno;
-    if (fd_ >= 0) {
-      for (auto& slot : gTempFiles) {
-        const char* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, path_.c_str())) {
-          slot_ = &slot;
-          break;
-        }
-      }
-    }
-  }
-  ~TempFile() {
-    if (slot_ != nullptr) slot_->store(nullptr);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  int error_ = 0;
-  std::atomic<const char*>* slot_ = nullptr;
-};
 
 // Writes `target` through a temporary file beside it, renamed into place once
 // `write` has succeeded; a failure leaves nothing behind.
@@ -148,14 +140,21 @@ bool WriteAtomically(const std::string& target,
                      std::string& error) {
   fs::path dir = fs::path(target).parent_path();
   if (dir.empty()) dir = ".";
-  TempFile file((dir / ".pfsconv-XXXXXX").string());
-  if (file.fd() < 0) {
-    error = std::strerror(file.error());
+  // Made only now, so that a document that fails leaves no empty folder.
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = ec.message();
     return false;
   }
-  const std::string& temp = file.path();
-  ::fchmod(file.fd(), CreationMode());
-  ::close(file.fd());
+  std::string temp = (dir / ".pfsconv-XXXXXX").string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, CreationMode());
+  ::close(fd);
   bool ok = false;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -165,6 +164,10 @@ bool WriteAtomically(const std::string& target,
       ok = false;
       error = std::strerror(errno != 0 ? errno : EIO);
     }
+  }
+  if (ok && StopRequested()) {
+    ok = false;
+    error = "stopped";
   }
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
@@ -242,10 +245,11 @@ unsigned JobCount(const Options& options) {
 
 }  // namespace
 
-bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error) {
-  for (const std::string& path : options.inputs) AddPath(path, inputs);
+bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error,
+                   const std::string& skip) {
+  for (const std::string& path : options.inputs) AddPath(path, inputs, skip);
   for (const std::string& list : options.filesFrom) {
-    if (!ReadList(list, inputs, error)) return false;
+    if (!ReadList(list, inputs, error, skip)) return false;
   }
   return true;
 }
@@ -331,6 +335,10 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
 JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
   JobResult result;
   const std::string& path = job.input.path;
+  if (!job.input.error.empty()) {
+    result.message = path + ": " + job.input.error;
+    return result;
+  }
   if (!job.output.empty() && SameFile(path, job.output)) {
     result.message = path + ": cannot write " + job.output + ": it is the input file";
     return result;
@@ -345,12 +353,6 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
         path + ": cannot write " + job.output + ": " + job.clash + " has the same output name";
     return result;
   }
-  if (!job.output.empty()) {
-    std::error_code ec;
-    fs::path dir = fs::path(job.output).parent_path();
-    if (!dir.empty()) fs::create_directories(dir, ec);
-  }
-
   HostResult host;
   std::string error;
   bool written = false;
@@ -439,7 +441,7 @@ void RunPool(std::size_t count, unsigned jobs, const std::function<void(std::siz
 int RunConvert(const Options& options, const CodePage& codePage, const std::string& program) {
   std::vector<Input> inputs;
   std::string error;
-  if (!CollectInputs(options, inputs, error)) {
+  if (!CollectInputs(options, inputs, error, options.output)) {
     Print(program, error);
     return 1;
   }
@@ -460,14 +462,25 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
       return 1;
     }
   }
-  RemoveTempFilesOnSignals();
+  NoteStopSignals();
   std::vector<JobResult> results(jobs.size());
+  std::vector<char> skipped(jobs.size(), 0);
+  std::size_t converted = 0;
   std::size_t failed = 0;
   ProgressBar bar(jobs.size(), !options.quiet && jobs.size() > 4 && ::isatty(STDERR_FILENO));
   RunPool(
       jobs.size(), JobCount(options),
-      [&](std::size_t i) { results[i] = ConvertOne(jobs[i], options, codePage); },
       [&](std::size_t i) {
+        if (StopRequested()) {
+          skipped[i] = 1;
+          return;
+        }
+        results[i] = ConvertOne(jobs[i], options, codePage);
+        if (!results[i].ok && StopRequested()) skipped[i] = 1;  // dropped on the way out
+      },
+      [&](std::size_t i) {
+        if (skipped[i] != 0) return;
+        if (results[i].ok) ++converted;
         if (!results[i].ok) ++failed;
         if (!results[i].message.empty()) {
           bar.Clear();
@@ -476,6 +489,14 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
         bar.Update(i + 1, failed);
       });
   bar.Clear();
+  if (int signal = gStopSignal.load(); signal != 0) {
+    std::fprintf(stderr, "%s: stopped by %s; converted %zu of %zu files\n", program.c_str(),
+                 strsignal(signal), converted, jobs.size());
+    std::fflush(stderr);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return 1;
+  }
   if (jobs.size() > 1 && !options.quiet) {
     std::fprintf(stderr, "%s: converted %zu of %zu files", program.c_str(), jobs.size() - failed,
                  jobs.size());
@@ -496,7 +517,16 @@ int RunIdentify(const Options& options, const std::string& program) {
   bool allRecognised = true;
   RunPool(
       inputs.size(), JobCount(options),
-      [&](std::size_t i) { reports[i] = IdentifyFile(inputs[i].path); },
+      [&](std::size_t i) {
+        if (inputs[i].error.empty()) {
+          reports[i] = IdentifyFile(inputs[i].path);
+        } else {
+          reports[i].path = inputs[i].path;
+          reports[i].sizeKnown = false;
+          reports[i].readable = false;
+          reports[i].error = inputs[i].error;
+        }
+      },
       [&](std::size_t i) {
         const IdentifyReport& r = reports[i];
         if (!r.recognised) allRecognised = false;

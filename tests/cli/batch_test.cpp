@@ -30,6 +30,38 @@ std::vector<Job> Plan(const std::string& output, const std::vector<Input>& input
   return jobs;
 }
 
+TEST(CollectInputs, WalksFoldersButNotTheOutputsOrALoop) {
+  ScratchDir dir;
+  const std::string root = dir.path() + "/tree";
+  std::filesystem::create_directories(root + "/sub/deeper");
+  std::filesystem::create_directories(root + "/out/sub");
+  dir.Write("tree/c.pfs", "c");
+  dir.Write("tree/sub/deeper/b.pfs", "b");
+  dir.Write("tree/out/sub/b.txt", "an output of an earlier run");
+  dir.Write("tree/.pfsconv-AbC123", "a temporary file");
+  dir.Write("elsewhere.pfs", "e");
+  std::filesystem::create_directory_symlink(root, root + "/sub/loop");
+  std::filesystem::create_symlink(dir.path() + "/elsewhere.pfs", root + "/link.pfs");
+
+  Options options;
+  options.inputs = {root};
+  std::vector<Input> inputs;
+  std::string error;
+  ASSERT_TRUE(CollectInputs(options, inputs, error, root + "/out")) << error;
+  std::vector<std::string> relative;
+  for (const Input& in : inputs) {
+    EXPECT_TRUE(in.walked) << in.path;
+    EXPECT_EQ(in.error, "") << in.path;
+    relative.push_back(in.relative);
+  }
+  EXPECT_EQ(relative, (std::vector<std::string>{"c.pfs", "link.pfs", "sub/deeper/b.pfs"}));
+
+  // Without an output folder to leave out, its files are inputs like any.
+  inputs.clear();
+  ASSERT_TRUE(CollectInputs(options, inputs, error)) << error;
+  EXPECT_EQ(inputs.size(), 4u);
+}
+
 TEST(PlanJobs, WhereEachOutputGoes) {
   Input a{"docs/a.pfs", "a.pfs", false};
   Input b{"other/b", "b", false};

@@ -6,6 +6,8 @@
 # Usage: run_commands.sh PFSCONV EXAMPLES_DIR TESTS_CLI_DIR [--regen]
 # With --regen the golden files are written instead of compared.
 set -u
+# Messages and sort order as the golden files have them.
+export LC_ALL=C.UTF-8
 
 pfsconv=$(realpath "$1")
 examples=$(realpath "$2")
@@ -134,6 +136,37 @@ for doc in "${documents[@]}"; do
 done
 expect "batch leaves no temporary file" bash -c "! find out -name '.pfsconv-*' | grep -q ."
 
+# A tree converted into a folder inside it, twice: the second run does not
+# take the first one's outputs for inputs, and the document that fails leaves
+# no folder behind.
+mkdir -p tree/memos tree/junk
+cp docs/letter.pfs tree/memos/
+cp docs/notes.txt tree/junk/
+run_case tree-into-itself bash -c "'$pfsconv' -o tree/out tree; '$pfsconv' -o tree/out tree;
+  s=\$?; find tree/out | sort; exit \$s"
+
+# A folder that cannot be read is named, and the rest of the walk goes on.
+# Root reads any folder, so as root this runs as nobody when that user can.
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_user=(none)
+  if command -v runuser >/dev/null && runuser -u nobody -- test -x "$pfsconv" 2>/dev/null; then
+    as_user=(runuser -u nobody --)
+  fi
+fi
+if [[ ${as_user[0]:-} != none ]]; then
+  mkdir -p walled/open walled/shut
+  cp docs/letter.pfs walled/open/
+  cp docs/letter.pfs walled/shut/
+  chmod 000 walled/shut
+  chmod 755 "$work"
+  run_case unreadable-folder "${as_user[@]}" "$pfsconv" --identify walled
+  chmod 755 walled/shut
+  chmod 700 "$work"
+else
+  echo "SKIP unreadable-folder: running as root, and nobody cannot run $pfsconv"
+fi
+
 # Paths from a list on standard input.
 printf '%s\n' docs/* >list
 run_case files-from bash -c "'$pfsconv' -q -t html -o listed/ --files-from - <list; s=\$?; ls listed; exit \$s"
@@ -166,14 +199,15 @@ run_case help "$pfsconv" --help
 run_case version "$pfsconv" --version
 
 # A batch ended by SIGTERM (a job runner's stop, or Ctrl-C's SIGINT) leaves
-# finished outputs only, no temporary file. Each run is stopped once a few
-# outputs are there, while the others are being written.
+# finished outputs only, no temporary file, and says how many it finished.
+# Each run is stopped once a few outputs are there, while the others are
+# being written.
 mkdir stopped
 for i in $(seq 1 2000); do cp docs/letter.pfs "stopped/letter$i.pfs"; done
 interrupted=0
 for attempt in 1 2 3; do
   rm -rf stopped-out
-  "$pfsconv" -q -t epub -j 2 -o stopped-out stopped &
+  "$pfsconv" -q -t epub -j 2 -o stopped-out stopped 2>"$work/stopped.err" &
   pid=$!
   for _ in $(seq 1 200); do
     [[ $(find stopped-out -name '*.epub' 2>/dev/null | head -$((attempt * 40)) | wc -l) -ge $((attempt * 40)) ]] && break
@@ -187,6 +221,9 @@ for attempt in 1 2 3; do
     interrupted=$((interrupted + 1))
     expect "stopped batch $attempt leaves no temporary file" \
       bash -c "! find stopped-out -name '.pfsconv-*' | grep -q ."
+    expect "stopped batch $attempt says how far it got" \
+      grep -qx "pfsconv: stopped by Terminated; converted $written of 2000 files" "$work/stopped.err"
+    [[ $(wc -l <"$work/stopped.err") -eq 1 ]] || cat "$work/stopped.err"
     expect "stopped batch $attempt leaves whole outputs" \
       bash -c "for f in stopped-out/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
   fi
