@@ -62,7 +62,7 @@ run_case() {
   local status=0
   "$@" >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
   {
-    echo "\$ $*" | sed "s#$bindir/##g"
+    echo "\$ $*" | sed "s#$bindir/##g; s#^\$ runuser -u nobody -- #\$ #"
     echo "--- stdout"
     cat "$work/stdout"
     echo "--- stderr"
