@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -145,6 +146,15 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
 class EpubRelay : public ReadingOrderRelay {
  public:
   using ReadingOrderRelay::ReadingOrderRelay;
+
+  // libepubgen stamps the book with the time through localtime(), whose
+  // result is shared by all threads: books written side by side by -j
+  // workers take turns here.
+  void endDocument() override {
+    static std::mutex clock;
+    std::lock_guard lock(clock);
+    ReadingOrderRelay::endDocument();
+  }
 
  protected:
   librevenge::RVNGPropertyList Metadata(const librevenge::RVNGPropertyList& given) override {
