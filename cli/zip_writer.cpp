@@ -43,7 +43,7 @@ bool WriteZip(const std::vector<ZipMember>& members, std::string& bytes, std::st
     error = "cannot create zip archive: " + ZipMessage(&err);
     return false;
   }
-  static const time_t stamp = FixedMemberTime();  // once: mktime reads the time zone
+  const time_t stamp = FixedMemberTime();
   for (const ZipMember& member : members) {
     zip_source_t* data = zip_source_buffer(archive, member.data.data(), member.data.size(), 0);
     zip_int64_t index = data == nullptr ? -1
