@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "convert/attributes.h"
+#include "convert/embedded_command.h"
 #include "input/file_buffer.h"
+#include "interface/output.h"
 
 // Takes the character that begins with byte and brings the host's attributes
 // in line with it. kEndOfData when the data ends inside its attribute bytes.
@@ -28,3 +30,42 @@ inline std::uint16_t ReadLayout6Character(FileBuffer* fb, std::uint16_t byte, Pr
 
 // Sent as a space, but text to every rule that tells spaces from text.
 inline constexpr std::uint16_t kHardSpace = 255;
+
+// What both generations' readers keep of the line and the paragraph they are in.
+struct Layout6TextState {
+  std::int16_t column = 0;  // leftMargin plus every character handled on the line
+  std::int16_t leadSpaces = 0;
+  std::int16_t firstSpaces = 0;
+  bool blankSoFar = true;
+  bool lastWasSpace = false;
+  bool firstLineOfParagraph = true;
+
+  void BeginLine(std::int16_t leftMargin) {
+    column = leftMargin;
+    leadSpaces = 0;
+    blankSoFar = true;
+    lastWasSpace = false;
+  }
+};
+
+// Handles a decoded character of a text line: leading spaces are counted, not
+// sent; a '*' may open a command; 255 goes out as a space but counts as text.
+inline void TakeLayout6Character(FileBuffer* fb, std::uint16_t ch, Layout6TextState& s,
+                                 ProcRecord* proc) {
+  if (ch == ' ') {
+    s.lastWasSpace = true;
+    if (s.blankSoFar) {
+      s.leadSpaces = static_cast<std::int16_t>(s.leadSpaces + 1);
+      if (s.firstLineOfParagraph) s.firstSpaces = static_cast<std::int16_t>(s.firstSpaces + 1);
+    } else {
+      OutChar(proc, ' ');
+    }
+    s.column = static_cast<std::int16_t>(s.column + 1);
+    return;
+  }
+  s.lastWasSpace = false;
+  s.blankSoFar = false;
+  if (ch == '*' && ReadEmbeddedCommand(fb, s.column, proc) != 0) return;
+  OutChar(proc, ch == kHardSpace ? ' ' : ch);
+  s.column = static_cast<std::int16_t>(s.column + 1);
+}

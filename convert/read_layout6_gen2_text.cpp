@@ -52,32 +52,25 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
   if (EmitPendingRegions(proc) == 0) return 0;
   SetUpBodyText(proc);
 
-  std::int16_t column = proc->leftMargin;
-  std::int16_t leadSpaces = 0;
-  std::int16_t firstSpaces = 0;
-  bool blankSoFar = true;
-  bool lastWasSpace = false;
+  Layout6TextState s;
+  s.BeginLine(proc->leftMargin);
   bool paragraphEnd = true;
-  bool firstLineOfParagraph = true;
 
   for (;;) {
     const std::uint16_t byte = FetchByte(fb);
     if (byte == kSingleLineEnd || byte == kDoubleLineEnd) {
       OutSpacing(proc, byte == kSingleLineEnd ? kSingleSpacing : kDoubleSpacing);
-      if (column != leadSpaces) LookAheadWrap6(fb, column, paragraphEnd, proc);
+      if (s.column != s.leadSpaces) LookAheadWrap6(fb, s.column, paragraphEnd, proc);
       if (paragraphEnd) {
-        if (BreakParagraph(proc, leadSpaces, firstSpaces)) return 0;
-        firstSpaces = 0;
-        firstLineOfParagraph = true;
+        if (BreakParagraph(proc, s.leadSpaces, s.firstSpaces)) return 0;
+        s.firstSpaces = 0;
+        s.firstLineOfParagraph = true;
       } else {
-        if (!lastWasSpace) OutChar(proc, ' ');
-        firstLineOfParagraph = false;
+        if (!s.lastWasSpace) OutChar(proc, ' ');
+        s.firstLineOfParagraph = false;
       }
-      column = proc->leftMargin;
-      leadSpaces = 0;
-      blankSoFar = true;
+      s.BeginLine(proc->leftMargin);
       paragraphEnd = true;
-      lastWasSpace = false;
       continue;
     }
     // The end of the data closes the document as its end code would.
@@ -88,21 +81,6 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
       OutBreak(proc, VW_BREAK_DOCUMENT);
       return 0;
     }
-    if (ch == ' ') {
-      lastWasSpace = true;
-      if (blankSoFar) {
-        leadSpaces = static_cast<std::int16_t>(leadSpaces + 1);
-        if (firstLineOfParagraph) firstSpaces = static_cast<std::int16_t>(firstSpaces + 1);
-      } else {
-        OutChar(proc, ' ');
-      }
-      column = static_cast<std::int16_t>(column + 1);
-      continue;
-    }
-    lastWasSpace = false;
-    blankSoFar = false;
-    if (ch == '*' && ReadEmbeddedCommand(fb, column, proc) != 0) continue;
-    OutChar(proc, ch == kHardSpace ? ' ' : ch);
-    column = static_cast<std::int16_t>(column + 1);
+    TakeLayout6Character(fb, ch, s, proc);
   }
 }

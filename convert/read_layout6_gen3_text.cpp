@@ -74,15 +74,11 @@ std::int16_t ReadLayout6Gen3Text(FileBuffer* fb, ProcRecord* proc) {
   if (EmitPendingRegions(proc) == 0) return 0;
   SetUpBodyText(proc);
 
-  std::int16_t firstSpaces = 0;
-  bool firstLineOfParagraph = true;
+  Layout6TextState s;
 
   for (;;) {
-    std::int16_t leadSpaces = 0;
-    // Only embedded commands consult this count.
-    std::int16_t column = proc->leftMargin;
-    bool blankSoFar = true;
-    bool lastWasSpace = false;
+    // The column count is kept only for embedded commands.
+    s.BeginLine(proc->leftMargin);
     bool paragraphEnd = false;
 
     std::uint16_t flag = FetchByte(fb);
@@ -118,32 +114,17 @@ std::int16_t ReadLayout6Gen3Text(FileBuffer* fb, ProcRecord* proc) {
                                    ? kEndOfData
                                    : ReadLayout6Character(fb, byte, proc);
       if (ch == kEndOfData) return EndDocument(proc);
-      if (ch == ' ') {
-        lastWasSpace = true;
-        if (blankSoFar) {
-          leadSpaces = static_cast<std::int16_t>(leadSpaces + 1);
-          if (firstLineOfParagraph) firstSpaces = static_cast<std::int16_t>(firstSpaces + 1);
-        } else {
-          OutChar(proc, ' ');
-        }
-        column = static_cast<std::int16_t>(column + 1);
-        continue;
-      }
-      lastWasSpace = false;
-      blankSoFar = false;
-      if (ch == '*' && ReadEmbeddedCommand(fb, column, proc) != 0) continue;
-      OutChar(proc, ch == kHardSpace ? ' ' : ch);
-      column = static_cast<std::int16_t>(column + 1);
+      TakeLayout6Character(fb, ch, s, proc);
     }
 
-    firstLineOfParagraph = false;
+    s.firstLineOfParagraph = false;
     if (!paragraphEnd) {
       // A line of nothing but spaces is joined by a space of its own.
-      if (!lastWasSpace || blankSoFar) OutChar(proc, ' ');
+      if (!s.lastWasSpace || s.blankSoFar) OutChar(proc, ' ');
       continue;
     }
-    if (BreakParagraph(proc, leadSpaces, firstSpaces)) return 0;
-    firstSpaces = 0;
-    firstLineOfParagraph = true;
+    if (BreakParagraph(proc, s.leadSpaces, s.firstSpaces)) return 0;
+    s.firstSpaces = 0;
+    s.firstLineOfParagraph = true;
   }
 }
