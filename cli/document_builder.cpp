@@ -35,8 +35,6 @@ unsigned BitOf(std::int32_t attribute) {
   }
 }
 
-constexpr std::int32_t kEndOfData = 65535;
-
 }  // namespace
 
 DocumentBuilder::DocumentBuilder(const CodePage& codePage, bool commands)
@@ -54,10 +52,7 @@ void DocumentBuilder::AddText(std::int32_t ch) {
   current_.runs.back().text += utf8;
 }
 
-void DocumentBuilder::Char(std::int32_t ch) {
-  if (ch == kEndOfData) return;
-  AddText(ch);
-}
+void DocumentBuilder::Char(std::int32_t ch) { AddText(ch); }
 
 void DocumentBuilder::CharKind(std::int32_t ch, std::int32_t kind) {
   if (kind == VW_CHAR_KIND_COMMAND && !commands_) {

@@ -5,6 +5,7 @@
 
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
+#include "convert/paragraph_frame.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
 
@@ -55,17 +56,17 @@ inline void TakeLayout6Character(FileBuffer* fb, std::uint16_t ch, Layout6TextSt
   if (ch == ' ') {
     s.lastWasSpace = true;
     if (s.blankSoFar) {
-      s.leadSpaces = static_cast<std::int16_t>(s.leadSpaces + 1);
-      if (s.firstLineOfParagraph) s.firstSpaces = static_cast<std::int16_t>(s.firstSpaces + 1);
+      s.leadSpaces = Increment(s.leadSpaces);
+      if (s.firstLineOfParagraph) s.firstSpaces = Increment(s.firstSpaces);
     } else {
       OutChar(proc, ' ');
     }
-    s.column = static_cast<std::int16_t>(s.column + 1);
+    s.column = Increment(s.column);
     return;
   }
   s.lastWasSpace = false;
   s.blankSoFar = false;
   if (ch == '*' && ReadEmbeddedCommand(fb, s.column, proc) != 0) return;
   OutChar(proc, ch == kHardSpace ? ' ' : ch);
-  s.column = static_cast<std::int16_t>(s.column + 1);
+  s.column = Increment(s.column);
 }

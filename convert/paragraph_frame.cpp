@@ -9,6 +9,11 @@ void SetUpBodyText(ProcRecord* proc) {
   OutSpacing(proc, kSingleSpacing);
 }
 
+std::int16_t EndDocument(ProcRecord* proc) {
+  OutBreak(proc, VW_BREAK_DOCUMENT);
+  return 0;
+}
+
 bool BreakParagraph(ProcRecord* proc, std::int16_t leadSpaces, std::int16_t firstSpaces) {
   const bool indented = firstSpaces > 0 || leadSpaces > 0;
   if (indented) OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);

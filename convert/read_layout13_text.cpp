@@ -63,8 +63,6 @@ constexpr std::uint16_t Layout3Character(std::uint16_t byte, std::uint16_t attri
   }
 }
 
-std::int16_t Increment(std::int16_t value) { return static_cast<std::int16_t>(value + 1); }
-
 }  // namespace
 
 std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
@@ -112,10 +110,7 @@ std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
     const std::uint16_t byte = FetchByte(fb);
     if (byte == kIgnored) continue;
     // Text that stops before its end code ends the document all the same.
-    if (byte == kDocumentEnd || byte == kEndOfData) {
-      OutBreak(proc, VW_BREAK_DOCUMENT);
-      return 0;
-    }
+    if (byte == kDocumentEnd || byte == kEndOfData) return EndDocument(proc);
 
     if (byte == kLineEnd) {
       // The line end just after the header belongs to no line of the text.
@@ -155,10 +150,7 @@ std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
     std::uint16_t ch = byte;
     if (CarriesAttribute(byte, layout3)) {
       const std::uint16_t attribute = FetchByte(fb);
-      if (attribute == kEndOfData) {
-        OutBreak(proc, VW_BREAK_DOCUMENT);
-        return 0;
-      }
+      if (attribute == kEndOfData) return EndDocument(proc);
       if (layout3) {
         ch = Layout3Character(byte, attribute);
         AttrBitsFromBytes(static_cast<std::uint8_t>(attribute & 0x0F), 0, 0, bits);

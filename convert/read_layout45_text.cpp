@@ -33,8 +33,6 @@ constexpr std::uint8_t kInText = 0;
 constexpr std::uint8_t kAtStart = 1;
 constexpr std::uint8_t kAfterRecord = 2;
 
-std::int16_t Increment(std::int16_t value) { return static_cast<std::int16_t>(value + 1); }
-
 }  // namespace
 
 std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
@@ -71,8 +69,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
         paragraphEnd = true;
         break;
       case kEndOfData:
-        OutBreak(proc, VW_BREAK_DOCUMENT);
-        return 0;
+        return EndDocument(proc);
       default:
         // A line without a code: its first byte is already content.
         StepBack(fb);
@@ -114,8 +111,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
         case kDocumentEnd:
         case kEndOfData:
           // Text that stops before its end code ends the document all the same.
-          OutBreak(proc, VW_BREAK_DOCUMENT);
-          return 0;
+          return EndDocument(proc);
         default:
           break;
       }
@@ -124,10 +120,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
       std::uint16_t ch = byte;
       if (byte & 0x80) {
         const std::uint16_t attribute = FetchByte(fb);
-        if (attribute == kEndOfData) {
-          OutBreak(proc, VW_BREAK_DOCUMENT);
-          return 0;
-        }
+        if (attribute == kEndOfData) return EndDocument(proc);
         // Bit 6 of the attribute byte says whether the top bit belongs to the character.
         if ((attribute & 0x40) == 0) ch = byte & 0x7F;
         AttrBitsFromBytes(static_cast<std::uint8_t>(attribute), 0, 0, bits);
@@ -163,12 +156,11 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
       leadSpaces = 0;
       paragraphEnd = true;
     }
+    firstLineOfParagraph = false;
     if (!paragraphEnd) {
       OutChar(proc, kSpace);
-      firstLineOfParagraph = false;
       continue;
     }
-    firstLineOfParagraph = false;
     if (lineStartState != kInText) leadSpaces = firstSpaces = 0;
     if (firstSpaces > 0 || leadSpaces > 0 || leadSpaces != proc->lastIndent) {
       OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);

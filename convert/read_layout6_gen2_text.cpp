@@ -77,10 +77,7 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
     const std::uint16_t ch = byte == kDocumentEnd || byte == kEndOfData
                                  ? kEndOfData
                                  : ReadLayout6Character(fb, byte, proc);
-    if (ch == kEndOfData) {
-      OutBreak(proc, VW_BREAK_DOCUMENT);
-      return 0;
-    }
+    if (ch == kEndOfData) return EndDocument(proc);
     TakeLayout6Character(fb, ch, s, proc);
   }
 }

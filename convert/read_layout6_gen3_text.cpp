@@ -28,11 +28,6 @@ constexpr std::uint8_t kRulerRightMargin = ']';
 constexpr std::uint8_t kRulerPairA = 194;
 constexpr std::uint8_t kRulerPairB = 197;
 
-std::int16_t EndDocument(ProcRecord* proc) {
-  OutBreak(proc, VW_BREAK_DOCUMENT);
-  return 0;
-}
-
 }  // namespace
 
 std::int16_t ReadRulerLine(FileBuffer* fb, ProcRecord* proc) {

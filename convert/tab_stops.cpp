@@ -3,7 +3,6 @@
 #include "interface/output.h"
 
 namespace {
-constexpr std::uint8_t kDecimalKind = '.';
 constexpr std::uint16_t kTabLeft = 1;
 constexpr std::uint16_t kTabDecimal = 4;
 }  // namespace
@@ -14,9 +13,9 @@ std::int16_t SendTabStops(ProcRecord* proc) {
   const int count = proc->tabCount < kMaxStopsSent ? proc->tabCount : kMaxStopsSent;
   for (int i = 0; i < count; ++i) {
     TabStopRecord stop{};
-    const bool decimal = proc->tabKinds[i] == kDecimalKind;
+    const bool decimal = proc->tabKinds[i] == kTabKindDecimal;
     stop.kind = decimal ? kTabDecimal : kTabLeft;
-    stop.alignChar = decimal ? kDecimalKind : 0;
+    stop.alignChar = decimal ? kTabKindDecimal : 0;
     stop.third = 0;
     stop.position = static_cast<std::int32_t>(proc->tabColumns[i]) * kTwipsPerColumn;
     OutTab(proc, &stop);

@@ -3,6 +3,7 @@
 
 #include "interface/info_marker.h"
 #include "interface/proc_record.h"
+#include "open/file_type_table.h"
 
 namespace {
 
@@ -12,10 +13,6 @@ void PutWord(void* dest, std::uint16_t value) { std::memcpy(dest, &value, sizeof
 constexpr std::uint16_t kInfoQuery3 = 208;
 constexpr std::uint16_t kInfoQuery4 = 400;
 constexpr std::uint16_t kInfoQuery5 = 440;
-
-constexpr std::uint16_t kFileTypeIds[] = {
-    VW_TYPE_WRITE_A,           VW_TYPE_WRITE_B,        VW_TYPE_PRO_WRITE_1,   VW_TYPE_PRO_WRITE_2,
-    VW_TYPE_WRITING_ASSISTANT, VW_TYPE_FIRST_CHOICE_2, VW_TYPE_FIRST_CHOICE_3};
 
 constexpr char kBuildDate[] = PFS_BUILD_DATE;
 constexpr char kBuildTime[] = PFS_BUILD_TIME;
@@ -42,11 +39,16 @@ extern "C" PFS_API int32_t VwGetInfo(void* dest, uint16_t query) {
       PutWord(dest, kInfoQuery5);
       return 1;
     case 6:
-      PutWord(dest, static_cast<std::uint16_t>(std::size(kFileTypeIds)));
+      PutWord(dest, static_cast<std::uint16_t>(std::size(kFileTypeTable)));
       return 1;
-    case 7:
-      std::memcpy(dest, kFileTypeIds, sizeof kFileTypeIds);
+    case 7: {
+      auto* out = static_cast<std::uint8_t*>(dest);
+      for (const FileType& type : kFileTypeTable) {
+        PutWord(out, static_cast<std::uint16_t>(type.id));
+        out += sizeof(std::uint16_t);
+      }
       return 1;
+    }
     case 8:
       std::memcpy(dest, kBuildDate, sizeof kBuildDate);
       return 1;

@@ -14,6 +14,8 @@ static_assert(std::endian::native == std::endian::little,
 
 // Tab table capacity: 99 stops and the -1 that ends them.
 inline constexpr int kTabTableSize = 100;
+// tabKinds: a decimal stop is marked with the character it aligns on.
+inline constexpr std::uint8_t kTabKindDecimal = '.';
 inline constexpr std::size_t kSaveBlockSize = VW_SAVE_BLOCK_SIZE;
 // Bytes VwStreamOpen clears as announced to the host (query 2); on a 32-bit
 // build this is exactly where the routine slots begin.

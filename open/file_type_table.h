@@ -2,14 +2,20 @@
 
 #include <cstdint>
 
+#include "pfsfilter.h"
+
 struct FileType {
   std::int16_t id;
   const char* name;
 };
 
+// In the order VwGetInfo lists the ids; an id not listed takes the last row.
 inline constexpr FileType kFileTypeTable[] = {
-    {1012, "PFS: WRITE A"},          {1013, "PFS: WRITE B"},
-    {1014, "Professional Write 1"},  {1015, "Professional Write 2"},
-    {1016, "IBM Writing Assistant"}, {1017, "PFS: First Choice 2.0"},
-    {1058, "PFS: First Choice 3.0"},
+    {VW_TYPE_WRITE_A, "PFS: WRITE A"},
+    {VW_TYPE_WRITE_B, "PFS: WRITE B"},
+    {VW_TYPE_PRO_WRITE_1, "Professional Write 1"},
+    {VW_TYPE_PRO_WRITE_2, "Professional Write 2"},
+    {VW_TYPE_WRITING_ASSISTANT, "IBM Writing Assistant"},
+    {VW_TYPE_FIRST_CHOICE_2, "PFS: First Choice 2.0"},
+    {VW_TYPE_FIRST_CHOICE_3, "PFS: First Choice 3.0"},
 };

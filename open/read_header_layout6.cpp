@@ -2,12 +2,11 @@
 
 #include "input/file_buffer.h"
 #include "interface/proc_record.h"
+#include "open/read_line_lengths.h"
 
 namespace {
 
 constexpr std::uint32_t kLineLengthOffsets[4] = {28, 110, 192, 274};
-constexpr std::uint16_t kLineFlags[4] = {kRegionHeader1, kRegionHeader2, kRegionFooter1,
-                                         kRegionFooter2};
 constexpr int kBitmapBytes = 31;
 constexpr int kColumnTableBytes = 99;
 // One entry of the table is kept for the -1 that ends it.
@@ -55,11 +54,7 @@ std::int16_t ReadHeaderLayout6(ProcRecord* proc) {
     if (offset == 18) generationChar = byte;
   }
 
-  for (int line = 0; line < 4; ++line) {
-    BufferSeek(fb, kLineLengthOffsets[line]);
-    proc->regionLength[line] = static_cast<std::int16_t>(FetchByte(fb));
-    if (proc->regionLength[line] > 0) proc->regionFlags |= kLineFlags[line];
-  }
+  ReadLineLengths(kLineLengthOffsets, proc);
 
   BufferSeek(fb, 356);
   proc->headerAlign = AlignmentFromLetter(FetchByte(fb));

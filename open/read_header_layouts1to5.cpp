@@ -2,6 +2,7 @@
 
 #include "input/file_buffer.h"
 #include "interface/proc_record.h"
+#include "open/read_line_lengths.h"
 
 namespace {
 
@@ -10,10 +11,7 @@ constexpr int kRulerEntries = 78;
 constexpr int kMaxMerged = kRulerEntries;
 constexpr std::uint16_t kLeftCode = 15;
 constexpr std::uint16_t kDecimalCode = 16;
-constexpr std::uint8_t kDecimalKind = '.';
 constexpr std::uint32_t kLineLengthOffsets[4] = {328, 402, 484, 558};
-constexpr std::uint16_t kLineFlags[4] = {kRegionHeader1, kRegionHeader2, kRegionFooter1,
-                                         kRegionFooter2};
 
 // n passes of adjacent exchanges; equal columns never swap, so duplicates stay together.
 void ExchangeSort(std::int16_t* list, int n) {
@@ -71,7 +69,7 @@ std::int16_t MergeTabLists(int leftCount, int decimalCount, const std::int16_t* 
   while (j < leftCount && k < decimalCount && i < kMaxMerged) {
     if (decimal[k] <= left[j]) {
       proc->tabColumns[i] = decimal[k++];
-      proc->tabKinds[i] = kDecimalKind;
+      proc->tabKinds[i] = kTabKindDecimal;
     } else {
       proc->tabColumns[i] = left[j++];
       proc->tabKinds[i] = 0;
@@ -84,7 +82,7 @@ std::int16_t MergeTabLists(int leftCount, int decimalCount, const std::int16_t* 
   }
   for (; k < decimalCount && i < kMaxMerged; ++i) {
     proc->tabColumns[i] = decimal[k++];
-    proc->tabKinds[i] = kDecimalKind;
+    proc->tabKinds[i] = kTabKindDecimal;
   }
   if (i == kMaxMerged) i = kMaxMerged - 1;
   proc->tabColumns[i] = -1;
@@ -109,11 +107,7 @@ std::int16_t ReadHeaderLayouts1To5(ProcRecord* proc) {
     ReadTabRuler(proc);
   }
 
-  for (int line = 0; line < 4; ++line) {
-    BufferSeek(fb, kLineLengthOffsets[line]);
-    proc->regionLength[line] = static_cast<std::int16_t>(FetchByte(fb));
-    if (proc->regionLength[line] > 0) proc->regionFlags |= kLineFlags[line];
-  }
+  ReadLineLengths(kLineLengthOffsets, proc);
 
   if (layout == 1) {
     proc->headerAlign = 0;
