@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,48 @@ inline void ExpectEndsWithinBounds(const DocumentSpec& spec, const std::string& 
   ASSERT_FALSE(doc.host.calls.empty()) << label;
   EXPECT_EQ(doc.host.calls.back(), "OutBreak(2,0)") << label;
   EXPECT_EQ(std::count(doc.host.calls.begin(), doc.host.calls.end(), "OutBreak(2,0)"), 1) << label;
+}
+
+// Every cut of the body, made into a document by make(body, left, right),
+// still ends its document.
+template <typename Make>
+void ExpectEveryTruncationEnds(Make make, const ByteVec& body) {
+  for (std::size_t n = 0; n <= body.size(); ++n) {
+    ExpectEndsWithinBounds(make(ByteVec(body.begin(), body.begin() + n), 10, 30),
+                           "cut at " + std::to_string(n));
+  }
+}
+
+// Random bodies and margins; end codes are rare, so that most rounds run into
+// the end of the data.
+template <typename Make>
+void ExpectRandomBodiesEnd(Make make, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < 40; ++round) {
+    ByteVec body(1 + random() % 3000);
+    for (auto& b : body) b = static_cast<std::uint8_t>(random());
+    for (auto& b : body) {
+      if (b == 14) b = 'e';
+    }
+    ExpectEndsWithinBounds(make(body, static_cast<std::uint16_t>(1 + random() % 80),
+                                static_cast<std::uint16_t>(1 + random() % 80)),
+                           "round " + std::to_string(round));
+  }
+}
+
+// Random SaveBlocks restored before reading, the reading position mostly
+// inside the file and now and then just past its end. Under the sanitizers
+// this also shows that no read or write leaves the record.
+inline void ExpectRandomRestoredStatesEnd(const DocumentSpec& d, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const auto fileSize = static_cast<std::uint32_t>(Build(d).size());
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::uint8_t> block(VW_SAVE_BLOCK_SIZE);
+    for (auto& b : block) b = static_cast<std::uint8_t>(random());
+    const std::uint32_t offset = random() % (fileSize + 16);
+    std::memcpy(block.data(), &offset, sizeof offset);  // textOffset
+    ExpectEndsWithinBounds(d, "round " + std::to_string(round), &block);
+  }
 }
 
 }  // namespace layout6

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <random>
 
 #include "convert/read_layout6_gen3_text.h"
 #include "interface/proc_record.h"
@@ -338,40 +337,13 @@ ByteVec RichBody() {
 }
 
 TEST(ReadLayout6Gen3, EveryTruncationEndsTheDocument) {
-  const ByteVec body = RichBody();
-  for (std::size_t n = 0; n <= body.size(); ++n) {
-    layout6::ExpectEndsWithinBounds(Gen3(ByteVec(body.begin(), body.begin() + n), 10, 30),
-                                    "cut at " + std::to_string(n));
-  }
+  layout6::ExpectEveryTruncationEnds(Gen3, RichBody());
 }
 
-TEST(ReadLayout6Gen3, RandomBytesNeverLoop) {
-  std::mt19937 random(20240611);
-  for (int round = 0; round < 40; ++round) {
-    ByteVec body(1 + random() % 3000);
-    for (auto& b : body) b = static_cast<std::uint8_t>(random());
-    // Fewer end codes, so that most rounds run into the end of the data.
-    for (auto& b : body) {
-      if (b == kEnd) b = 'e';
-    }
-    layout6::ExpectEndsWithinBounds(Gen3(body, 1 + random() % 80, 1 + random() % 80),
-                                    "round " + std::to_string(round));
-  }
-}
+TEST(ReadLayout6Gen3, RandomBytesNeverLoop) { layout6::ExpectRandomBodiesEnd(Gen3, 20240611); }
 
-// Under the sanitizers this also shows that no read or write leaves the record.
 TEST(ReadLayout6Gen3, RandomRestoredStateNeverLoops) {
-  std::mt19937 random(78);
-  const DocumentSpec d = Gen3(RichBody());
-  const auto fileSize = static_cast<std::uint32_t>(Build(d).size());
-  for (int round = 0; round < 200; ++round) {
-    std::vector<std::uint8_t> block(VW_SAVE_BLOCK_SIZE);
-    for (auto& b : block) b = static_cast<std::uint8_t>(random());
-    // Mostly a reading position inside the file, now and then one past its end.
-    const std::uint32_t offset = random() % (fileSize + 16);
-    std::memcpy(block.data() + offsetof(ProcRecord, textOffset), &offset, sizeof offset);
-    layout6::ExpectEndsWithinBounds(d, "round " + std::to_string(round), &block);
-  }
+  layout6::ExpectRandomRestoredStatesEnd(Gen3(RichBody()), 78);
 }
 
 }  // namespace
