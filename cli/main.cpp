@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
-#include "encoding.h"
+#include "driver/batch.h"
+#include "model/code_page.h"
 #include "options.h"
 
 int main(int argc, char** argv) {

@@ -1,37 +1,19 @@
+// Parsing the command line.
 #include "options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <optional>
+#include <span>
 
 namespace pfsconv {
 namespace {
 
-struct FormatEntry {
-  Format format;
-  std::string_view name;
-  std::string_view extension;
-};
-
-constexpr FormatEntry kFormats[] = {
-    {Format::Text, "text", ".txt"},     {Format::Odt, "odt", ".odt"},
-    {Format::Fodt, "fodt", ".fodt"},    {Format::Html, "html", ".html"},
-    {Format::Epub, "epub", ".epub"},    {Format::Raw, "raw", ".raw"},
-    {Format::Trace, "trace", ".trace"},
-};
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::optional<Format> FormatFromProgram(std::string_view program) {
+const FormatSpec* FormatFromProgram(std::string_view program) {
   std::string base = std::filesystem::path(program).filename().string();
-  if (base.rfind("pfs2", 0) != 0) return std::nullopt;
-  return FormatFromName(base.substr(4));
+  if (base.rfind("pfs2", 0) != 0) return nullptr;
+  return FindFormat(base.substr(4));
 }
 
 // Options that take a value, by their long and short names.
@@ -43,9 +25,9 @@ constexpr ValueOption kValueOptions[] = {
     {"to", 't'}, {"output", 'o'}, {"encoding", 'e'}, {"jobs", 'j'}, {"files-from", 0}};
 
 bool ApplyValue(std::string_view name, const std::string& value, Options& options,
-                std::optional<Format>& explicitFormat, std::string& error) {
+                const FormatSpec*& explicitFormat, std::string& error) {
   if (name == "to") {
-    explicitFormat = FormatFromName(value);
+    explicitFormat = FindFormat(value);
     if (!explicitFormat) error = "unknown format '" + value + "'";
   } else if (name == "output") {
     if (value.empty()) error = "empty output name";
@@ -89,43 +71,11 @@ bool ApplyFlag(std::string_view name, Options& options, std::string& error) {
 
 }  // namespace
 
-std::optional<Format> FormatFromName(std::string_view name) {
-  std::string lower = Lower(name);
-  if (lower == "txt") return Format::Text;
-  if (lower == "htm") return Format::Html;
-  for (const auto& entry : kFormats) {
-    if (entry.name == lower) return entry.format;
-  }
-  return std::nullopt;
-}
-
-std::optional<Format> FormatFromExtension(std::string_view path) {
-  std::string extension = Lower(std::filesystem::path(path).extension().string());
-  if (extension.size() < 2) return std::nullopt;
-  return FormatFromName(std::string_view(extension).substr(1));
-}
-
-std::string_view FormatName(Format format) {
-  for (const auto& entry : kFormats) {
-    if (entry.format == format) return entry.name;
-  }
-  return "text";
-}
-
-std::string_view FormatExtension(Format format) {
-  for (const auto& entry : kFormats) {
-    if (entry.format == format) return entry.extension;
-  }
-  return ".txt";
-}
-
-bool IsBinaryFormat(Format format) { return format == Format::Odt || format == Format::Epub; }
-
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   ParsedArguments parsed;
   Options& options = parsed.options;
   std::string& error = parsed.error;
-  std::optional<Format> explicitFormat;
+  const FormatSpec* explicitFormat = nullptr;
   bool onlyFiles = false;
 
   for (std::size_t i = 1; i < args.size() && error.empty(); ++i) {
@@ -197,10 +147,15 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
     return parsed;
   }
 
-  std::optional<Format> fromProgram = args.empty() ? std::nullopt : FormatFromProgram(args[0]);
-  std::optional<Format> fromOutput =
-      options.output.empty() ? std::nullopt : FormatFromExtension(options.output);
-  options.format = explicitFormat.value_or(fromOutput.value_or(fromProgram.value_or(Format::Text)));
+  const FormatSpec* fromProgram = args.empty() ? nullptr : FormatFromProgram(args[0]);
+  const FormatSpec* fromOutput =
+      options.output.empty() ? nullptr : FormatFromExtension(options.output);
+  for (const FormatSpec* format : {explicitFormat, fromOutput, fromProgram, &DefaultFormat()}) {
+    if (format != nullptr) {
+      options.format = format;
+      break;
+    }
+  }
 
   if (options.inputs.empty() && options.filesFrom.empty()) {
     error = "no input files";
@@ -213,11 +168,21 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText(std::string_view program) {
   std::string name = std::filesystem::path(program).filename().string();
   if (name.empty()) name = "pfsconv";
+  // "text (default), odt, ... or trace", from the format table.
+  std::string formats;
+  std::span<const FormatSpec> all = Formats();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    formats += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";
+    formats += all[i].name;
+    if (&all[i] == &DefaultFormat()) formats += " (default)";
+  }
   return "Usage: " + name +
          " [OPTIONS] FILE...\n"
          "Convert PFS-family word-processor documents to today's formats.\n"
          "\n"
-         "  -t, --to FORMAT       text (default), odt, fodt, html, epub, raw or trace;\n"
+         "  -t, --to FORMAT       " +
+         formats +
+         ";\n"
          "                        without it, the extension of -o FILE decides\n"
          "  -o, --output PATH     the output file, or a directory for several inputs;\n"
          "                        without it one document goes to standard output and\n"

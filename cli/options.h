@@ -1,12 +1,11 @@
-// Command-line options of pfsconv and the names and extensions of its formats.
+// Command-line options of pfsconv and its --help text.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sink.h"
+#include "formats/format_table.h"
 
 namespace pfsconv {
 
@@ -14,7 +13,7 @@ enum class Mode { Convert, Identify, Help, Version };
 
 struct Options {
   Mode mode = Mode::Convert;
-  Format format = Format::Text;
+  const FormatSpec* format = &DefaultFormat();
   std::string output;  // -o: a file, or a directory for several inputs
   std::string encoding = "CP437";
   bool commands = false;  // keep command text and the spaces of blank lines
@@ -32,13 +31,6 @@ struct ParsedArguments {
 
 // The program name picks the default format: pfs2text, pfs2html, pfs2odt, pfs2raw.
 ParsedArguments ParseArguments(const std::vector<std::string>& args);
-
-std::optional<Format> FormatFromName(std::string_view name);
-std::optional<Format> FormatFromExtension(std::string_view path);
-std::string_view FormatName(Format format);
-std::string_view FormatExtension(Format format);
-// Formats that are zip packages and must not be written to a terminal.
-bool IsBinaryFormat(Format format);
 
 std::string UsageText(std::string_view program);
 

@@ -1,5 +1,3 @@
-#include "batch.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include "driver/convert_one.h"
+#include "driver/inputs.h"
+#include "driver/plan.h"
+#include "driver/pool.h"
+#include "formats/format_table.h"
 #include "sample_documents.h"
 
 namespace pfsconv {
@@ -21,7 +24,7 @@ using testing::WriteDocument;
 std::vector<Job> Plan(const std::string& output, const std::vector<Input>& inputs,
                       std::string* error = nullptr) {
   Options options;
-  options.format = Format::Html;
+  options.format = FindFormat("html");
   options.output = output;
   std::vector<Job> jobs;
   std::string why;
@@ -195,7 +198,7 @@ TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
   auto page = CodePage::Load("CP437", error);
   ASSERT_TRUE(page.has_value());
   Options options;
-  options.format = Format::Text;
+  options.format = FindFormat("text");
   std::string doc = dir.Write("doc.txt", WriteDocument(2, "", "", "\rHello.\r\x0e"));
   std::string before = Slurp(doc);
   std::string other = dir.Write("other.txt", "an input too");

@@ -11,7 +11,8 @@
 #include <random>
 #include <sstream>
 
-#include "batch.h"
+#include "driver/convert_one.h"
+#include "formats/format_table.h"
 #include "sample_documents.h"
 
 namespace pfsconv {
@@ -71,20 +72,19 @@ TEST(DamagedInput, EveryFormatEndsWithAnOutputOrAMessage) {
     for (std::size_t i = 0; i < copies.size(); ++i) {
       std::string name = entry.path().stem().string() + "-" + std::to_string(i);
       std::string input = dir.Write(name + ".in", copies[i]);
-      for (Format format : {Format::Text, Format::Odt, Format::Fodt, Format::Html, Format::Epub,
-                            Format::Raw, Format::Trace}) {
+      for (const FormatSpec& format : Formats()) {
         Options options;
-        options.format = format;
-        std::string output = dir.path() + "/out/" + name + std::string(FormatExtension(format));
+        options.format = &format;
+        std::string output = dir.path() + "/out/" + name + std::string(format.extension);
         JobResult result = ConvertOne(Job{{input, name, false}, output, "", ""}, options, *page);
-        SCOPED_TRACE(name + " as " + std::string(FormatName(format)));
+        SCOPED_TRACE(name + " as " + std::string(format.name));
         if (!result.ok) {
           EXPECT_EQ(result.message.rfind(input + ": ", 0), 0u) << result.message;
           EXPECT_FALSE(fs::exists(output));
           continue;
         }
         std::string written = Slurp(output);
-        if (IsBinaryFormat(format)) {
+        if (format.binary) {
           EXPECT_EQ(written.substr(0, 2), "PK");
         } else {
           EXPECT_FALSE(HasIllegalControl(written));

@@ -1,4 +1,4 @@
-#include "document_builder.h"
+#include "model/document_builder.h"
 
 #include <gtest/gtest.h>
 

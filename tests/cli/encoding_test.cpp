@@ -1,6 +1,6 @@
-#include "encoding.h"
-
 #include <gtest/gtest.h>
+
+#include "model/code_page.h"
 
 namespace pfsconv {
 namespace {

@@ -1,4 +1,4 @@
-#include "filter_host.h"
+#include "host/filter_host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
-#include "identify.h"
-
 #include <gtest/gtest.h>
 
+#include "driver/identify_one.h"
+#include "identify/json.h"
+#include "identify/report.h"
+#include "identify/signature.h"
 #include "pfsfilter.h"
 #include "sample_documents.h"
 

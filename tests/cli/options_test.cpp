@@ -2,32 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string_view>
+
 namespace pfsconv {
 namespace {
 
 TEST(ParseArguments, FormatComesFromOptionExtensionOrProgramName) {
   struct Case {
     std::vector<std::string> args;
-    Format format;
+    std::string_view format;
   };
   const Case cases[] = {
-      {{"pfsconv", "a.pfs"}, Format::Text},
-      {{"pfsconv", "-t", "odt", "a.pfs"}, Format::Odt},
-      {{"pfsconv", "-tfodt", "a.pfs"}, Format::Fodt},
-      {{"pfsconv", "--to=HTML", "a.pfs"}, Format::Html},
-      {{"pfsconv", "--to", "trace", "a.pfs"}, Format::Trace},
-      {{"pfsconv", "-o", "out.epub", "a.pfs"}, Format::Epub},
-      {{"pfsconv", "-o", "out.htm", "a.pfs"}, Format::Html},
-      {{"pfsconv", "-t", "raw", "-o", "out.odt", "a.pfs"}, Format::Raw},
-      {{"/usr/bin/pfs2html", "a.pfs"}, Format::Html},
-      {{"pfs2odt", "a.pfs"}, Format::Odt},
-      {{"pfs2raw", "a.pfs"}, Format::Raw},
-      {{"pfs2text", "-o", "x.fodt", "a.pfs"}, Format::Fodt},
+      {{"pfsconv", "a.pfs"}, "text"},
+      {{"pfsconv", "-t", "odt", "a.pfs"}, "odt"},
+      {{"pfsconv", "-tfodt", "a.pfs"}, "fodt"},
+      {{"pfsconv", "--to=HTML", "a.pfs"}, "html"},
+      {{"pfsconv", "--to", "trace", "a.pfs"}, "trace"},
+      {{"pfsconv", "-o", "out.epub", "a.pfs"}, "epub"},
+      {{"pfsconv", "-o", "out.htm", "a.pfs"}, "html"},
+      {{"pfsconv", "-t", "raw", "-o", "out.odt", "a.pfs"}, "raw"},
+      {{"/usr/bin/pfs2html", "a.pfs"}, "html"},
+      {{"pfs2odt", "a.pfs"}, "odt"},
+      {{"pfs2raw", "a.pfs"}, "raw"},
+      {{"pfs2text", "-o", "x.fodt", "a.pfs"}, "fodt"},
   };
   for (const Case& c : cases) {
     ParsedArguments p = ParseArguments(c.args);
     EXPECT_EQ(p.error, "") << c.args[1];
-    EXPECT_EQ(p.options.format, c.format) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(p.options.format->name, c.format) << c.args[0] << " " << c.args[1];
   }
 }
 
@@ -66,15 +71,57 @@ TEST(ParseArguments, WrongUsageIsReported) {
   }
 }
 
-TEST(FormatNames, RoundTrip) {
-  for (Format f : {Format::Text, Format::Odt, Format::Fodt, Format::Html, Format::Epub, Format::Raw,
-                   Format::Trace}) {
-    EXPECT_EQ(FormatFromName(FormatName(f)), f);
-    EXPECT_EQ(FormatFromExtension("x" + std::string(FormatExtension(f))), f);
+// The format table as a user meets it: the names in the order --help lists
+// them, the extensions of the files, and which are zip packages.
+TEST(FormatTable, NamesExtensionsAndPackages) {
+  struct Row {
+    std::string_view name;
+    std::string_view extension;
+    bool binary;
+  };
+  const Row expected[] = {
+      {"text", ".txt", false},    {"odt", ".odt", true},   {"fodt", ".fodt", false},
+      {"html", ".html", false},   {"epub", ".epub", true}, {"raw", ".raw", false},
+      {"trace", ".trace", false},
+  };
+  ASSERT_EQ(Formats().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const FormatSpec& format = Formats()[i];
+    EXPECT_EQ(format.name, expected[i].name);
+    EXPECT_EQ(format.extension, expected[i].extension) << format.name;
+    EXPECT_EQ(format.binary, expected[i].binary) << format.name;
+    EXPECT_NE(format.make, nullptr) << format.name;
   }
-  EXPECT_TRUE(IsBinaryFormat(Format::Odt));
-  EXPECT_TRUE(IsBinaryFormat(Format::Epub));
-  EXPECT_FALSE(IsBinaryFormat(Format::Fodt));
+  EXPECT_EQ(DefaultFormat().name, "text");
+  const std::pair<std::string_view, std::string_view> lookups[] = {
+      {"TXT", "text"}, {"htm", "html"}, {"Odt", "odt"}, {"pdf", ""}, {"", ""}};
+  for (const auto& [name, found] : lookups) {
+    const FormatSpec* format = FindFormat(name);
+    EXPECT_EQ(format == nullptr ? "" : format->name, found) << name;
+  }
+  const std::pair<std::string_view, std::string_view> paths[] = {
+      {"a/b.FODT", "fodt"}, {"x.htm", "html"}, {"x.trace", "trace"}, {"x.pdf", ""}, {"x", ""}};
+  for (const auto& [path, found] : paths) {
+    const FormatSpec* format = FormatFromExtension(path);
+    EXPECT_EQ(format == nullptr ? "" : format->name, found) << path;
+  }
+}
+
+// --help and the man page name every format of the table and its extension.
+TEST(FormatTable, HelpAndManPageNameEveryFormat) {
+  std::ifstream file(PFSCONV_MAN_PAGE);
+  ASSERT_TRUE(file) << PFSCONV_MAN_PAGE;
+  std::string man((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string help = UsageText("pfsconv");
+  EXPECT_NE(help.find("text (default), odt, fodt, html, epub, raw or trace;"), std::string::npos)
+      << help;
+  for (const FormatSpec& format : Formats()) {
+    // ".B odt" or ".BR epub ," in the list of -t, ".odt," in the list of extensions.
+    std::regex name("\\n\\.BR? " + std::string(format.name) + "( |\\n)");
+    std::regex extension("[( ]\\" + std::string(format.extension) + "[,)]");
+    EXPECT_TRUE(std::regex_search(man, name)) << format.name;
+    EXPECT_TRUE(std::regex_search(man, extension)) << format.extension;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "text_calls.h"
+#include "formats/text_calls.h"
 
 namespace pfsconv::testing {
 

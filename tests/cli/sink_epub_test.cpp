@@ -8,7 +8,7 @@ namespace pfsconv::sinktest {
 namespace {
 
 TEST(EpubSink, ZipsTheBookWithMimetypeFirstAndKeepsTheText) {
-  std::string bytes = Render(Format::Epub);
+  std::string bytes = Render(MakeEpubSink);
   ExpectMimetypeFirst(bytes, "application/epub+zip");
   std::vector<ZipEntry> entries = ReadZip(bytes);
   ASSERT_GT(entries.size(), 3u);
@@ -39,8 +39,8 @@ TEST(EpubSink, ZipsTheBookWithMimetypeFirstAndKeepsTheText) {
 
 TEST(EpubSink, IsReproducibleUnderSourceDateEpoch) {
   setenv("SOURCE_DATE_EPOCH", "946684800", 1);
-  std::string first = Render(Format::Epub);
-  std::string second = Render(Format::Epub);
+  std::string first = Render(MakeEpubSink);
+  std::string second = Render(MakeEpubSink);
   unsetenv("SOURCE_DATE_EPOCH");
   EXPECT_EQ(first, second);
   std::string opf = ByName(ReadZip(first))["OEBPS/content.opf"];

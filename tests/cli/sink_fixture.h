@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sink.h"
+#include "formats/sinks.h"
 
 namespace pfsconv::sinktest {
 
@@ -96,8 +96,8 @@ inline void PlaySample(librevenge::RVNGTextInterface& doc) {
   doc.endDocument();
 }
 
-inline std::string Render(Format format) {
-  std::unique_ptr<Sink> sink = MakeSink(format);
+inline std::string Render(std::unique_ptr<Sink> (*makeSink)()) {
+  std::unique_ptr<Sink> sink = makeSink();
   if (sink == nullptr) {
     ADD_FAILURE() << "no sink";
     return {};

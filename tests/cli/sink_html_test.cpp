@@ -2,14 +2,14 @@
 
 #include <regex>
 
-#include "html_generator.h"
+#include "formats/html_generator.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {
 namespace {
 
 TEST(HtmlSink, WritesAWellFormedPageWithRegionsInOrder) {
-  std::string html = Render(Format::Html);
+  std::string html = Render(MakeHtmlSink);
   EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n")) << html;
   EXPECT_EQ(CheckMarkup(html, true), "");
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
@@ -24,7 +24,7 @@ TEST(HtmlSink, WritesAWellFormedPageWithRegionsInOrder) {
 }
 
 TEST(HtmlSink, CarriesPageParagraphAndSpanLayout) {
-  std::string html = Render(Format::Html);
+  std::string html = Render(MakeHtmlSink);
   for (const char* fragment : {
            "@page { size: 8.5in 11in; margin: 1in 1.5in 1in 1in; }",
            "max-width: 6in;",
@@ -52,7 +52,7 @@ std::vector<std::string> TabWidths(const std::string& html) {
 TEST(HtmlSink, TabsReachTheirStops) {
   // "Item" from 0.25in ends at 0.65in, the left stop at 1.5in is 0.85in on;
   // "A & <B>" ends at 2.2in and "12" before the point needs 0.2in.
-  EXPECT_EQ(TabWidths(Render(Format::Html)), (std::vector<std::string>{"0.85", "0.6"}));
+  EXPECT_EQ(TabWidths(Render(MakeHtmlSink)), (std::vector<std::string>{"0.85", "0.6"}));
 }
 
 TEST(HtmlGenerator, AlignsTextAtEachKindOfStop) {

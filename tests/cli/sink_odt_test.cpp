@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "formats/xml_writer.h"
 #include "sink_fixture.h"
-#include "xml_writer.h"
 
 namespace pfsconv::sinktest {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kOdtType = "application/vnd.oasis.opendocument.text";
 
 TEST(OdtSink, PackagesTheStreamsWithMimetypeFirstAndStored) {
-  std::string bytes = Render(Format::Odt);
+  std::string bytes = Render(MakeOdtSink);
   ExpectMimetypeFirst(bytes, kOdtType);
   std::vector<ZipEntry> entries = ReadZip(bytes);
   ASSERT_EQ(entries.size(), 6u);
@@ -33,7 +33,7 @@ TEST(OdtSink, PackagesTheStreamsWithMimetypeFirstAndStored) {
 
 // What each stream must carry for a reader to see the document's layout.
 TEST(OdtSink, StreamsCarryTextLayoutAndRegions) {
-  std::map<std::string, std::string> members = ByName(ReadZip(Render(Format::Odt)));
+  std::map<std::string, std::string> members = ByName(ReadZip(Render(MakeOdtSink)));
   struct Case {
     const char* stream;
     const char* fragment;
@@ -80,7 +80,7 @@ TEST(OdtSink, KeepsEverySpace) {
       {{"a ", " b"}, ">a<text:s/><text:s/>b</text:p>"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<Sink> sink = MakeSink(Format::Odt);
+    std::unique_ptr<Sink> sink = MakeOdtSink();
     librevenge::RVNGTextInterface& doc = sink->document();
     doc.startDocument(librevenge::RVNGPropertyList());
     doc.openPageSpan(librevenge::RVNGPropertyList());
@@ -117,7 +117,7 @@ TEST(XmlWriter, EscapesAttributesOnceAndTextAlways) {
     EXPECT_EQ(EscapeXmlText(c.in), c.text) << c.in;
   }
 
-  std::unique_ptr<Sink> sink = MakeSink(Format::Odt);
+  std::unique_ptr<Sink> sink = MakeOdtSink();
   librevenge::RVNGTextInterface& doc = sink->document();
   doc.startDocument(librevenge::RVNGPropertyList());
   doc.openPageSpan(librevenge::RVNGPropertyList());
@@ -143,10 +143,10 @@ TEST(OdtSink, SameDocumentGivesTheSameBytesInAnyTimeZone) {
   std::string saved_tz = saved == nullptr ? "" : saved;
   setenv("TZ", "America/New_York", 1);
   tzset();
-  std::string west = Render(Format::Odt);
+  std::string west = Render(MakeOdtSink);
   setenv("TZ", "Asia/Tokyo", 1);
   tzset();
-  std::string east = Render(Format::Odt);
+  std::string east = Render(MakeOdtSink);
   if (saved == nullptr) {
     unsetenv("TZ");
   } else {
@@ -157,7 +157,7 @@ TEST(OdtSink, SameDocumentGivesTheSameBytesInAnyTimeZone) {
 }
 
 TEST(FodtSink, WritesTheWholeDocumentAsOneXmlFile) {
-  std::string xml = Render(Format::Fodt);
+  std::string xml = Render(MakeFodtSink);
   EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "));
   EXPECT_EQ(CheckMarkup(xml, false), "");
   for (const char* fragment :

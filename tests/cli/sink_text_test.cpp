@@ -6,7 +6,7 @@ namespace pfsconv::sinktest {
 namespace {
 
 TEST(TextSink, WritesAParagraphALineWithTheFooterLast) {
-  EXPECT_EQ(Render(Format::Text),
+  EXPECT_EQ(Render(MakeTextSink),
             "Page header\n"
             "Item\tA & <B>\t12.50\n"
             "E = mc2 \"quoted\"\n"
@@ -16,7 +16,7 @@ TEST(TextSink, WritesAParagraphALineWithTheFooterLast) {
 
 TEST(RawSink, LogsEveryCallWithoutTouchingStandardOutput) {
   ::testing::internal::CaptureStdout();
-  std::string raw = Render(Format::Raw);
+  std::string raw = Render(MakeRawSink);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(raw.starts_with("setDocumentMetaData(dc:title: Sample & <Title>)\nstartDocument()\n"))
       << raw;

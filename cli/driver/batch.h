@@ -1,0 +1,15 @@
+// Running the converter over many files: the two modes, each answering the
+// exit status.
+#pragma once
+
+#include <string>
+
+#include "model/code_page.h"
+#include "options.h"
+
+namespace pfsconv {
+
+int RunConvert(const Options& options, const CodePage& codePage, const std::string& program);
+int RunIdentify(const Options& options, const std::string& program);
+
+}  // namespace pfsconv

@@ -1,0 +1,86 @@
+// Converting one planned job, with the message the user sees.
+#include "driver/convert_one.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "driver/output_file.h"
+#include "formats/format_table.h"
+#include "formats/writer.h"
+#include "host/filter_host.h"
+
+namespace pfsconv {
+namespace {
+
+std::string HostError(const std::string& path, const HostResult& r) {
+  switch (r.status) {
+    case HostStatus::CannotOpen:
+      return path + ": cannot open: " + r.detail;
+    case HostStatus::NotPfs:
+      return path + ": not a PFS document" + (r.detail.empty() ? "" : " (" + r.detail + ")");
+    case HostStatus::IoError:
+      return path + ": I/O error: " + r.detail;
+    case HostStatus::Incomplete:
+      return path + ": warning: " + r.detail + "; the output holds the text before that point";
+    case HostStatus::Converted:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
+  JobResult result;
+  const std::string& path = job.input.path;
+  if (!job.input.error.empty()) {
+    result.message = path + ": " + job.input.error;
+    return result;
+  }
+  if (!job.output.empty() && SameFile(path, job.output)) {
+    result.message = path + ": cannot write " + job.output + ": it is the input file";
+    return result;
+  }
+  if (!job.overwrites.empty()) {
+    result.message =
+        path + ": cannot write " + job.output + ": it is the input file " + job.overwrites;
+    return result;
+  }
+  if (!job.clash.empty()) {
+    result.message =
+        path + ": cannot write " + job.output + ": " + job.clash + " has the same output name";
+    return result;
+  }
+  std::unique_ptr<Writer> writer = options.format->make(
+      {codePage, options.commands, std::filesystem::path(path).stem().string()});
+  HostResult host = RunFilter(path, &writer->calls(), HostSettings{});
+  if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
+    result.message = HostError(path, host);
+    return result;
+  }
+  std::string error;
+  bool written = false;
+  auto finish = [&](std::ostream& out, std::string& why) { return writer->finish(out, why); };
+  if (job.output.empty()) {
+    written = finish(std::cout, error);
+    std::cout.flush();
+    if (written && !std::cout.good()) {
+      written = false;
+      error = "cannot write standard output";
+    }
+  } else {
+    written = WriteAtomically(job.output, finish, error);
+  }
+  if (!written) {
+    result.message = path + ": cannot write " +
+                     (job.output.empty() ? std::string("standard output") : job.output) +
+                     (error.empty() ? "" : ": " + error);
+    return result;
+  }
+  result.ok = true;
+  if (host.status == HostStatus::Incomplete) result.message = HostError(path, host);
+  return result;
+}
+
+}  // namespace pfsconv

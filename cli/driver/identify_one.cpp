@@ -1,0 +1,71 @@
+// One file of --identify: the filter's open only, and what it says.
+#include "driver/identify_one.h"
+
+#include <sys/stat.h>
+
+#include "host/filter_host.h"
+
+namespace pfsconv {
+namespace {
+
+// Where the SaveBlock keeps what the report shows, little-endian.
+constexpr std::size_t kLeftMarginAt = 4;
+constexpr std::size_t kRightMarginAt = 6;
+constexpr std::size_t kRegionFlagsAt = 10;
+constexpr std::size_t kTabCountAt = 12;
+// The region flags: a bit per header line, then a bit per footer line.
+constexpr unsigned kHeaderLineBits = 2u | 4u;
+constexpr unsigned kFooterLineBits = 8u | 16u;
+
+std::int16_t Le16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
+
+int BitCount(unsigned bits) {
+  int n = 0;
+  for (; bits != 0; bits &= bits - 1) ++n;
+  return n;
+}
+
+}  // namespace
+
+IdentifyReport IdentifyFile(const std::string& path) {
+  IdentifyReport report;
+  report.path = path;
+  HostSettings settings;
+  settings.openOnly = true;
+  HostResult result = RunFilter(path, nullptr, settings);
+  report.size = result.size;
+  report.signature = result.signature;
+  switch (result.status) {
+    case HostStatus::CannotOpen: {
+      struct stat st {};
+      report.sizeKnown = ::stat(path.c_str(), &st) == 0;
+      report.size = report.sizeKnown ? static_cast<std::uint64_t>(st.st_size) : 0;
+      report.readable = false;
+      report.error = "cannot open: " + result.detail;
+      return report;
+    }
+    case HostStatus::IoError:
+      report.readable = false;
+      report.error = "I/O error: " + result.detail;
+      return report;
+    case HostStatus::NotPfs:
+      report.signature = Signature{};
+      report.error = result.detail;  // empty unless the filter and the bytes disagree
+      return report;
+    case HostStatus::Converted:
+    case HostStatus::Incomplete:
+      break;
+  }
+  const std::uint8_t* block = result.saveBlock.data();
+  report.recognised = true;
+  report.typeName = TypeName(result.info);
+  report.leftMargin = Le16(block + kLeftMarginAt);
+  report.rightMargin = Le16(block + kRightMarginAt);
+  unsigned flags = static_cast<std::uint16_t>(Le16(block + kRegionFlagsAt));
+  report.headerLines = BitCount(flags & kHeaderLineBits);
+  report.footerLines = BitCount(flags & kFooterLineBits);
+  report.tabCount = Le16(block + kTabCountAt);
+  return report;
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,93 @@
+// Walking the arguments, the lists and the directories for documents.
+#include "driver/inputs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace pfsconv {
+namespace {
+
+void AddPath(const std::string& path, std::vector<Input>& inputs, const std::string& skip) {
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) {
+    inputs.push_back({path, fs::path(path).filename().string(), false});
+    return;
+  }
+  std::error_code skipEc;
+  const bool skipping = !skip.empty() && fs::is_directory(skip, skipEc);
+  // Folder by folder, so that one that cannot be read is reported and the
+  // others are still walked. Links to folders are not followed (no loops);
+  // links to files are.
+  std::vector<Input> found;
+  std::vector<Input> unreadable;
+  std::vector<fs::path> pending{fs::path(path)};
+  while (!pending.empty()) {
+    fs::path dir = std::move(pending.back());
+    pending.pop_back();
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::error_code entryEc;
+      const fs::path& entry = it->path();
+      if (it->is_symlink(entryEc) ? false : it->is_directory(entryEc)) {
+        // The outputs of this run, or of an earlier one, are no inputs.
+        if (!(skipping && fs::equivalent(entry, skip, entryEc))) pending.push_back(entry);
+        continue;
+      }
+      if (!it->is_regular_file(entryEc)) continue;
+      if (entry.filename().string().rfind(".pfsconv-", 0) == 0) continue;  // our temp files
+      found.push_back({entry.string(), entry.lexically_relative(path).string(), true});
+    }
+    if (ec) {
+      unreadable.push_back({dir.string(), {}, false, "cannot read the directory: " + ec.message()});
+      ec.clear();
+    }
+  }
+  auto byPath = [](const Input& a, const Input& b) { return a.path < b.path; };
+  std::sort(found.begin(), found.end(), byPath);
+  std::sort(unreadable.begin(), unreadable.end(), byPath);
+  inputs.insert(inputs.end(), found.begin(), found.end());
+  inputs.insert(inputs.end(), unreadable.begin(), unreadable.end());
+}
+
+bool ReadList(const std::string& name, std::vector<Input>& out, std::string& error,
+              const std::string& skip) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (name != "-") {
+    file.open(name);
+    if (!file) {
+      error = name + ": cannot open: " + std::strerror(errno);
+      return false;
+    }
+    in = &file;
+  }
+  std::string line;
+  while (std::getline(*in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) AddPath(line, out, skip);
+  }
+  if (in->bad()) {
+    error = name + ": I/O error while reading the list";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error,
+                   const std::string& skip) {
+  for (const std::string& path : options.inputs) AddPath(path, inputs, skip);
+  for (const std::string& list : options.filesFrom) {
+    if (!ReadList(list, inputs, error, skip)) return false;
+  }
+  return true;
+}
+
+}  // namespace pfsconv

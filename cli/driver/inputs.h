@@ -1,0 +1,26 @@
+// The documents of a run: the arguments and --files-from lists, with the
+// directories among them walked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace pfsconv {
+
+struct Input {
+  std::string path;
+  std::string relative;    // the name under -o DIR: relative to a walked directory
+  bool walked = false;     // found by walking a directory
+  std::string error = {};  // set when the walk of this directory failed here
+};
+
+// Arguments and --files-from lists in order, directories walked recursively
+// (sorted; the folder `skip`, where the outputs go, is left out). A folder
+// that cannot be read becomes an input with its error. Returns false with a
+// message when a list cannot be read.
+bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error,
+                   const std::string& skip = {});
+
+}  // namespace pfsconv

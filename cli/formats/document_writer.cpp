@@ -1,0 +1,37 @@
+// A document builder in front of a sink.
+#include "formats/document_writer.h"
+
+#include "model/document_builder.h"
+
+namespace pfsconv {
+namespace {
+
+class DocumentWriter : public Writer {
+ public:
+  DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)())
+      : builder_(settings.codePage, settings.commands),
+        title_(settings.title),
+        makeSink_(makeSink) {}
+
+  FilterOutput& calls() override { return builder_; }
+
+  bool finish(std::ostream& out, std::string& error) override {
+    std::unique_ptr<Sink> sink = makeSink_();
+    builder_.Play(sink->document(), title_);
+    return sink->finish(out, error);
+  }
+
+ private:
+  DocumentBuilder builder_;
+  std::string title_;
+  std::unique_ptr<Sink> (*makeSink_)();
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> MakeDocumentWriter(const WriterSettings& settings,
+                                           std::unique_ptr<Sink> (*makeSink)()) {
+  return std::make_unique<DocumentWriter>(settings, makeSink);
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,87 @@
+// The ODF relay's adjustments and the .odt zip package.
+#include "formats/odt_package.h"
+
+#include <string>
+#include <string_view>
+
+#include "formats/zip_writer.h"
+
+namespace pfsconv {
+
+void OdfRelay::openParagraph(const librevenge::RVNGPropertyList& props) {
+  after_word_ = false;
+  const librevenge::RVNGPropertyListVector* stops = props.child("style:tab-stops");
+  const librevenge::RVNGProperty* indent = props["fo:margin-left"];
+  if (stops == nullptr || indent == nullptr || indent->getDouble() == 0) {
+    target().openParagraph(props);
+    return;
+  }
+  librevenge::RVNGPropertyListVector moved;
+  for (unsigned long i = 0; i < stops->count(); ++i) {
+    librevenge::RVNGPropertyList stop((*stops)[i]);
+    if (const librevenge::RVNGProperty* position = stop["style:position"]) {
+      stop.insert("style:position", position->getDouble() - indent->getDouble());
+    }
+    moved.append(stop);
+  }
+  librevenge::RVNGPropertyList adjusted(props);
+  adjusted.insert("style:tab-stops", moved);
+  target().openParagraph(adjusted);
+}
+
+void OdfRelay::insertText(const librevenge::RVNGString& text) {
+  std::string_view run(text.cstr(), text.size());
+  size_t start = 0;  // of the part not yet sent
+  for (size_t i = 0; i < run.size(); ++i) {
+    if (run[i] != ' ') {
+      after_word_ = true;
+      continue;
+    }
+    // A space after a character stays as it is, unless it may end the paragraph.
+    if (after_word_ && i + 1 < run.size()) {
+      after_word_ = false;
+      continue;
+    }
+    if (i > start) target().insertText(std::string(run.substr(start, i - start)).c_str());
+    target().insertSpace();
+    start = i + 1;
+    after_word_ = false;
+  }
+  if (start < run.size()) target().insertText(std::string(run.substr(start)).c_str());
+}
+
+void OdfRelay::insertSpace() {
+  after_word_ = false;
+  target().insertSpace();
+}
+
+void OdfRelay::insertTab() {
+  after_word_ = false;
+  target().insertTab();
+}
+
+void OdfRelay::insertLineBreak() {
+  after_word_ = false;
+  target().insertLineBreak();
+}
+
+void OdtPackage::Attach(OdtGenerator& generator) {
+  generator.addDocumentHandler(&content_, ODF_CONTENT_XML);
+  generator.addDocumentHandler(&styles_, ODF_STYLES_XML);
+  generator.addDocumentHandler(&meta_, ODF_META_XML);
+  generator.addDocumentHandler(&settings_, ODF_SETTINGS_XML);
+  generator.addDocumentHandler(&manifest_, ODF_MANIFEST_XML);
+}
+
+bool OdtPackage::Write(std::string& bytes, std::string& error) const {
+  static constexpr std::string_view kMimetype = "application/vnd.oasis.opendocument.text";
+  return WriteZip({{"mimetype", kMimetype, true},
+                   {"META-INF/manifest.xml", manifest_.xml()},
+                   {"content.xml", content_.xml()},
+                   {"styles.xml", styles_.xml()},
+                   {"meta.xml", meta_.xml()},
+                   {"settings.xml", settings_.xml()}},
+                  bytes, error);
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,60 @@
+// The XML streams of an OpenDocument text and the zip package made of them.
+#pragma once
+
+#include <libodfgen/libodfgen.hxx>
+#include <string>
+
+#include "formats/text_relay.h"
+#include "formats/xml_writer.h"
+
+namespace pfsconv {
+
+// Serialises one stream that OdtGenerator writes; libodfgen hands text over
+// unescaped, so the writer escapes it.
+class OdfXmlStream : public OdfDocumentHandler {
+ public:
+  void startDocument() override { writer_.Declaration(); }
+  void endDocument() override {}
+  void startElement(const char* name, const librevenge::RVNGPropertyList& attributes) override {
+    writer_.Open(name, attributes);
+  }
+  void endElement(const char* name) override { writer_.Close(name); }
+  void characters(const librevenge::RVNGString& text) override { writer_.Text(text.cstr()); }
+
+  const std::string& xml() const { return writer_.str(); }
+
+ private:
+  XmlWriter writer_;
+};
+
+// Adapts the document to what ODF readers expect. Tab stops come measured
+// from the page's left margin; ODF measures them from the paragraph's left
+// indent. ODF collapses runs of spaces and drops leading ones, which old
+// documents use to line text up; those become explicit spaces (<text:s/>).
+class OdfRelay : public TextRelay {
+ public:
+  using TextRelay::TextRelay;
+  void openParagraph(const librevenge::RVNGPropertyList& props) override;
+  void insertText(const librevenge::RVNGString& text) override;
+  void insertSpace() override;
+  void insertTab() override;
+  void insertLineBreak() override;
+
+ private:
+  bool after_word_ = false;  // the last character sent was neither a space nor a break
+};
+
+// Collects content.xml, styles.xml, meta.xml, settings.xml and the manifest
+// from an OdtGenerator and writes the .odt package.
+class OdtPackage {
+ public:
+  // Registers the stream handlers; the package must outlive the generator.
+  void Attach(OdtGenerator& generator);
+  // After endDocument: the zip bytes, "mimetype" first and stored.
+  bool Write(std::string& bytes, std::string& error) const;
+
+ private:
+  OdfXmlStream content_, styles_, meta_, settings_, manifest_;
+};
+
+}  // namespace pfsconv

@@ -1,0 +1,22 @@
+// A document format's writer: a librevenge text interface that the document
+// is played into, and the finished bytes it writes at the end.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace pfsconv {
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // The interface the document is played into, from startDocument to endDocument.
+  virtual librevenge::RVNGTextInterface& document() = 0;
+  // Writes the finished output; false with a message when that fails.
+  virtual bool finish(std::ostream& out, std::string& error) = 0;
+};
+
+}  // namespace pfsconv

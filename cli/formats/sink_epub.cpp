@@ -1,0 +1,188 @@
+// An EPUB 3 book: libepubgen writes the files, we zip them.
+#include <libepubgen/libepubgen.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "formats/sinks.h"
+#include "formats/text_relay.h"
+#include "formats/write_all.h"
+#include "formats/xml_writer.h"
+#include "formats/zip_writer.h"
+
+namespace pfsconv {
+namespace {
+
+// Stands for the book's identifier until the content is known.
+constexpr std::string_view kIdentifierMark = "urn:uuid:pfsconv-identifier";
+
+// dcterms:modified from SOURCE_DATE_EPOCH, for reproducible builds of books.
+std::optional<std::string> ReproducibleDate() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch == nullptr || *epoch == '\0') return std::nullopt;
+  char* end = nullptr;
+  long long seconds = std::strtoll(epoch, &end, 10);
+  if (*end != '\0' || seconds < 0) return std::nullopt;
+  auto t = static_cast<time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return std::string(date);
+}
+
+// A name-based identifier: the same text gives the same book.
+std::string ContentIdentifier(std::string_view content) {
+  uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+  for (unsigned char c : content) {
+    a = (a ^ c) * 0x100000001b3ull;
+    b = (b ^ c) * 0x100000001b3ull + 1;
+  }
+  char id[64];
+  std::snprintf(id, sizeof id, "urn:uuid:%08x-%04x-5%03x-%04x-%012llx",
+                static_cast<unsigned>(a >> 32), static_cast<unsigned>((a >> 16) & 0xffff),
+                static_cast<unsigned>(a & 0xfff), static_cast<unsigned>(0x8000 | (b >> 50)),
+                static_cast<unsigned long long>(b & 0xffffffffffffull));
+  return id;
+}
+
+class EpubZipPackage : public libepubgen::EPUBPackage {
+ public:
+  void openXMLFile(const char* name) override {
+    Begin(name);
+    xml_ = XmlWriter();
+    xml_.Declaration();
+  }
+  void openElement(const char* name, const librevenge::RVNGPropertyList& attributes) override {
+    const librevenge::RVNGProperty* property = attributes["property"];
+    in_modified_ = date_ && property != nullptr && property->getStr() == "dcterms:modified";
+    date_written_ = false;
+    xml_.Open(name, attributes);
+  }
+  void closeElement(const char* name) override {
+    in_modified_ = false;
+    xml_.Close(name);
+  }
+  void insertCharacters(const librevenge::RVNGString& characters) override {
+    if (!in_modified_) {
+      xml_.Text(characters.cstr());
+    } else if (!date_written_) {
+      xml_.Text(*date_);
+      date_written_ = true;
+    }
+  }
+  void closeXMLFile() override { End(xml_.str()); }
+
+  void openCSSFile(const char* name) override { Begin(name); }
+  void insertRule(const librevenge::RVNGString& selector,
+                  const librevenge::RVNGPropertyList& properties) override {
+    data_ += selector.cstr();
+    data_ += " {";
+    librevenge::RVNGPropertyList::Iter i(properties);
+    for (i.rewind(); i.next();) {
+      data_ += ' ';
+      data_ += i.key();
+      data_ += ": ";
+      data_ += i()->getStr().cstr();
+      data_ += ';';
+    }
+    data_ += " }\n";
+  }
+  void closeCSSFile() override { End(data_); }
+
+  void openBinaryFile(const char* name) override { Begin(name); }
+  void insertBinaryData(const librevenge::RVNGBinaryData& data) override {
+    data_.append(reinterpret_cast<const char*>(data.getDataBuffer()), data.size());
+  }
+  void closeBinaryFile() override { End(data_); }
+
+  void openTextFile(const char* name) override { Begin(name); }
+  void insertText(const librevenge::RVNGString& characters) override { data_ += characters.cstr(); }
+  void insertLineBreak() override { data_ += '\n'; }
+  void closeTextFile() override { End(data_); }
+
+  bool Write(std::string& bytes, std::string& error) {
+    std::string all;
+    for (const File& file : files_) {
+      if (file.data.find(kIdentifierMark) == std::string::npos) all += file.data;
+    }
+    const std::string identifier = ContentIdentifier(all);
+    std::vector<ZipMember> members{{"mimetype", "application/epub+zip", true}};
+    for (File& file : files_) {
+      for (size_t at; (at = file.data.find(kIdentifierMark)) != std::string::npos;) {
+        file.data.replace(at, kIdentifierMark.size(), identifier);
+      }
+      members.push_back({file.name, file.data});
+    }
+    return WriteZip(members, bytes, error);
+  }
+
+ private:
+  struct File {
+    std::string name;
+    std::string data;
+  };
+
+  void Begin(const char* name) {
+    name_ = name;
+    data_.clear();
+  }
+  void End(const std::string& data) { files_.push_back({name_, data}); }
+
+  std::vector<File> files_;
+  std::string name_, data_;
+  XmlWriter xml_;
+  const std::optional<std::string> date_ = ReproducibleDate();
+  bool in_modified_ = false;
+  bool date_written_ = false;
+};
+
+// Gives the book an identifier derived from its content when the document
+// brings none, instead of libepubgen's random one.
+class EpubRelay : public ReadingOrderRelay {
+ public:
+  using ReadingOrderRelay::ReadingOrderRelay;
+
+  // libepubgen stamps the book with the time through localtime(), whose
+  // result is shared by all threads: books written side by side by -j
+  // workers take turns here.
+  void endDocument() override {
+    static std::mutex clock;
+    std::lock_guard lock(clock);
+    ReadingOrderRelay::endDocument();
+  }
+
+ protected:
+  librevenge::RVNGPropertyList Metadata(const librevenge::RVNGPropertyList& given) override {
+    librevenge::RVNGPropertyList metadata(given);
+    if (metadata["dc:identifier"] == nullptr) {
+      metadata.insert("dc:identifier", std::string(kIdentifierMark).c_str());
+    }
+    return metadata;
+  }
+};
+
+class EpubSink : public Sink {
+ public:
+  librevenge::RVNGTextInterface& document() override { return relay_; }
+  bool finish(std::ostream& out, std::string& error) override {
+    std::string bytes;
+    return package_.Write(bytes, error) && WriteAll(out, bytes, error);
+  }
+
+ private:
+  EpubZipPackage package_;
+  libepubgen::EPUBTextGenerator generator_{&package_, 30};
+  EpubRelay relay_{generator_};
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> MakeEpubSink() { return std::make_unique<EpubSink>(); }
+
+}  // namespace pfsconv

@@ -1,0 +1,24 @@
+// A standalone HTML5 page, from our own generator.
+#include "formats/html_generator.h"
+#include "formats/sinks.h"
+#include "formats/write_all.h"
+
+namespace pfsconv {
+namespace {
+
+class HtmlSink : public Sink {
+ public:
+  librevenge::RVNGTextInterface& document() override { return generator_; }
+  bool finish(std::ostream& out, std::string& error) override {
+    return WriteAll(out, generator_.html(), error);
+  }
+
+ private:
+  HtmlTextGenerator generator_;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> MakeHtmlSink() { return std::make_unique<HtmlSink>(); }
+
+}  // namespace pfsconv

@@ -1,0 +1,28 @@
+// An OpenDocument text package: libodfgen writes the streams, we zip them.
+#include "formats/odt_package.h"
+#include "formats/sinks.h"
+#include "formats/write_all.h"
+
+namespace pfsconv {
+namespace {
+
+class OdtSink : public Sink {
+ public:
+  OdtSink() { package_.Attach(generator_); }
+  librevenge::RVNGTextInterface& document() override { return relay_; }
+  bool finish(std::ostream& out, std::string& error) override {
+    std::string bytes;
+    return package_.Write(bytes, error) && WriteAll(out, bytes, error);
+  }
+
+ private:
+  OdtPackage package_;
+  OdtGenerator generator_;
+  OdfRelay relay_{generator_};
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> MakeOdtSink() { return std::make_unique<OdtSink>(); }
+
+}  // namespace pfsconv

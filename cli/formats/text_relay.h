@@ -1,0 +1,97 @@
+// Pieces that sit between the document builder and a generator: a recorder
+// that replays the calls later, and relays that pass them on, some reordered.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <functional>
+#include <vector>
+
+#include "formats/text_calls.h"
+
+namespace pfsconv {
+
+// Keeps every call, with copies of its arguments, to play it again later.
+class CallRecorder : public librevenge::RVNGTextInterface {
+ public:
+  void Replay(librevenge::RVNGTextInterface& to) const;
+  void Clear() { calls_.clear(); }
+
+#define PFSCONV_RECORD_P(name)                                                           \
+  void name(const librevenge::RVNGPropertyList& props) override {                        \
+    calls_.emplace_back([props](librevenge::RVNGTextInterface& to) { to.name(props); }); \
+  }
+#define PFSCONV_RECORD_V(name)                                                 \
+  void name() override {                                                       \
+    calls_.emplace_back([](librevenge::RVNGTextInterface& to) { to.name(); }); \
+  }
+#define PFSCONV_RECORD_S(name)                                                         \
+  void name(const librevenge::RVNGString& text) override {                             \
+    calls_.emplace_back([text](librevenge::RVNGTextInterface& to) { to.name(text); }); \
+  }
+  PFSCONV_TEXT_CALLS(PFSCONV_RECORD_P, PFSCONV_RECORD_V, PFSCONV_RECORD_S)
+#undef PFSCONV_RECORD_P
+#undef PFSCONV_RECORD_V
+#undef PFSCONV_RECORD_S
+
+ private:
+  std::vector<std::function<void(librevenge::RVNGTextInterface&)>> calls_;
+};
+
+// Passes every call on to out(); subclasses override the calls they change.
+class TextRelay : public librevenge::RVNGTextInterface {
+ public:
+  explicit TextRelay(librevenge::RVNGTextInterface& target) : target_(target) {}
+
+#define PFSCONV_RELAY_P(name) \
+  void name(const librevenge::RVNGPropertyList& props) override { out().name(props); }
+#define PFSCONV_RELAY_V(name) \
+  void name() override { out().name(); }
+#define PFSCONV_RELAY_S(name) \
+  void name(const librevenge::RVNGString& text) override { out().name(text); }
+  PFSCONV_TEXT_CALLS(PFSCONV_RELAY_P, PFSCONV_RELAY_V, PFSCONV_RELAY_S)
+#undef PFSCONV_RELAY_P
+#undef PFSCONV_RELAY_V
+#undef PFSCONV_RELAY_S
+
+ protected:
+  librevenge::RVNGTextInterface& target() { return target_; }
+  virtual librevenge::RVNGTextInterface& out() { return target_; }
+
+ private:
+  librevenge::RVNGTextInterface& target_;
+};
+
+// For generators that have no page regions or lose them: the header's
+// paragraphs stay at the top of the page span, the footer's move to its end,
+// so that nothing is dropped and the text reads in order. Metadata is held
+// back until startDocument, which some generators need first.
+class ReadingOrderRelay : public TextRelay {
+ public:
+  using TextRelay::TextRelay;
+
+  void setDocumentMetaData(const librevenge::RVNGPropertyList& props) override;
+  void startDocument(const librevenge::RVNGPropertyList& props) override;
+  void openHeader(const librevenge::RVNGPropertyList&) override {}
+  void closeHeader() override {}
+  void openFooter(const librevenge::RVNGPropertyList&) override { in_footer_ = true; }
+  void closeFooter() override { in_footer_ = false; }
+  void closePageSpan() override;
+  void endDocument() override;
+
+ protected:
+  // Metadata as it will reach the generator; subclasses may add to it.
+  virtual librevenge::RVNGPropertyList Metadata(const librevenge::RVNGPropertyList& given) {
+    return given;
+  }
+
+ private:
+  librevenge::RVNGTextInterface& out() override;
+
+  bool started_ = false;
+  bool in_footer_ = false;
+  librevenge::RVNGPropertyList metadata_;
+  CallRecorder footer_;
+};
+
+}  // namespace pfsconv

@@ -1,0 +1,30 @@
+// What every format is to the converter: it takes the filter's calls for one
+// document and, once they are all in, writes the format's bytes.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "host/filter_output.h"
+
+namespace pfsconv {
+
+class CodePage;
+
+// What a format may want to know of the conversion.
+struct WriterSettings {
+  const CodePage& codePage;
+  bool commands = false;  // keep command text and the spaces of blank lines
+  std::string title;      // the document's title, from its file name
+};
+
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  // Where the filter's output calls go.
+  virtual FilterOutput& calls() = 0;
+  // Writes the finished output; false with a message when that fails.
+  virtual bool finish(std::ostream& out, std::string& error) = 0;
+};
+
+}  // namespace pfsconv

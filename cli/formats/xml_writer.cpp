@@ -1,0 +1,113 @@
+// Escaping and writing XML elements and text.
+#include "formats/xml_writer.h"
+
+#include <cstring>
+
+namespace pfsconv {
+namespace {
+
+// Whether text[pos] ('&') begins a well-formed entity or character reference.
+bool IsReference(std::string_view text, size_t pos) {
+  size_t end = text.find(';', pos);
+  if (end == std::string_view::npos || end == pos + 1 || end - pos > 10) return false;
+  std::string_view name = text.substr(pos + 1, end - pos - 1);
+  if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
+    return true;
+  }
+  if (name[0] != '#' || name.size() < 2) return false;
+  bool hex = name[1] == 'x';
+  std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  for (char c : digits) {
+    bool ok = hex ? std::strchr("0123456789abcdefABCDEF", c) != nullptr : (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string Escape(std::string_view text, bool keep_references) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '&':
+        out += keep_references && IsReference(text, i) ? "&" : "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+          out += "\xEF\xBF\xBD";
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string EscapeXmlText(std::string_view text) { return Escape(text, false); }
+
+std::string EscapeXmlAttribute(std::string_view value) { return Escape(value, true); }
+
+void XmlWriter::Declaration() { xml_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
+
+void XmlWriter::Open(const char* name, const librevenge::RVNGPropertyList& attributes) {
+  EndStartTag();
+  xml_ += '<';
+  xml_ += name;
+  librevenge::RVNGPropertyList::Iter i(attributes);
+  for (i.rewind(); i.next();) {
+    if (std::strncmp(i.key(), "librevenge:", 11) == 0 || i.child() != nullptr) continue;
+    xml_ += ' ';
+    xml_ += i.key();
+    xml_ += "=\"";
+    xml_ += EscapeXmlAttribute(i()->getStr().cstr());
+    xml_ += '"';
+  }
+  start_tag_open_ = true;
+}
+
+void XmlWriter::Close(const char* name) {
+  if (start_tag_open_) {
+    xml_ += "/>";
+    start_tag_open_ = false;
+    return;
+  }
+  xml_ += "</";
+  xml_ += name;
+  xml_ += '>';
+}
+
+void XmlWriter::Text(std::string_view text) {
+  if (text.empty()) return;
+  EndStartTag();
+  xml_ += EscapeXmlText(text);
+}
+
+void XmlWriter::Raw(std::string_view xml) {
+  EndStartTag();
+  xml_ += xml;
+}
+
+void XmlWriter::EndStartTag() {
+  if (start_tag_open_) {
+    xml_ += '>';
+    start_tag_open_ = false;
+  }
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,190 @@
+// Runs one document through the filter, from the open to the last read.
+#include "host/filter_host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_file.h"
+#include "host/output_routines.h"
+
+namespace pfsconv {
+namespace {
+
+// The entry points, learned once from the library's own table.
+const FilterRoutineTable& Routines() {
+  static const FilterRoutineTable table = [] {
+    FilterRoutineTable t{};
+    VwGetRtns(&t, 19);
+    return t;
+  }();
+  return table;
+}
+
+// One document's instance record and file buffer, owned together: made by
+// VwAllocProc and VwLocalUp, given back by VwLocalDown and VwFreeProc.
+class FilterSession {
+ public:
+  FilterSession(const FilterRoutineTable& table, HostFile* file) : table_(table) {
+    proc_ = Entry<decltype(&VwAllocProc)>(VW_RTN_ALLOC_PROC)();
+    if (proc_ != nullptr) Entry<decltype(&VwLocalUp)>(VW_RTN_LOCAL_UP)(file, &buffer_, proc_);
+  }
+  FilterSession(const FilterSession&) = delete;
+  FilterSession& operator=(const FilterSession&) = delete;
+  ~FilterSession() { Release(); }
+
+  // Both were made.
+  bool ready() const { return proc_ != nullptr && buffer_ != nullptr; }
+  ProcRecord* proc() const { return proc_; }
+  FileBuffer* buffer() const { return buffer_; }
+
+  template <typename Fn>
+  Fn Entry(int slot) const {
+    return reinterpret_cast<Fn>(table_.slot[slot - 1]);
+  }
+
+  void Release() {
+    if (buffer_ != nullptr) {
+      HostFile* back = nullptr;
+      Entry<decltype(&VwLocalDown)>(VW_RTN_LOCAL_DOWN)(buffer_, &back);
+      buffer_ = nullptr;
+    }
+    if (proc_ != nullptr) {
+      Entry<decltype(&VwFreeProc)>(VW_RTN_FREE_PROC)(proc_);
+      proc_ = nullptr;
+    }
+  }
+
+ private:
+  const FilterRoutineTable& table_;
+  ProcRecord* proc_ = nullptr;
+  FileBuffer* buffer_ = nullptr;
+};
+
+}  // namespace
+
+std::string TypeName(const FileIdInfo& info) {
+  return std::string(info.typeName, strnlen(info.typeName, sizeof info.typeName));
+}
+
+HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings) {
+  HostResult result;
+  FdFile file;
+  // The filter seeks, so a pipe cannot be read; and opening a named pipe that
+  // nobody writes would wait for ever. Both are refused before the open,
+  // which does not wait either (O_NONBLOCK) on a device.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    result.status = HostStatus::CannotOpen;
+    result.detail = "a pipe, not a file (the document must be read from a file)";
+    return result;
+  }
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (file.fd < 0) {
+    result.status = HostStatus::CannotOpen;
+    result.detail = std::strerror(errno);
+    return result;
+  }
+  if (int flags = ::fcntl(file.fd, F_GETFL); flags >= 0) {
+    ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  if (::fstat(file.fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      result.status = HostStatus::CannotOpen;
+      result.detail = std::strerror(EISDIR);
+      return result;
+    }
+    result.size = static_cast<std::uint64_t>(st.st_size);
+  }
+
+  std::uint8_t prefix[kSignatureSpan];
+  std::size_t got = 0;
+  int error = 0;
+  if (!ReadPrefix(file.fd, prefix, sizeof prefix, got, error)) {
+    result.status = HostStatus::IoError;
+    result.detail = std::strerror(error);
+    return result;
+  }
+  result.signature = DetectSignature(prefix, got);
+  file.Connect();
+
+  FilterOutput silent;
+  OutputContext context;
+  context.output = output != nullptr ? output : &silent;
+  context.stopAtParagraphs = settings.stopAtParagraphs;
+
+  FilterSession filter(settings.routines != nullptr ? *settings.routines : Routines(), &file.host);
+  if (!filter.ready()) {
+    result.status = HostStatus::IoError;
+    result.detail = "out of memory";
+    return result;
+  }
+  ProcRecord* proc = filter.proc();
+  SetOutputRoutines(filter.Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN), proc);
+  filter.Entry<decltype(&VwSetUser)>(VW_RTN_SET_USER)(
+      reinterpret_cast<VwHostWord>(&context), reinterpret_cast<VwHostWord>(context.output), proc);
+
+  // An unknown file gets the last id; the filter then refuses it by itself.
+  std::int16_t typeId = result.signature.recognised
+                            ? result.signature.typeId
+                            : static_cast<std::int16_t>(VW_TYPE_FIRST_CHOICE_3);
+  std::int16_t opened = filter.Entry<decltype(&VwStreamOpen)>(VW_RTN_STREAM_OPEN)(
+      filter.buffer(), typeId, nullptr, &result.info, proc);
+  if (file.error != 0) {
+    result.status = HostStatus::IoError;
+    result.detail = std::strerror(file.error);
+    return result;
+  }
+  if (opened != 0 || !result.signature.recognised) {
+    result.status = HostStatus::NotPfs;
+    if (opened == 0) result.detail = "the filter accepts a file whose signature it should refuse";
+    if (opened != 0 && result.signature.recognised) {
+      result.detail =
+          "the filter refuses a file that carries the signature \"" + result.signature.text + "\"";
+    }
+    return result;
+  }
+  // Only a document that opened reaches the output, so a refused one writes nothing.
+  context.output->HostStep("VwStreamOpen id=" + std::to_string(typeId) + " result=" +
+                           std::to_string(opened) + " type=\"" + TypeName(result.info) + "\"");
+  filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA)(result.saveBlock.data(), proc);
+  if (settings.openOnly) {
+    result.status = HostStatus::Converted;
+    return result;
+  }
+
+  filter.Entry<decltype(&VwStreamSection)>(VW_RTN_STREAM_SECTION)(nullptr, proc);
+  auto read = filter.Entry<decltype(&VwStreamRead)>(VW_RTN_STREAM_READ);
+  // Every read but a few at the headers and footers consumes a line end, so
+  // more reads than bytes means the filter goes round without getting on.
+  const std::uint64_t readLimit = result.size + 16;
+  result.status = HostStatus::Incomplete;
+  while (result.reads < readLimit) {
+    context.calls = 0;
+    context.content = 0;
+    ++result.reads;
+    context.output->HostStep("VwStreamRead");
+    read(filter.buffer(), proc);
+    if (file.error != 0) break;
+    if (context.documentEnded) {
+      result.status = HostStatus::Converted;
+      break;
+    }
+    if (context.calls == 0 || context.content == 0) break;
+  }
+  if (result.status == HostStatus::Incomplete) {
+    result.detail = context.calls == 0 ? "a read of the filter sent nothing"
+                                       : "the filter stopped before the end of the document";
+  }
+  filter.Release();
+  if (file.error != 0) {
+    result.status = HostStatus::IoError;
+    result.detail = std::strerror(file.error);
+  }
+  return result;
+}
+
+}  // namespace pfsconv

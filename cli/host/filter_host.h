@@ -1,0 +1,49 @@
+// The host side of the filter: opens a document, drives the filter through
+// the routine table that VwGetRtns fills and hands every output call on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/filter_output.h"
+#include "identify/signature.h"
+#include "pfsfilter.h"
+
+namespace pfsconv {
+
+enum class HostStatus {
+  Converted,   // the filter reached the end of the document
+  Incomplete,  // the filter stopped making progress before the end
+  CannotOpen,
+  NotPfs,
+  IoError,
+};
+
+struct HostResult {
+  HostStatus status = HostStatus::CannotOpen;
+  std::string detail;  // the system's reason, or why the document was refused
+  std::uint64_t size = 0;
+  Signature signature;  // what the identification bytes say
+  FileIdInfo info{};
+  std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> saveBlock{};  // as the open left it
+  unsigned reads = 0;
+};
+
+struct HostSettings {
+  // Answer 1 at every paragraph break, so each VwStreamRead returns after one
+  // paragraph, as a viewer that paints as it goes would ask.
+  bool stopAtParagraphs = true;
+  // Open and read the settings only: no VwStreamRead.
+  bool openOnly = false;
+  // The entry points to drive; null: the ones VwGetRtns gives.
+  const FilterRoutineTable* routines = nullptr;
+};
+
+// Runs one document through the filter; `output` may be null with openOnly.
+HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings);
+
+// The filter's FileIdInfo type name, without trusting its terminator.
+std::string TypeName(const FileIdInfo& info);
+
+}  // namespace pfsconv

@@ -1,0 +1,36 @@
+// What a host does with the filter's output calls: one method per routine.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "pfsfilter.h"
+
+namespace pfsconv {
+
+// Receives the filter's output calls in the order the filter makes them.
+class FilterOutput {
+ public:
+  virtual ~FilterOutput() = default;
+  virtual void Char(std::int32_t /*ch*/) {}
+  virtual void CharKind(std::int32_t /*ch*/, std::int32_t /*kind*/) {}
+  virtual void Mark(std::int32_t /*code*/, std::int32_t /*zero*/) {}
+  virtual void Attr(std::int32_t /*attribute*/, std::int32_t /*state*/) {}
+  virtual void Height(std::int32_t /*height*/) {}
+  virtual void Align(std::int32_t /*alignment*/) {}
+  virtual void Indents(std::int32_t /*left*/, std::int32_t /*second*/, std::int32_t /*first*/) {}
+  virtual void TabsBegin() {}
+  virtual void TabsEnd() {}
+  virtual void Tab(const TabStopRecord& /*stop*/) {}
+  virtual void Margins(std::int32_t /*left*/, std::int32_t /*right*/) {}
+  virtual void Region(std::int32_t /*region*/, std::int32_t /*three*/) {}
+  // `answer` is what the host returns to the filter.
+  virtual void Break(std::int32_t /*kind*/, std::int32_t /*zero*/, std::int32_t /*answer*/) {}
+  virtual void SectionKind(std::int32_t /*kind*/) {}
+  virtual void Spacing(std::int32_t /*one*/, std::int32_t /*spacing*/, std::int32_t /*zero1*/,
+                       std::int32_t /*zero2*/) {}
+  // The host's own steps (open, each read), for the trace.
+  virtual void HostStep(std::string_view /*text*/) {}
+};
+
+}  // namespace pfsconv

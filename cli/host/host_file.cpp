@@ -1,0 +1,76 @@
+// The host's file routines over a descriptor.
+#include "host/host_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pfsconv {
+namespace {
+
+FdFile* Owner(HostFile* self) { return reinterpret_cast<FdFile*>(self->hostWord0); }
+
+std::int32_t FdRead(HostFile* self, void* dest, std::uint32_t count, std::uint32_t* bytesRead) {
+  FdFile* file = Owner(self);
+  auto* out = static_cast<char*>(dest);
+  std::uint32_t done = 0;
+  while (done < count) {
+    ssize_t got = ::read(file->fd, out + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      if (file->error == 0) file->error = errno;
+      *bytesRead = done;
+      return done > 0 ? 0 : 1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::uint32_t>(got);
+  }
+  *bytesRead = done;
+  return 0;
+}
+
+std::int32_t FdSeek(HostFile* self, std::int32_t /*origin*/, std::uint32_t offset) {
+  FdFile* file = Owner(self);
+  if (::lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    if (file->error == 0) file->error = errno;
+    return 1;
+  }
+  return 0;
+}
+
+std::int32_t FdTell(HostFile* self, std::uint32_t* offset) {
+  off_t at = ::lseek(Owner(self)->fd, 0, SEEK_CUR);
+  if (at < 0) return 1;
+  *offset = static_cast<std::uint32_t>(at);
+  return 0;
+}
+
+}  // namespace
+
+FdFile::~FdFile() {
+  if (fd >= 0) ::close(fd);
+}
+
+void FdFile::Connect() {
+  host.hostWord0 = reinterpret_cast<std::uintptr_t>(this);
+  host.read = FdRead;
+  host.seek = FdSeek;
+  host.tell = FdTell;
+}
+
+bool ReadPrefix(int fd, std::uint8_t* dest, std::size_t want, std::size_t& got, int& error) {
+  got = 0;
+  while (got < want) {
+    ssize_t n = ::pread(fd, dest + got, want - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,30 @@
+// The host's file: a descriptor that the filter reads through HostFile.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pfsfilter.h"
+
+namespace pfsconv {
+
+// Read with read, lseek and tell; closes the descriptor when it goes.
+struct FdFile {
+  FdFile() = default;
+  FdFile(const FdFile&) = delete;
+  FdFile& operator=(const FdFile&) = delete;
+  ~FdFile();
+
+  // Points host's routines and word at this file; call once it stays put.
+  void Connect();
+
+  HostFile host{};
+  int fd = -1;
+  int error = 0;  // errno of the first failed read or seek
+};
+
+// Reads what the identification bytes need, however short the file is;
+// false with errno in `error` when a read fails.
+bool ReadPrefix(int fd, std::uint8_t* dest, std::size_t want, std::size_t& got, int& error);
+
+}  // namespace pfsconv

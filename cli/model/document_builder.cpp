@@ -1,0 +1,246 @@
+// Assembling paragraphs from the filter's calls and playing them as a document.
+#include "model/document_builder.h"
+
+#include <algorithm>
+
+namespace pfsconv {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kPageWidth = 8.5;
+constexpr double kPageHeight = 11.0;
+
+// Our span attribute bits, one per host attribute.
+enum : unsigned {
+  kBold = 1,
+  kItalic = 2,
+  kUnderline = 4,
+  kSuper = 8,
+  kSub = 16,
+};
+
+unsigned BitOf(std::int32_t attribute) {
+  switch (attribute) {
+    case VW_ATTR_BOLD:
+      return kBold;
+    case VW_ATTR_ITALIC:
+      return kItalic;
+    case VW_ATTR_UNDERLINE:
+      return kUnderline;
+    case VW_ATTR_SUPERSCRIPT:
+      return kSuper;
+    case VW_ATTR_SUBSCRIPT:
+      return kSub;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+DocumentBuilder::DocumentBuilder(const CodePage& codePage, bool commands)
+    : codePage_(codePage), commands_(commands) {}
+
+void DocumentBuilder::AddText(std::int32_t ch) {
+  if (ch < 0 || ch > 255) return;  // 65535: a header line ran past the end of the file
+  currentHasText_ = true;
+  const std::string& utf8 =
+      ch == '\t' ? std::string("\t") : codePage_.Utf8(static_cast<std::uint8_t>(ch));
+  if (utf8.empty()) return;
+  if (current_.runs.empty() || current_.runs.back().attrs != attrs_) {
+    current_.runs.push_back(Run{attrs_, {}});
+  }
+  current_.runs.back().text += utf8;
+}
+
+void DocumentBuilder::Char(std::int32_t ch) { AddText(ch); }
+
+void DocumentBuilder::CharKind(std::int32_t ch, std::int32_t kind) {
+  if (kind == VW_CHAR_KIND_COMMAND && !commands_) {
+    if (ch != ' ') currentHasCommand_ = true;
+    return;
+  }
+  AddText(ch);
+}
+
+void DocumentBuilder::Mark(std::int32_t code, std::int32_t /*zero*/) {
+  if (code != VW_MARK_NEW_PAGE || inRegion_) return;
+  if (current_.runs.empty()) {
+    current_.breakBefore = true;
+  } else {
+    breakPending_ = true;
+  }
+}
+
+void DocumentBuilder::Attr(std::int32_t attribute, std::int32_t state) {
+  unsigned bit = BitOf(attribute);
+  attrs_ = state != 0 ? attrs_ | bit : attrs_ & ~bit;
+}
+
+void DocumentBuilder::Align(std::int32_t alignment) { align_ = alignment; }
+
+void DocumentBuilder::Indents(std::int32_t left, std::int32_t /*second*/, std::int32_t first) {
+  left_ = left;
+  first_ = first;
+}
+
+void DocumentBuilder::TabsBegin() { pendingTabs_.clear(); }
+
+void DocumentBuilder::TabsEnd() { tabs_ = pendingTabs_; }
+
+void DocumentBuilder::Tab(const TabStopRecord& stop) { pendingTabs_.push_back(stop); }
+
+void DocumentBuilder::Margins(std::int32_t left, std::int32_t right) {
+  if (!body_.empty()) return;
+  pageLeft_ = left;
+  pageRight_ = right;
+}
+
+void DocumentBuilder::Region(std::int32_t region, std::int32_t /*three*/) {
+  regionKind_ = region == VW_REGION_FOOTER ? VW_REGION_FOOTER : VW_REGION_HEADER;
+}
+
+void DocumentBuilder::Spacing(std::int32_t /*one*/, std::int32_t spacing, std::int32_t /*zero1*/,
+                              std::int32_t /*zero2*/) {
+  spacing_ = spacing;
+}
+
+void DocumentBuilder::EndParagraph() {
+  Paragraph p = std::move(current_);
+  current_ = Paragraph{};
+  p.align = align_;
+  p.left = left_;
+  p.first = first_;
+  p.spacing = spacing_;
+  p.tabs = tabs_;
+  bool onlyCommand = currentHasCommand_ && !currentHasText_;
+  currentHasText_ = false;
+  currentHasCommand_ = false;
+  if (inRegion_) {
+    p.breakBefore = false;
+    (regionKind_ == VW_REGION_FOOTER ? footer_ : header_).push_back(std::move(p));
+    return;
+  }
+  // A line that held only a command prints as nothing; its page break moves on.
+  if (onlyCommand) {
+    current_.breakBefore = p.breakBefore || breakPending_;
+    breakPending_ = false;
+    return;
+  }
+  body_.push_back(std::move(p));
+  current_.breakBefore = breakPending_;
+  breakPending_ = false;
+}
+
+void DocumentBuilder::Break(std::int32_t kind, std::int32_t /*zero*/, std::int32_t /*answer*/) {
+  switch (kind) {
+    case VW_BREAK_PARAGRAPH:
+      EndParagraph();
+      break;
+    case VW_BREAK_REGION_BEGIN:
+      if (!current_.runs.empty()) EndParagraph();
+      inRegion_ = true;
+      regionKind_ = VW_REGION_HEADER;
+      break;
+    case VW_BREAK_REGION_END:
+      if (!current_.runs.empty()) EndParagraph();
+      inRegion_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document,
+                                    const Paragraph& p) const {
+  librevenge::RVNGPropertyList props;
+  props.insert("fo:margin-left", p.left / kTwipsPerInch, librevenge::RVNG_INCH);
+  props.insert("fo:text-indent", (p.first - p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
+  props.insert("fo:text-align", p.align == VW_ALIGN_RIGHT    ? "end"
+                                : p.align == VW_ALIGN_CENTER ? "center"
+                                                             : "left");
+  props.insert("fo:line-height", p.spacing > 0 ? p.spacing / 240.0 : 1.0, librevenge::RVNG_PERCENT);
+  if (p.breakBefore) props.insert("fo:break-before", "page");
+  librevenge::RVNGPropertyListVector stops;
+  for (const TabStopRecord& stop : p.tabs) {
+    std::int32_t position = stop.position - pageLeft_;
+    if (position < 0) continue;  // left of the margin: no place to stop
+    librevenge::RVNGPropertyList tab;
+    tab.insert("style:position", position / kTwipsPerInch, librevenge::RVNG_INCH);
+    if (stop.kind == 4) {
+      tab.insert("style:type", "char");
+      tab.insert("style:char", ".");
+    } else {
+      tab.insert("style:type", "left");
+    }
+    stops.append(tab);
+  }
+  if (stops.count() > 0) props.insert("style:tab-stops", stops);
+  document.openParagraph(props);
+  for (const Run& run : p.runs) {
+    librevenge::RVNGPropertyList span;
+    if (run.attrs & kBold) span.insert("fo:font-weight", "bold");
+    if (run.attrs & kItalic) span.insert("fo:font-style", "italic");
+    if (run.attrs & kUnderline) {
+      span.insert("style:text-underline-type", "single");
+      span.insert("style:text-underline-style", "solid");
+    }
+    if (run.attrs & kSuper) {
+      span.insert("style:text-position", "super 58%");
+    } else if (run.attrs & kSub) {
+      span.insert("style:text-position", "sub 58%");
+    }
+    document.openSpan(span);
+    std::size_t start = 0;
+    while (start <= run.text.size()) {
+      std::size_t tab = run.text.find('\t', start);
+      std::size_t end = tab == std::string::npos ? run.text.size() : tab;
+      if (end > start)
+        document.insertText(librevenge::RVNGString(run.text.substr(start, end - start).c_str()));
+      if (tab == std::string::npos) break;
+      document.insertTab();
+      start = tab + 1;
+    }
+    document.closeSpan();
+  }
+  document.closeParagraph();
+}
+
+void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::string& title) {
+  if (!current_.runs.empty()) {
+    inRegion_ = false;
+    EndParagraph();
+  }
+  if (!title.empty()) {
+    librevenge::RVNGPropertyList metadata;
+    metadata.insert("dc:title", title.c_str());
+    document.setDocumentMetaData(metadata);
+  }
+  document.startDocument(librevenge::RVNGPropertyList());
+  librevenge::RVNGPropertyList page;
+  page.insert("fo:page-width", kPageWidth, librevenge::RVNG_INCH);
+  page.insert("fo:page-height", kPageHeight, librevenge::RVNG_INCH);
+  page.insert("fo:margin-top", 1.0, librevenge::RVNG_INCH);
+  page.insert("fo:margin-bottom", 1.0, librevenge::RVNG_INCH);
+  page.insert("fo:margin-left", std::max(0, pageLeft_) / kTwipsPerInch, librevenge::RVNG_INCH);
+  page.insert("fo:margin-right", std::max(0.0, kPageWidth - pageRight_ / kTwipsPerInch),
+              librevenge::RVNG_INCH);
+  document.openPageSpan(page);
+  librevenge::RVNGPropertyList occurrence;
+  occurrence.insert("librevenge:occurrence", "all");
+  if (!header_.empty()) {
+    document.openHeader(occurrence);
+    for (const Paragraph& p : header_) PlayParagraph(document, p);
+    document.closeHeader();
+  }
+  if (!footer_.empty()) {
+    document.openFooter(occurrence);
+    for (const Paragraph& p : footer_) PlayParagraph(document, p);
+    document.closeFooter();
+  }
+  for (const Paragraph& p : body_) PlayParagraph(document, p);
+  document.closePageSpan();
+  document.endDocument();
+}
+
+}  // namespace pfsconv

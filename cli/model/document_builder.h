@@ -1,0 +1,93 @@
+// Turns the filter's call stream into a document and plays it into a
+// librevenge text interface. Paragraphs are assembled as the calls come and
+// take their indents, alignment, spacing and tab stops from the state in force
+// at their break, since the filter sends the indents just before it.
+//
+// The page geometry comes from the last OutMargins before the first body
+// paragraph; later margin changes (ruler lines) are ignored, since a new page
+// span would force a page break where the document has none.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/filter_output.h"
+#include "model/code_page.h"
+
+namespace pfsconv {
+
+class DocumentBuilder : public FilterOutput {
+ public:
+  // With `commands`, command text and the spaces of blank lines are kept.
+  DocumentBuilder(const CodePage& codePage, bool commands);
+
+  void Char(std::int32_t ch) override;
+  void CharKind(std::int32_t ch, std::int32_t kind) override;
+  void Mark(std::int32_t code, std::int32_t zero) override;
+  void Attr(std::int32_t attribute, std::int32_t state) override;
+  void Align(std::int32_t alignment) override;
+  void Indents(std::int32_t left, std::int32_t second, std::int32_t first) override;
+  void TabsBegin() override;
+  void TabsEnd() override;
+  void Tab(const TabStopRecord& stop) override;
+  void Margins(std::int32_t left, std::int32_t right) override;
+  void Region(std::int32_t region, std::int32_t three) override;
+  void Break(std::int32_t kind, std::int32_t zero, std::int32_t answer) override;
+  void Spacing(std::int32_t one, std::int32_t spacing, std::int32_t zero1,
+               std::int32_t zero2) override;
+
+  // Plays the whole document, startDocument to endDocument; a paragraph still
+  // open (a document cut short) is played as the last one. A non-empty title
+  // goes out as the document's dc:title.
+  void Play(librevenge::RVNGTextInterface& document, const std::string& title = "");
+
+ private:
+  struct Run {
+    unsigned attrs;
+    std::string text;  // UTF-8, with '\t' for each tab
+  };
+  struct Paragraph {
+    int align = VW_ALIGN_LEFT;
+    std::int32_t left = 0;  // twips from the left margin
+    std::int32_t first = 0;
+    std::int32_t spacing = 240;
+    bool breakBefore = false;
+    std::vector<TabStopRecord> tabs;
+    std::vector<Run> runs;
+  };
+
+  void AddText(std::int32_t ch);
+  void EndParagraph();
+  void PlayParagraph(librevenge::RVNGTextInterface& document, const Paragraph& p) const;
+
+  const CodePage& codePage_;
+  bool commands_;
+
+  unsigned attrs_ = 0;
+  int align_ = VW_ALIGN_LEFT;
+  std::int32_t left_ = 0;
+  std::int32_t first_ = 0;
+  std::int32_t spacing_ = 240;
+  std::vector<TabStopRecord> tabs_;
+  std::vector<TabStopRecord> pendingTabs_;
+
+  std::int32_t pageLeft_ = 1440;
+  std::int32_t pageRight_ = 10800;
+
+  Paragraph current_;
+  bool currentHasText_ = false;     // an ordinary character, shown or not
+  bool currentHasCommand_ = false;  // command text that was left out
+  bool breakPending_ = false;       // a page mark for the next paragraph
+
+  bool inRegion_ = false;
+  int regionKind_ = VW_REGION_HEADER;
+
+  std::vector<Paragraph> header_;
+  std::vector<Paragraph> footer_;
+  std::vector<Paragraph> body_;
+};
+
+}  // namespace pfsconv
