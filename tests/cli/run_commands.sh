@@ -72,22 +72,16 @@ run_case() {
   compare "cases/$name" "$work/case"
 }
 
-# The documents: the bundled examples and the test's own, by relative path so
-# that messages and outputs do not depend on where the tree lies.
+# The documents, a fixed list: the bundled examples and the test's own, by
+# relative path so that messages and outputs do not depend on where the tree
+# lies. notes.txt is the file that is no document.
+examples_used=(firstchoice-2.pfs firstchoice-3.pfs prowrite-1.pfs prowrite-2.pfs write-a.pfs
+  write-b.pfs writing-assistant.pfs)
 mkdir docs
-shopt -s nullglob
-for f in "$examples"/*; do
-  [[ -f $f ]] && "$pfsconv" -i "$f" >/dev/null 2>&1 && cp "$f" docs/
-done
-cp "$here"/data/* docs/
-documents=()
-for f in docs/*; do
-  "$pfsconv" -i "$f" >/dev/null 2>&1 && documents+=("$f")
-done
-if [[ ${#documents[@]} -eq 0 ]]; then
-  echo "FAIL no document to convert"
-  exit 1
-fi
+for f in "${examples_used[@]}"; do cp "$examples/$f" docs/ || exit 1; done
+cp "$here/data/letter.pfs" "$here/data/notes.txt" docs/ || exit 1
+documents=(docs/firstchoice-2.pfs docs/firstchoice-3.pfs docs/letter.pfs docs/prowrite-1.pfs
+  docs/prowrite-2.pfs docs/write-a.pfs docs/write-b.pfs docs/writing-assistant.pfs)
 
 # Every document in every format. The zip formats are compared by their
 # content, since their packaging is not byte-stable.
