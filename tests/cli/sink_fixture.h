@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <librevenge/librevenge.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <zip.h>
 
-#include <algorithm>
-#include <cctype>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -164,68 +166,35 @@ inline void ExpectMimetypeFirst(const std::string& bytes, std::string_view media
   EXPECT_EQ(bytes.substr(30 + name_length + extra_length, media_type.size()), media_type);
 }
 
-// Walks the tags with a stack: every element closed in order, attributes
-// quoted, '&' only as a reference, no '<' in text or attributes. HTML's void
-// elements need no end tag. Returns what is wrong, or nothing.
+// What libxml2 reports while it parses `doc`, one message a line.
+inline std::string ParseErrors(std::string_view doc, bool html) {
+  std::string errors;
+  xmlSetStructuredErrorFunc(&errors, [](void* context, xmlErrorPtr error) {
+    // HTML5's sectioning elements are unknown to libxml2's HTML parser.
+    if (error->code == XML_HTML_UNKNOWN_TAG) return;
+    *static_cast<std::string*>(context) += std::to_string(error->line) + ": " + error->message;
+  });
+  const int size = static_cast<int>(doc.size());
+  xmlDocPtr parsed =
+      html ? htmlReadMemory(doc.data(), size, nullptr, "UTF-8",
+                            HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING)
+           : xmlReadMemory(doc.data(), size, nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (parsed == nullptr && errors.empty()) errors = "no document";
+  xmlFreeDoc(parsed);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  return errors;
+}
+
+// What is wrong with the markup, or nothing. XML must be well formed. HTML
+// must pass libxml2's HTML parser and, with its void elements closed the XML
+// way, be well formed too: every element closed in order, no bare '&' or '<'.
 inline std::string CheckMarkup(std::string_view doc, bool html) {
-  static const std::vector<std::string> kVoid = {"br", "meta", "link", "img", "hr", "input"};
-  std::vector<std::string> open;
-  auto check_text = [](std::string_view text) -> std::string {
-    for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
-      size_t end = text.find(';', at);
-      std::string_view ref = text.substr(at + 1, end == std::string_view::npos ? 0 : end - at - 1);
-      bool ok = !ref.empty() && ref.size() < 10;
-      for (char c : ref) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '#');
-      if (!ok) return "bare & in \"" + std::string(text.substr(at, 20)) + "\"";
-    }
-    return {};
-  };
-  size_t pos = 0;
-  while (pos < doc.size()) {
-    size_t lt = doc.find('<', pos);
-    if (std::string err = check_text(doc.substr(pos, lt - pos)); !err.empty()) return err;
-    if (lt == std::string_view::npos) break;
-    if (doc.compare(lt, 2, "<?") == 0 || doc.compare(lt, 2, "<!") == 0) {
-      pos = doc.find('>', lt) + 1;
-      continue;
-    }
-    // The tag ends at the first '>' outside quotes.
-    size_t end = lt + 1;
-    char quote = 0;
-    for (; end < doc.size() && (quote != 0 || doc[end] != '>'); ++end) {
-      if (quote != 0 && doc[end] == quote) {
-        quote = 0;
-      } else if (quote == 0 && (doc[end] == '"' || doc[end] == '\'')) {
-        quote = doc[end];
-      } else if (doc[end] == '<') {
-        return "'<' inside tag at " + std::to_string(lt);
-      }
-    }
-    if (end >= doc.size()) return "unterminated tag at " + std::to_string(lt);
-    std::string_view tag = doc.substr(lt + 1, end - lt - 1);
-    pos = end + 1;
-    if (std::string err = check_text(tag); !err.empty()) return err;
-    if (tag.starts_with('/')) {
-      std::string name(tag.substr(1));
-      if (open.empty() || open.back() != name) {
-        return "</" + name + "> closes <" + (open.empty() ? "" : open.back()) + ">";
-      }
-      open.pop_back();
-      continue;
-    }
-    std::string name(tag.substr(0, tag.find_first_of(" \t\n/")));
-    bool self_closing = tag.ends_with('/');
-    bool is_void = html && std::find(kVoid.begin(), kVoid.end(), name) != kVoid.end();
-    if (!self_closing && !is_void) open.push_back(name);
-    // In HTML, the raw text of <style> is not markup.
-    if (html && name == "style") {
-      size_t close = doc.find("</style>", pos);
-      if (close == std::string_view::npos) return "unterminated <style>";
-      pos = close;
-    }
-  }
-  if (!open.empty()) return "<" + open.back() + "> never closed";
-  return {};
+  if (!html) return ParseErrors(doc, false);
+  std::string errors = ParseErrors(doc, true);
+  static const std::regex kVoid("<(br|meta|link|img|hr|input)(\\s[^>]*)?>");
+  std::string closed = std::regex_replace(std::string(doc), kVoid, "<$1$2/>");
+  return errors + ParseErrors(closed, false);
 }
 
 }  // namespace pfsconv::sinktest
