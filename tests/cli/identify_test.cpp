@@ -31,24 +31,24 @@ TEST(DetectSignature, EachLayoutAndTheRefusals) {
     std::string bytes;
     int layout;  // 0: refused
     int generation;
-    int typeId;
+    int typeId;  // as VwStreamOpen wants it
   };
   std::string gen3 = WithSignature(9, "GERBILDOC3");
   std::string gen2 = WithSignature(9, "GERBILDOC2");
   std::string both = WithSignature(9, "GERBILDOC3");
   both.replace(641, 6, "TYPE 3");
   const Case cases[] = {
-      {gen3, 6, 3, VW_TYPE_FIRST_CHOICE_3},
-      {gen2, 6, 2, VW_TYPE_FIRST_CHOICE_2},
-      {WithSignature(9, "GERBILDOCx"), 6, 2, VW_TYPE_FIRST_CHOICE_2},
-      {both, 6, 3, VW_TYPE_FIRST_CHOICE_3},
-      {WithVersion("WRD PC", '1'), 1, 0, VW_TYPE_WRITE_A},
-      {WithVersion("TYPE 2", '2'), 2, 0, VW_TYPE_WRITE_B},
+      {gen3, 6, 3, 1058},
+      {gen2, 6, 2, 1017},
+      {WithSignature(9, "GERBILDOCx"), 6, 2, 1017},
+      {both, 6, 3, 1058},
+      {WithVersion("WRD PC", '1'), 1, 0, 1012},
+      {WithVersion("TYPE 2", '2'), 2, 0, 1013},
       {WithVersion("WRD PC", '3'), 0, 0, 0},
-      {WithSignature(641, "IBM   "), 3, 0, VW_TYPE_WRITING_ASSISTANT},
+      {WithSignature(641, "IBM   "), 3, 0, 1016},
       {WithSignature(641, "IBMXYZ"), 0, 0, 0},
-      {WithSignature(641, "TYPE 3"), 4, 0, VW_TYPE_PRO_WRITE_1},
-      {WithSignature(641, "TYPE 4"), 5, 0, VW_TYPE_PRO_WRITE_2},
+      {WithSignature(641, "TYPE 3"), 4, 0, 1014},
+      {WithSignature(641, "TYPE 4"), 5, 0, 1015},
       // Cut short before the version digit, which then reads as 255.
       {WithSignature(641, "WRD PC", 649), 0, 0, 0},
       {"", 0, 0, 0},
