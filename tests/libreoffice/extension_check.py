@@ -16,7 +16,8 @@ a damaged one and a few files that are not PFS documents, headless:
 The converter the extension runs is a wrapper that logs each call: the
 files that are not PFS documents must never reach it. A converter that
 fails, one that writes nothing and one that hangs (with a timeout of a few
-seconds) must each give LibreOffice's load error and no output.
+seconds), set in the extension's settings, must each give LibreOffice's load
+error and no output.
 
 Usage: extension_check.py OXT PFSCONV EXAMPLES_DIR WORK_DIR
 Exit status 77 (skipped) when LibreOffice is not installed, unless
@@ -30,6 +31,7 @@ import shutil
 import subprocess
 import sys
 import time
+from xml.sax.saxutils import escape
 
 import odt_facts
 
@@ -87,6 +89,19 @@ class Office:
             print(result.stdout + result.stderr)
             fail("unopkg add %s: status %d" % (oxt, result.returncode))
             sys.exit(1)
+
+    def configure(self, **settings):
+        """Sets the extension's converter settings in the profile, as the
+        Expert Configuration dialog would."""
+        path = os.path.join(self.work, "profile", "user", "registrymodifications.xcu")
+        with open(path, encoding="utf-8") as f:
+            items = f.read()
+        added = "".join(
+            '<item oor:path="/org.pfsfilter.Settings/Converter"><prop oor:name="%s" '
+            'oor:op="fuse"><value>%s</value></prop></item>\n' % (name, escape(str(value)))
+            for name, value in settings.items())
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(items.replace("</oor:items>", added + "</oor:items>"))
 
     def convert(self, to, files, outdir, env):
         """Runs one soffice on files; its output and how long it took."""
@@ -273,26 +288,30 @@ def main():
     if not all(f["header"] for f in facts.values()):
         fail("an example document has no header to compare")
 
-    # Converters that fail, write nothing, or hang.
+    # A converter that fails, writes nothing or hangs, set in the
+    # extension's settings (path and timeout) rather than the environment;
+    # for works.pfs it is pfsconv, so that a setting that is not read shows.
     broken = os.path.join(work, "broken-pfsconv")
     write_script(broken, 'case "${@: -1}" in\n'
+                 '  *works*) exec "%s" "$@" ;;\n'
                  '  *hangs*) sleep 300; exit 0 ;;\n'
                  '  *empty*) exit 0 ;;\n'
                  '  *) echo "cannot convert" >&2; exit 1 ;;\n'
-                 'esac\n')
+                 'esac\n' % pfsconv)
     faults = ["fails.pfs", "empty.pfs", "hangs.pfs"]
-    for name in faults:
+    for name in faults + ["works.pfs"]:
         shutil.copy(os.path.join(examples, "write-a.pfs"), os.path.join(inputs, name))
-    env.update(PFSCONV=broken, PFSCONV_TIMEOUT=str(HANG_TIMEOUT))
+    del env["PFSCONV"]
+    office.configure(Path=broken, Timeout=HANG_TIMEOUT)
     log, times["faults"] = office.convert(
-        "txt:Text (encoded):UTF8", [os.path.join(inputs, n) for n in faults],
+        "txt:Text (encoded):UTF8", [os.path.join(inputs, n) for n in faults + ["works.pfs"]],
         os.path.join(work, "faults"), env)
     refused = log.count("source file could not be loaded")
     left = os.listdir(os.path.join(work, "faults"))
-    if refused != len(faults) or left:
+    if refused != len(faults) or left != ["works.txt"]:
         fail("failing converters: %d load errors for %d files, output %s:\n%s"
              % (refused, len(faults), left, log))
-    if times["faults"] > HANG_TIMEOUT + 60:
+    if times["faults"] > HANG_TIMEOUT + 30:
         fail("a hanging converter held LibreOffice for %.0f s" % times["faults"])
 
     print("soffice runs: " + ", ".join("%s %.1f s" % item for item in times.items()) +
