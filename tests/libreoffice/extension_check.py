@@ -28,6 +28,7 @@ import difflib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -107,17 +108,18 @@ class Office:
         """Runs one soffice on files; its output and how long it took."""
         os.makedirs(outdir, exist_ok=True)
         start = time.monotonic()
+        # A session of its own, so that a soffice that hangs goes whole.
+        office = subprocess.Popen(
+            ["soffice"] + self.options + ["--headless", "--norestore", "--convert-to", to,
+                                          "--outdir", outdir] + files,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            text=True, env=dict(env, PATH=self.path), start_new_session=True)
         try:
-            result = subprocess.run(
-                ["soffice"] + self.options + ["--headless", "--norestore", "--convert-to", to,
-                                              "--outdir", outdir] + files,
-                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                env=dict(env, PATH=self.path),
-                timeout=SOFFICE_LIMIT)
-            log = result.stdout + result.stderr
-        except subprocess.TimeoutExpired as e:
+            log, _ = office.communicate(timeout=SOFFICE_LIMIT)
+        except subprocess.TimeoutExpired:
             fail("soffice --convert-to %s did not finish within %d s" % (to, SOFFICE_LIMIT))
-            log = str(e.stdout or "") + str(e.stderr or "")
+            os.killpg(office.pid, signal.SIGKILL)
+            log, _ = office.communicate()
         return log, time.monotonic() - start
 
 
