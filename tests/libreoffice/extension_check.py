@@ -20,8 +20,7 @@ seconds), set in the extension's settings, must each give LibreOffice's load
 error and no output.
 
 Usage: extension_check.py OXT PFSCONV EXAMPLES_DIR WORK_DIR
-Exit status 77 (skipped) when LibreOffice is not installed, unless
-PFS_REQUIRE_LIBREOFFICE=1, when its absence is a failure.
+(extension_check.sh runs it when LibreOffice is installed.)
 """
 
 import difflib
@@ -45,19 +44,6 @@ failures = []
 def fail(message):
     failures.append(message)
     print("FAIL " + message, flush=True)
-
-
-def need_libreoffice():
-    missing = [p for p in ("soffice", "unopkg") if shutil.which(p) is None]
-    if not missing:
-        return
-    if os.environ.get("PFS_REQUIRE_LIBREOFFICE") == "1":
-        print("FAIL %s not installed and PFS_REQUIRE_LIBREOFFICE=1 "
-              "(scripts/install-deps --libreoffice installs it)" % " and ".join(missing))
-        sys.exit(1)
-    print("SKIP LibreOffice is not installed "
-          "(set PFS_REQUIRE_LIBREOFFICE=1 to make this a failure)")
-    sys.exit(77)
 
 
 class Office:
@@ -184,7 +170,6 @@ def page_count(pdf):
 
 def main():
     oxt, pfsconv, examples, work = (os.path.abspath(a) for a in sys.argv[1:5])
-    need_libreoffice()
     started = time.monotonic()
     shutil.rmtree(work, ignore_errors=True)
     inputs, expected = os.path.join(work, "in"), os.path.join(work, "expected")
