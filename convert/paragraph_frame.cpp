@@ -6,7 +6,7 @@ void SetUpBodyText(ProcRecord* proc) {
   OutIndents(proc, 0, 0, 0);
   OutAlign(proc, VW_ALIGN_LEFT);
   OutHeight(proc, proc->charHeight);
-  OutSpacing(proc, kSingleSpacing);
+  OutSpacing(proc, VW_SPACING_SINGLE);
 }
 
 std::int16_t EndDocument(ProcRecord* proc) {
@@ -16,7 +16,8 @@ std::int16_t EndDocument(ProcRecord* proc) {
 
 bool BreakParagraph(ProcRecord* proc, std::int16_t leadSpaces, std::int16_t firstSpaces) {
   const bool indented = firstSpaces > 0 || leadSpaces > 0;
-  if (indented) OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
+  if (indented)
+    OutIndents(proc, leadSpaces * VW_TWIPS_PER_COLUMN, 0, firstSpaces * VW_TWIPS_PER_COLUMN);
   // A stop asked for inside a header or footer region is not honoured.
   if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return true;
   if (indented) OutIndents(proc, 0, 0, 0);

@@ -6,9 +6,6 @@
 
 struct ProcRecord;
 
-inline constexpr std::int32_t kSingleSpacing = 240;
-inline constexpr std::int32_t kDoubleSpacing = 480;
-
 // Reader counters are 16 bits wide and wrap as such.
 inline std::int16_t Increment(std::int16_t value) { return static_cast<std::int16_t>(value + 1); }
 

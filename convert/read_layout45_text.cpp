@@ -56,7 +56,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
         proc->spacingState = 0;
         break;
       case kCodeSingle:
-        OutSpacing(proc, kSingleSpacing);
+        OutSpacing(proc, VW_SPACING_SINGLE);
         proc->spacingState = 0;
         paragraphEnd = true;
         break;
@@ -64,7 +64,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
         proc->spacingState = kHolding;
         break;
       case kCodeDouble:
-        OutSpacing(proc, kDoubleSpacing);
+        OutSpacing(proc, VW_SPACING_DOUBLE);
         proc->spacingState = 0;
         paragraphEnd = true;
         break;
@@ -85,12 +85,12 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
           lineOpen = false;
           continue;
         case kCodeSingle:
-          OutSpacing(proc, kSingleSpacing);
+          OutSpacing(proc, VW_SPACING_SINGLE);
           StepBack(fb);
           lineOpen = false;
           continue;
         case kCodeDouble:
-          OutSpacing(proc, kDoubleSpacing);
+          OutSpacing(proc, VW_SPACING_DOUBLE);
           [[fallthrough]];
         case kCodeDoubleHold:
           // Inside a line opened by code 2 the first such byte starts the
@@ -163,7 +163,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
     }
     if (lineStartState != kInText) leadSpaces = firstSpaces = 0;
     if (firstSpaces > 0 || leadSpaces > 0 || leadSpaces != proc->lastIndent) {
-      OutIndents(proc, leadSpaces * kTwipsPerColumn, 0, firstSpaces * kTwipsPerColumn);
+      OutIndents(proc, leadSpaces * VW_TWIPS_PER_COLUMN, 0, firstSpaces * VW_TWIPS_PER_COLUMN);
       proc->lastIndent = leadSpaces;
     }
     if (OutBreak(proc, VW_BREAK_PARAGRAPH) == 1 && proc->inRegion == 0) return 0;

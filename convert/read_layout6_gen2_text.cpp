@@ -59,7 +59,7 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
   for (;;) {
     const std::uint16_t byte = FetchByte(fb);
     if (byte == kSingleLineEnd || byte == kDoubleLineEnd) {
-      OutSpacing(proc, byte == kSingleLineEnd ? kSingleSpacing : kDoubleSpacing);
+      OutSpacing(proc, byte == kSingleLineEnd ? VW_SPACING_SINGLE : VW_SPACING_DOUBLE);
       if (s.column != s.leadSpaces) LookAheadWrap6(fb, s.column, paragraphEnd, proc);
       if (paragraphEnd) {
         if (BreakParagraph(proc, s.leadSpaces, s.firstSpaces)) return 0;

@@ -2,11 +2,6 @@
 
 #include "interface/output.h"
 
-namespace {
-constexpr std::uint16_t kTabLeft = 1;
-constexpr std::uint16_t kTabDecimal = 4;
-}  // namespace
-
 std::int16_t SendTabStops(ProcRecord* proc) {
   OutTabsBegin(proc);
   // tabCount may come from a SaveBlock the host restored; the table bounds it too.
@@ -14,10 +9,10 @@ std::int16_t SendTabStops(ProcRecord* proc) {
   for (int i = 0; i < count; ++i) {
     TabStopRecord stop{};
     const bool decimal = proc->tabKinds[i] == kTabKindDecimal;
-    stop.kind = decimal ? kTabDecimal : kTabLeft;
+    stop.kind = decimal ? VW_TAB_DECIMAL : VW_TAB_LEFT;
     stop.alignChar = decimal ? kTabKindDecimal : 0;
     stop.third = 0;
-    stop.position = static_cast<std::int32_t>(proc->tabColumns[i]) * kTwipsPerColumn;
+    stop.position = static_cast<std::int32_t>(proc->tabColumns[i]) * VW_TWIPS_PER_COLUMN;
     OutTab(proc, &stop);
   }
   OutTabsEnd(proc);

@@ -88,27 +88,22 @@ std::int32_t Break(std::int32_t kind, std::int32_t, VwHostWord u1, VwHostWord) {
   return in->size == 0 ? 1 : in->data[in->breaks % in->size] & 1;
 }
 
-template <typename Fn>
-VwSoRoutine Generic(Fn fn) {
-  return reinterpret_cast<VwSoRoutine>(reinterpret_cast<void (*)(void)>(fn));
-}
-
 void Install(ProcRecord* proc, Input* in) {
-  VwSetSoRtn(VW_OUT_CHAR, Generic(&One), proc);
-  VwSetSoRtn(VW_OUT_CHAR_KIND, Generic(&Two), proc);
-  VwSetSoRtn(VW_OUT_MARK, Generic(&Two), proc);
-  VwSetSoRtn(VW_OUT_ATTR, Generic(&Two), proc);
-  VwSetSoRtn(VW_OUT_HEIGHT, Generic(&One), proc);
-  VwSetSoRtn(VW_OUT_ALIGN, Generic(&One), proc);
-  VwSetSoRtn(VW_OUT_INDENTS, Generic(&Three), proc);
-  VwSetSoRtn(VW_OUT_TABS_BEGIN, Generic(&None), proc);
-  VwSetSoRtn(VW_OUT_TABS_END, Generic(&None), proc);
-  VwSetSoRtn(VW_OUT_TAB, Generic(&Tab), proc);
-  VwSetSoRtn(VW_OUT_MARGINS, Generic(&Two), proc);
-  VwSetSoRtn(VW_OUT_REGION, Generic(&Two), proc);
-  VwSetSoRtn(VW_OUT_BREAK, Generic(&Break), proc);
-  VwSetSoRtn(VW_OUT_SECTION_KIND, Generic(&One), proc);
-  VwSetSoRtn(VW_OUT_SPACING, Generic(&Four), proc);
+  VwSetSoRtn(VW_OUT_CHAR, VW_SO_ROUTINE(&One), proc);
+  VwSetSoRtn(VW_OUT_CHAR_KIND, VW_SO_ROUTINE(&Two), proc);
+  VwSetSoRtn(VW_OUT_MARK, VW_SO_ROUTINE(&Two), proc);
+  VwSetSoRtn(VW_OUT_ATTR, VW_SO_ROUTINE(&Two), proc);
+  VwSetSoRtn(VW_OUT_HEIGHT, VW_SO_ROUTINE(&One), proc);
+  VwSetSoRtn(VW_OUT_ALIGN, VW_SO_ROUTINE(&One), proc);
+  VwSetSoRtn(VW_OUT_INDENTS, VW_SO_ROUTINE(&Three), proc);
+  VwSetSoRtn(VW_OUT_TABS_BEGIN, VW_SO_ROUTINE(&None), proc);
+  VwSetSoRtn(VW_OUT_TABS_END, VW_SO_ROUTINE(&None), proc);
+  VwSetSoRtn(VW_OUT_TAB, VW_SO_ROUTINE(&Tab), proc);
+  VwSetSoRtn(VW_OUT_MARGINS, VW_SO_ROUTINE(&Two), proc);
+  VwSetSoRtn(VW_OUT_REGION, VW_SO_ROUTINE(&Two), proc);
+  VwSetSoRtn(VW_OUT_BREAK, VW_SO_ROUTINE(&Break), proc);
+  VwSetSoRtn(VW_OUT_SECTION_KIND, VW_SO_ROUTINE(&One), proc);
+  VwSetSoRtn(VW_OUT_SPACING, VW_SO_ROUTINE(&Four), proc);
   VwSetUser(reinterpret_cast<VwHostWord>(in), 0, proc);
 }
 

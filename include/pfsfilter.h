@@ -149,6 +149,19 @@ enum {
   VW_CHAR_KIND_COMMAND = 7
 };
 
+/* OutTab kinds, OutSpacing line spacings, twips per character column. */
+enum {
+  VW_TAB_LEFT = 1,
+  VW_TAB_DECIMAL = 4,
+  VW_SPACING_SINGLE = 240,
+  VW_SPACING_DOUBLE = 480,
+  VW_TWIPS_PER_COLUMN = 144
+};
+
+/* A host's output routine of any slot type, as VwSetSoRtn takes it; the cast
+ * goes through void (*)(void), which compilers accept between any two. */
+#define VW_SO_ROUTINE(fn) ((VwSoRoutine)(void (*)(void))(fn))
+
 /* Size of the SaveBlock that VwGetData and VwSetData copy. */
 #define VW_SAVE_BLOCK_SIZE 328
 

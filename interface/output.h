@@ -67,8 +67,7 @@ inline std::int32_t OutSpacing(ProcRecord* p, std::int32_t spacing) {
   return SlotRoutine<OutSpacingFn>(p, VW_OUT_SPACING)(1, spacing, 0, 0, p->user1, p->user2);
 }
 
-// Margins and indents go to the host in twips, 144 to a column.
-inline constexpr std::int32_t kTwipsPerColumn = 144;
+// Margins go to the host in twips.
 inline void SendMargins(ProcRecord* p) {
-  OutMargins(p, p->leftMargin * kTwipsPerColumn, p->rightMargin * kTwipsPerColumn);
+  OutMargins(p, p->leftMargin * VW_TWIPS_PER_COLUMN, p->rightMargin * VW_TWIPS_PER_COLUMN);
 }

@@ -57,7 +57,7 @@ int main(void) {
   FileBuffer* fb = NULL;
   VwLocalUp(&file, &fb, proc);
   CHECK(fb != NULL);
-  VwSetSoRtn(VW_OUT_SECTION_KIND, (VwSoRoutine)(void (*)(void))Section, proc);
+  VwSetSoRtn(VW_OUT_SECTION_KIND, VW_SO_ROUTINE(Section), proc);
   VwSetUser(7, 9, proc);
   FileIdInfo info;
   CHECK(VwStreamOpen(fb, VW_TYPE_WRITE_A, NULL, &info, proc) == -1);

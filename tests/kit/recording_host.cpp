@@ -76,11 +76,6 @@ std::int32_t Spacing(std::int32_t o, std::int32_t s, std::int32_t z1, std::int32
   return Record(u1, u2, Format("OutSpacing", {o, s, z1, z2}));
 }
 
-template <typename Fn>
-VwSoRoutine Generic(Fn fn) {
-  return reinterpret_cast<VwSoRoutine>(reinterpret_cast<void (*)(void)>(fn));
-}
-
 }  // namespace
 
 RecordingHost::RecordingHost() = default;
@@ -101,21 +96,21 @@ void RecordingHost::Attach(MemoryFile& file) {
     VwLocalDown(buffer_, &back);
   }
   VwLocalUp(file.host(), &buffer_, proc_);
-  VwSetSoRtn(VW_OUT_CHAR, Generic(&Char), proc_);
-  VwSetSoRtn(VW_OUT_CHAR_KIND, Generic(&CharKind), proc_);
-  VwSetSoRtn(VW_OUT_MARK, Generic(&Mark), proc_);
-  VwSetSoRtn(VW_OUT_ATTR, Generic(&Attr), proc_);
-  VwSetSoRtn(VW_OUT_HEIGHT, Generic(&Height), proc_);
-  VwSetSoRtn(VW_OUT_ALIGN, Generic(&Align), proc_);
-  VwSetSoRtn(VW_OUT_INDENTS, Generic(&Indents), proc_);
-  VwSetSoRtn(VW_OUT_TABS_BEGIN, Generic(&TabsBegin), proc_);
-  VwSetSoRtn(VW_OUT_TABS_END, Generic(&TabsEnd), proc_);
-  VwSetSoRtn(VW_OUT_TAB, Generic(&Tab), proc_);
-  VwSetSoRtn(VW_OUT_MARGINS, Generic(&Margins), proc_);
-  VwSetSoRtn(VW_OUT_REGION, Generic(&Region), proc_);
-  VwSetSoRtn(VW_OUT_BREAK, Generic(&Break), proc_);
-  VwSetSoRtn(VW_OUT_SECTION_KIND, Generic(&SectionKind), proc_);
-  VwSetSoRtn(VW_OUT_SPACING, Generic(&Spacing), proc_);
+  VwSetSoRtn(VW_OUT_CHAR, VW_SO_ROUTINE(&Char), proc_);
+  VwSetSoRtn(VW_OUT_CHAR_KIND, VW_SO_ROUTINE(&CharKind), proc_);
+  VwSetSoRtn(VW_OUT_MARK, VW_SO_ROUTINE(&Mark), proc_);
+  VwSetSoRtn(VW_OUT_ATTR, VW_SO_ROUTINE(&Attr), proc_);
+  VwSetSoRtn(VW_OUT_HEIGHT, VW_SO_ROUTINE(&Height), proc_);
+  VwSetSoRtn(VW_OUT_ALIGN, VW_SO_ROUTINE(&Align), proc_);
+  VwSetSoRtn(VW_OUT_INDENTS, VW_SO_ROUTINE(&Indents), proc_);
+  VwSetSoRtn(VW_OUT_TABS_BEGIN, VW_SO_ROUTINE(&TabsBegin), proc_);
+  VwSetSoRtn(VW_OUT_TABS_END, VW_SO_ROUTINE(&TabsEnd), proc_);
+  VwSetSoRtn(VW_OUT_TAB, VW_SO_ROUTINE(&Tab), proc_);
+  VwSetSoRtn(VW_OUT_MARGINS, VW_SO_ROUTINE(&Margins), proc_);
+  VwSetSoRtn(VW_OUT_REGION, VW_SO_ROUTINE(&Region), proc_);
+  VwSetSoRtn(VW_OUT_BREAK, VW_SO_ROUTINE(&Break), proc_);
+  VwSetSoRtn(VW_OUT_SECTION_KIND, VW_SO_ROUTINE(&SectionKind), proc_);
+  VwSetSoRtn(VW_OUT_SPACING, VW_SO_ROUTINE(&Spacing), proc_);
   VwSetUser(reinterpret_cast<VwHostWord>(this), kUser2, proc_);
 }
 
