@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
+#include "open/skip_record7.h"
 
 const char kCommandKeywords[kCommandKeywordCount][kCommandWordMax] = {
     "N*", "NEW ",    "PAGE*", "JUSTIFY ", "JY ", "YES*",  "Y*", "NO*",    "PRINTER ",
@@ -25,7 +27,8 @@ enum Keyword : std::int16_t {
 };
 
 bool BreaksWord(std::uint16_t byte) {
-  return byte == 0 || byte == 1 || byte == 2 || byte == 3 || byte == 7 || byte == 14;
+  // The line codes of layouts 4 and 5, a record, the document end.
+  return byte <= 3 || byte == kRecordStart || byte == kDocumentEnd;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
 #include "convert/paragraph_frame.h"
+#include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
 
@@ -29,9 +30,6 @@ inline std::uint16_t ReadLayout6Character(FileBuffer* fb, std::uint16_t byte, Pr
   return byte;
 }
 
-// Sent as a space, but text to every rule that tells spaces from text.
-inline constexpr std::uint16_t kHardSpace = 255;
-
 // What both generations' readers keep of the line and the paragraph they are in.
 struct Layout6TextState {
   std::int16_t column = 0;  // leftMargin plus every character handled on the line
@@ -53,20 +51,20 @@ struct Layout6TextState {
 // sent; a '*' may open a command; 255 goes out as a space but counts as text.
 inline void TakeLayout6Character(FileBuffer* fb, std::uint16_t ch, Layout6TextState& s,
                                  ProcRecord* proc) {
-  if (ch == ' ') {
+  if (ch == kSpace) {
     s.lastWasSpace = true;
     if (s.blankSoFar) {
       s.leadSpaces = Increment(s.leadSpaces);
       if (s.firstLineOfParagraph) s.firstSpaces = Increment(s.firstSpaces);
     } else {
-      OutChar(proc, ' ');
+      OutChar(proc, kSpace);
     }
     s.column = Increment(s.column);
     return;
   }
   s.lastWasSpace = false;
   s.blankSoFar = false;
-  if (ch == '*' && ReadEmbeddedCommand(fb, s.column, proc) != 0) return;
-  OutChar(proc, ch == kHardSpace ? ' ' : ch);
+  if (ch == kStar && ReadEmbeddedCommand(fb, s.column, proc) != 0) return;
+  OutChar(proc, ch == kHardSpace ? kSpace : ch);
   s.column = Increment(s.column);
 }

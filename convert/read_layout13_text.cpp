@@ -7,6 +7,7 @@
 #include "convert/embedded_command.h"
 #include "convert/paragraph_frame.h"
 #include "convert/region_line.h"
+#include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 constexpr std::uint16_t kIgnored = 12;
 constexpr std::uint16_t kLineEnd = 13;
-constexpr std::uint16_t kDocumentEnd = 14;
-constexpr std::uint16_t kSpace = 32;
-constexpr std::uint16_t kStar = 42;
 
 struct RemapRange {
   std::uint8_t first;
@@ -67,7 +65,7 @@ constexpr std::uint16_t Layout3Character(std::uint16_t byte, std::uint16_t attri
 
 std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
                            ProcRecord* proc) {
-  const bool layout3 = proc->layoutCode == 3;
+  const bool layout3 = proc->layoutCode == kLayoutWritingAssistant;
   const std::uint32_t start = BufferTell(fb);
   // Once the word is known not to fit the answer is settled, so a long next
   // line is not scanned to its end.
@@ -97,7 +95,7 @@ std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
   if (EmitPendingRegions(proc) == 0) return 0;
   SetUpBodyText(proc);
 
-  const bool layout3 = proc->layoutCode == 3;
+  const bool layout3 = proc->layoutCode == kLayoutWritingAssistant;
   std::int16_t column = proc->leftMargin;
   std::int16_t leadSpaces = 0;
   std::int16_t firstSpaces = 0;

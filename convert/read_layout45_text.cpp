@@ -6,6 +6,7 @@
 #include "convert/embedded_command.h"
 #include "convert/paragraph_frame.h"
 #include "convert/region_line.h"
+#include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
 #include "open/skip_record7.h"
@@ -17,12 +18,7 @@ constexpr std::uint16_t kCodeWrapped = 0;
 constexpr std::uint16_t kCodeSingle = 1;
 constexpr std::uint16_t kCodeDoubleHold = 2;
 constexpr std::uint16_t kCodeDouble = 3;
-constexpr std::uint16_t kRecord = 7;
 constexpr std::uint16_t kIgnored = 12;
-constexpr std::uint16_t kDocumentEnd = 14;
-constexpr std::uint16_t kSpace = 32;
-constexpr std::uint16_t kStar = 42;
-constexpr std::uint16_t kHardSpace = 255;
 
 // spacingState: 1 after line code 2, 2 while the rest of such a line is dropped.
 constexpr std::uint8_t kHolding = 1;
@@ -102,7 +98,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
             lineOpen = false;
           }
           continue;
-        case kRecord:
+        case kRecordStart:
           SkipRecord7(proc);
           if (lineStartState == kAtStart) lineStartState = kAfterRecord;
           continue;

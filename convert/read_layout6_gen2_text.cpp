@@ -5,13 +5,13 @@
 #include "convert/layout6_character.h"
 #include "convert/paragraph_frame.h"
 #include "convert/region_line.h"
+#include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
 
 namespace {
 constexpr std::uint16_t kSingleLineEnd = 12;
 constexpr std::uint16_t kDoubleLineEnd = 13;
-constexpr std::uint16_t kDocumentEnd = 14;
 }  // namespace
 
 std::int16_t LookAheadWrap6(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
@@ -32,7 +32,7 @@ std::int16_t LookAheadWrap6(FileBuffer* fb, std::int16_t column, bool& paragraph
       // Bit 6 of each attribute byte announces one more.
       while (attr != kEndOfData && (attr & 0x40) != 0) attr = FetchByte(fb);
     }
-    if (value == ' ') {
+    if (value == kSpace) {
       if (inLeadingSpaces) continue;
       break;
     }
@@ -66,7 +66,7 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
         s.firstSpaces = 0;
         s.firstLineOfParagraph = true;
       } else {
-        if (!s.lastWasSpace) OutChar(proc, ' ');
+        if (!s.lastWasSpace) OutChar(proc, kSpace);
         s.firstLineOfParagraph = false;
       }
       s.BeginLine(proc->leftMargin);

@@ -6,13 +6,13 @@
 #include "convert/paragraph_frame.h"
 #include "convert/region_line.h"
 #include "convert/tab_stops.h"
+#include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
 
 namespace {
 
 constexpr std::uint16_t kLineEnd = 13;
-constexpr std::uint16_t kDocumentEnd = 14;
 
 constexpr std::uint16_t kFlagMore = 0x40;
 constexpr std::uint16_t kFlagText = 0x10;
@@ -115,7 +115,7 @@ std::int16_t ReadLayout6Gen3Text(FileBuffer* fb, ProcRecord* proc) {
     s.firstLineOfParagraph = false;
     if (!paragraphEnd) {
       // A line of nothing but spaces is joined by a space of its own.
-      if (!s.lastWasSpace || s.blankSoFar) OutChar(proc, ' ');
+      if (!s.lastWasSpace || s.blankSoFar) OutChar(proc, kSpace);
       continue;
     }
     if (BreakParagraph(proc, s.leadSpaces, s.firstSpaces)) return 0;

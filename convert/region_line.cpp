@@ -21,9 +21,6 @@ constexpr RegionLine kLines[] = {
     {kRegionFooter2, 3, false, false, 0},
 };
 
-constexpr std::uint8_t kAlignCentre = 0;
-constexpr std::uint8_t kAlignRight = 2;
-
 void RegionAttrsOn(ProcRecord* proc) {
   const std::uint8_t bits = proc->regionAttrBits;
   if (bits & kAttrBold) OutAttr(proc, VW_ATTR_BOLD, 1);

@@ -9,17 +9,17 @@ extern "C" PFS_API int16_t VwStreamRead(FileBuffer* fb, ProcRecord* proc) {
   proc->fileBuffer = fb;
   SendTabStops(proc);
   switch (proc->layoutCode) {
-    case 1:
-    case 2:
-    case 3:
+    case kLayoutWriteA:
+    case kLayoutWriteB:
+    case kLayoutWritingAssistant:
       ReadLayout13Text(fb, proc);
       break;
-    case 4:
-    case 5:
+    case kLayoutProWrite1:
+    case kLayoutProWrite2:
       ReadLayout45Text(fb, proc);
       break;
-    case 6:
-      if (proc->generation == 3) {
+    case kLayoutFirstChoice:
+      if (proc->generation == kGeneration3) {
         ReadLayout6Gen3Text(fb, proc);
       } else {
         ReadLayout6Gen2Text(fb, proc);

@@ -22,6 +22,22 @@ inline constexpr std::size_t kSaveBlockSize = VW_SAVE_BLOCK_SIZE;
 inline constexpr std::size_t kClearedPrefix = 380;
 inline constexpr int kSlotCount = VW_OUT_SLOT_COUNT;
 
+// layoutCode: the family a document belongs to, told by its signature.
+inline constexpr std::uint8_t kLayoutWriteA = 1;            // "WRD PC", version '1'
+inline constexpr std::uint8_t kLayoutWriteB = 2;            // "WRD PC", version '2'
+inline constexpr std::uint8_t kLayoutWritingAssistant = 3;  // "IBM   "
+inline constexpr std::uint8_t kLayoutProWrite1 = 4;         // "TYPE 3"
+inline constexpr std::uint8_t kLayoutProWrite2 = 5;         // "TYPE 4"
+inline constexpr std::uint8_t kLayoutFirstChoice = 6;       // "GERBILDOC" at offset 9
+// generation of a layout-6 document; 3 keeps its text in flagged lines.
+inline constexpr std::int16_t kGeneration2 = 2;
+inline constexpr std::int16_t kGeneration3 = 3;
+
+// headerAlign and footerAlign, in the documents' own coding.
+inline constexpr std::uint8_t kAlignCentre = 0;
+inline constexpr std::uint8_t kAlignLeft = 1;
+inline constexpr std::uint8_t kAlignRight = 2;
+
 // regionFlags: only the five low bits carry meaning.
 inline constexpr std::uint16_t kRegionClosePending = 1;
 inline constexpr std::uint16_t kRegionHeader1 = 2;

@@ -25,9 +25,9 @@ std::int16_t IdentifyLayout(ProcRecord* proc) {
   FetchInto(fb, first, 9);
   std::uint8_t generationChar = 0;
   FetchInto(fb, &generationChar, 1);
-  proc->generation = generationChar == '3' ? 3 : 2;
+  proc->generation = generationChar == '3' ? kGeneration3 : kGeneration2;
   if (Matches(first, "GERBILDOC", 9)) {
-    proc->layoutCode = 6;
+    proc->layoutCode = kLayoutFirstChoice;
     BufferSeek(fb, 0);
     return 0;
   }
@@ -41,14 +41,14 @@ std::int16_t IdentifyLayout(ProcRecord* proc) {
 
   std::uint8_t layout = 0;
   if (Matches(signature, "WRD PC", 6) || Matches(signature, "TYPE 2", 6)) {
-    if (version == '1') layout = 1;
-    if (version == '2') layout = 2;
+    if (version == '1') layout = kLayoutWriteA;
+    if (version == '2') layout = kLayoutWriteB;
   } else if (Matches(signature, "IBM   ", 6)) {
-    layout = 3;
+    layout = kLayoutWritingAssistant;
   } else if (Matches(signature, "TYPE 3", 6)) {
-    layout = 4;
+    layout = kLayoutProWrite1;
   } else if (Matches(signature, "TYPE 4", 6)) {
-    layout = 5;
+    layout = kLayoutProWrite2;
   }
   if (layout == 0) return 1;
   proc->layoutCode = layout;

@@ -15,11 +15,11 @@ constexpr int kMaxStops = kTabTableSize - 1;
 std::uint8_t AlignmentFromLetter(std::uint16_t fetched) {
   switch (fetched & 0xFF) {
     case 'C':
-      return 0;
+      return kAlignCentre;
     case 'R':
-      return 2;
+      return kAlignRight;
     default:
-      return 1;
+      return kAlignLeft;
   }
 }
 
@@ -66,7 +66,7 @@ std::int16_t ReadHeaderLayout6(ProcRecord* proc) {
   SkipBytes(1, proc);
 
   proc->tabCount = 0;
-  if (proc->generation == 2 && generationChar != '2') {
+  if (proc->generation == kGeneration2 && generationChar != '2') {
     // Without the "2" mark a generation-2 header holds one byte per column, not a bitmap.
     for (int column = 0; column < kColumnTableBytes; ++column) {
       if ((FetchByte(fb) & 1) != 0) AppendStop(proc, column);

@@ -28,12 +28,12 @@ void ExchangeSort(std::int16_t* list, int n) {
 
 std::uint8_t AlignmentFromWord(std::uint16_t word) {
   switch (word & 0xFF) {
-    case 0:
-      return 0;
-    case 2:
-      return 2;
+    case kAlignCentre:
+      return kAlignCentre;
+    case kAlignRight:
+      return kAlignRight;
     default:
-      return 1;
+      return kAlignLeft;
   }
 }
 
@@ -96,7 +96,7 @@ std::int16_t ReadHeaderLayouts1To5(ProcRecord* proc) {
   proc->headerAttrBits = 0;
   proc->footerAttrBits = 0;
 
-  if (layout == 5) {
+  if (layout == kLayoutProWrite2) {
     // Layout 5 stores neither margins nor a ruler; its page runs from column 10 to 70.
     proc->leftMargin = 9;
     proc->rightMargin = 69;
@@ -109,15 +109,15 @@ std::int16_t ReadHeaderLayouts1To5(ProcRecord* proc) {
 
   ReadLineLengths(kLineLengthOffsets, proc);
 
-  if (layout == 1) {
-    proc->headerAlign = 0;
-    proc->footerAlign = 0;
+  if (layout == kLayoutWriteA) {
+    proc->headerAlign = kAlignCentre;
+    proc->footerAlign = kAlignCentre;
     return 0;
   }
   BufferSeek(fb, 822);
   proc->headerAlign = AlignmentFromWord(ReadWord(proc));
   proc->footerAlign = AlignmentFromWord(ReadWord(proc));
-  if (layout == 2 || layout == 3) return 0;
+  if (layout == kLayoutWriteB || layout == kLayoutWritingAssistant) return 0;
 
   BufferSeek(fb, 828);
   proc->headerAttrBits = static_cast<std::uint8_t>(FetchByte(fb) & 0xFF);

@@ -36,7 +36,6 @@ constexpr std::uint32_t kRegionOffsets6[4] = {29, 111, 193, 275};
 constexpr std::uint32_t kTextArea15 = 1024;
 constexpr std::uint32_t kText6 = 512;
 constexpr std::uint16_t kTextMark = 12;
-constexpr std::uint16_t kRecord7 = 7;
 
 }  // namespace
 
@@ -51,7 +50,7 @@ extern "C" PFS_API int16_t VwStreamOpen(FileBuffer* fb, int16_t fileTypeId, void
   if (fb == nullptr) return -1;
   if (IdentifyLayout(proc) != 0) return -1;
 
-  if (proc->layoutCode == 6) {
+  if (proc->layoutCode == kLayoutFirstChoice) {
     ReadHeaderLayout6(proc);
     BufferSeek(fb, kText6);
     proc->textOffset = kText6;
@@ -66,7 +65,7 @@ extern "C" PFS_API int16_t VwStreamOpen(FileBuffer* fb, int16_t fileTypeId, void
   std::uint16_t byte = FetchByte(fb);
   while (byte != kTextMark && byte != kEndOfData) byte = FetchByte(fb);
   byte = FetchByte(fb);
-  while (byte == kRecord7) {
+  while (byte == kRecordStart) {
     SkipRecord7(proc);
     byte = FetchByte(fb);
   }
