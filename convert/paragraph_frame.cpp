@@ -1,12 +1,20 @@
 #include "convert/paragraph_frame.h"
 
+#include "convert/attributes.h"
+#include "convert/region_line.h"
 #include "interface/output.h"
 
-void SetUpBodyText(ProcRecord* proc) {
+bool BeginRead(FileBuffer* fb, ProcRecord* proc, ReadStart order) {
+  proc->fileBuffer = fb;
+  if (order == ReadStart::kMarginsFirst) SendMargins(proc);
+  SendAllAttributes(proc);
+  if (order == ReadStart::kAttributesFirst) SendMargins(proc);
+  if (EmitPendingRegions(proc) == 0) return false;
   OutIndents(proc, 0, 0, 0);
   OutAlign(proc, VW_ALIGN_LEFT);
   OutHeight(proc, proc->charHeight);
   OutSpacing(proc, VW_SPACING_SINGLE);
+  return true;
 }
 
 std::int16_t EndDocument(ProcRecord* proc) {

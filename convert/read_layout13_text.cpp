@@ -6,7 +6,6 @@
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
 #include "convert/paragraph_frame.h"
-#include "convert/region_line.h"
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
@@ -89,11 +88,7 @@ std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphE
 }
 
 std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
-  proc->fileBuffer = fb;
-  SendAllAttributes(proc);
-  SendMargins(proc);
-  if (EmitPendingRegions(proc) == 0) return 0;
-  SetUpBodyText(proc);
+  if (!BeginRead(fb, proc, ReadStart::kAttributesFirst)) return 0;
 
   const bool layout3 = proc->layoutCode == kLayoutWritingAssistant;
   std::int16_t column = proc->leftMargin;

@@ -5,7 +5,6 @@
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
 #include "convert/paragraph_frame.h"
-#include "convert/region_line.h"
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
@@ -32,11 +31,7 @@ constexpr std::uint8_t kAfterRecord = 2;
 }  // namespace
 
 std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
-  proc->fileBuffer = fb;
-  SendMargins(proc);
-  SendAllAttributes(proc);
-  if (EmitPendingRegions(proc) == 0) return 0;
-  SetUpBodyText(proc);
+  if (!BeginRead(fb, proc, ReadStart::kMarginsFirst)) return 0;
 
   bool firstLineOfParagraph = true;
   std::int16_t firstSpaces = 0;

@@ -4,7 +4,6 @@
 #include "convert/embedded_command.h"
 #include "convert/layout6_character.h"
 #include "convert/paragraph_frame.h"
-#include "convert/region_line.h"
 #include "convert/tab_stops.h"
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
@@ -63,11 +62,7 @@ std::int16_t ReadRulerLine(FileBuffer* fb, ProcRecord* proc) {
 }
 
 std::int16_t ReadLayout6Gen3Text(FileBuffer* fb, ProcRecord* proc) {
-  proc->fileBuffer = fb;
-  SendAllAttributes(proc);
-  SendMargins(proc);
-  if (EmitPendingRegions(proc) == 0) return 0;
-  SetUpBodyText(proc);
+  if (!BeginRead(fb, proc, ReadStart::kAttributesFirst)) return 0;
 
   Layout6TextState s;
 
