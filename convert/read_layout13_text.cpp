@@ -5,6 +5,7 @@
 
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
+#include "convert/look_ahead.h"
 #include "convert/paragraph_frame.h"
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
@@ -65,25 +66,13 @@ constexpr std::uint16_t Layout3Character(std::uint16_t byte, std::uint16_t attri
 std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
                            ProcRecord* proc) {
   const bool layout3 = proc->layoutCode == kLayoutWritingAssistant;
-  const std::uint32_t start = BufferTell(fb);
-  // Once the word is known not to fit the answer is settled, so a long next
-  // line is not scanned to its end.
-  const std::int32_t room = static_cast<std::int32_t>(proc->rightMargin) - column;
-  std::int32_t count = 0;
-  bool inLeadingSpaces = true;
-  for (;;) {
-    const std::uint16_t byte = FetchByte(fb);
-    if (byte == kEndOfData || byte == kLineEnd || byte == kDocumentEnd) break;
-    if (CarriesAttribute(byte, layout3)) FetchByte(fb);
-    if (byte == kSpace) {
-      if (inLeadingSpaces) continue;
-      break;
-    }
-    inLeadingSpaces = false;
-    if (++count > room) break;
-  }
-  BufferSeek(fb, start);
-  if (count != 0 && count > room) paragraphEnd = false;
+  // The byte as read is judged, whatever its attribute byte says.
+  MeasureNextWord(fb, column, paragraphEnd, proc, [layout3](FileBuffer* in) -> std::uint16_t {
+    const std::uint16_t byte = FetchByte(in);
+    if (byte == kEndOfData || byte == kLineEnd || byte == kDocumentEnd) return kEndOfData;
+    if (CarriesAttribute(byte, layout3)) FetchByte(in);
+    return byte;
+  });
   return 0;
 }
 

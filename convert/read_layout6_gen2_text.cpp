@@ -3,6 +3,7 @@
 #include "convert/attributes.h"
 #include "convert/embedded_command.h"
 #include "convert/layout6_character.h"
+#include "convert/look_ahead.h"
 #include "convert/paragraph_frame.h"
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
@@ -15,32 +16,20 @@ constexpr std::uint16_t kDoubleLineEnd = 13;
 
 std::int16_t LookAheadWrap6(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
                             ProcRecord* proc) {
-  const std::uint32_t start = BufferTell(fb);
-  const std::int32_t room = static_cast<std::int32_t>(proc->rightMargin) - column;
-  std::int32_t count = 0;
-  bool inLeadingSpaces = true;
-  for (;;) {
-    std::uint16_t value = FetchByte(fb);
+  MeasureNextWord(fb, column, paragraphEnd, proc, [](FileBuffer* in) -> std::uint16_t {
+    std::uint16_t value = FetchByte(in);
     if (value == kEndOfData || value == kSingleLineEnd || value == kDoubleLineEnd ||
         value == kDocumentEnd) {
-      break;
+      return kEndOfData;
     }
     if (value & 0x80) {
-      std::uint16_t attr = FetchByte(fb);
+      std::uint16_t attr = FetchByte(in);
       if ((attr & 0x08) == 0) value &= 0x7F;
       // Bit 6 of each attribute byte announces one more.
-      while (attr != kEndOfData && (attr & 0x40) != 0) attr = FetchByte(fb);
+      while (attr != kEndOfData && (attr & 0x40) != 0) attr = FetchByte(in);
     }
-    if (value == kSpace) {
-      if (inLeadingSpaces) continue;
-      break;
-    }
-    inLeadingSpaces = false;
-    // Once the word is known not to fit, the rest of it changes nothing.
-    if (++count > room) break;
-  }
-  BufferSeek(fb, start);
-  if (count != 0 && count > room) paragraphEnd = false;
+    return value;
+  });
   return 0;
 }
 
