@@ -1,20 +1,5 @@
 #include "input/file_buffer.h"
 
-#include "interface/memory.h"
-#include "interface/proc_record.h"
-
-FileBuffer* CreateFileBuffer(HostFile* hostFile) {
-  auto* fb = static_cast<FileBuffer*>(AllocateZeroed(sizeof(FileBuffer)));
-  if (fb != nullptr) fb->hostFile = hostFile;
-  return fb;
-}
-
-HostFile* ReleaseFileBuffer(FileBuffer* fb) {
-  HostFile* hostFile = fb->hostFile;
-  ReleaseMemory(fb);
-  return hostFile;
-}
-
 std::uint16_t Refill(FileBuffer* fb) {
   fb->bufferOffset += fb->bufferLength;
   HostFile* host = fb->hostFile;
@@ -52,8 +37,7 @@ std::int16_t BufferSeek(FileBuffer* fb, std::uint32_t offset) {
   return answer == 0 ? 0 : -1;
 }
 
-std::int16_t SkipBytes(std::int16_t count, ProcRecord* proc) {
-  FileBuffer* fb = proc->fileBuffer;
+std::int16_t SkipBytes(FileBuffer* fb, std::int16_t count) {
   for (std::int16_t i = 0; i < count; ++i) {
     if (--fb->remaining >= 0) {
       ++fb->cursor;
@@ -64,8 +48,8 @@ std::int16_t SkipBytes(std::int16_t count, ProcRecord* proc) {
   return 0;
 }
 
-std::uint16_t ReadWord(ProcRecord* proc) {
-  std::uint32_t low = FetchByte(proc->fileBuffer);
-  std::uint32_t high = FetchByte(proc->fileBuffer);
+std::uint16_t ReadWord(FileBuffer* fb) {
+  std::uint32_t low = FetchByte(fb);
+  std::uint32_t high = FetchByte(fb);
   return static_cast<std::uint16_t>(low + high * 256u);
 }

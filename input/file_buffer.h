@@ -19,9 +19,6 @@ struct FileBuffer {
   HostFile* hostFile;
 };
 
-FileBuffer* CreateFileBuffer(HostFile* hostFile);
-HostFile* ReleaseFileBuffer(FileBuffer* fb);
-
 std::uint16_t Refill(FileBuffer* fb);
 
 inline std::uint16_t FetchByte(FileBuffer* fb) {
@@ -42,5 +39,7 @@ inline std::uint32_t BufferTell(const FileBuffer* fb) {
   return fb->bufferOffset + fb->bufferLength - static_cast<std::uint32_t>(fb->remaining);
 }
 
-std::int16_t SkipBytes(std::int16_t count, ProcRecord* proc);
-std::uint16_t ReadWord(ProcRecord* proc);
+// Passes over count bytes (none when count is 0 or less); always 0.
+std::int16_t SkipBytes(FileBuffer* fb, std::int16_t count);
+// A little-endian word; a missing byte counts as the end-of-data value.
+std::uint16_t ReadWord(FileBuffer* fb);

@@ -1,9 +1,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "interface/file_type_table.h"
 #include "interface/info_marker.h"
 #include "interface/proc_record.h"
-#include "open/file_type_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "input/file_buffer.h"
+#include "interface/file_buffer_memory.h"
 #include "interface/noop_routine.h"
 #include "interface/proc_record.h"
 

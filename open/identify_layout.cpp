@@ -35,7 +35,7 @@ std::int16_t IdentifyLayout(ProcRecord* proc) {
   std::uint8_t signature[6];
   BufferSeek(fb, 641);
   FetchInto(fb, signature, 6);
-  SkipBytes(2, proc);
+  SkipBytes(fb, 2);
   std::uint8_t version = 0;
   FetchInto(fb, &version, 1);
 

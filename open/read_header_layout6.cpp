@@ -45,9 +45,9 @@ void AppendStop(ProcRecord* proc, int column) {
 
 std::int16_t ReadHeaderLayout6(ProcRecord* proc) {
   FileBuffer* fb = proc->fileBuffer;
-  proc->leftMargin = static_cast<std::int16_t>(ReadWord(proc) - 1);
-  proc->rightMargin = static_cast<std::int16_t>(ReadWord(proc) - 1);
-  SkipBytes(5, proc);
+  proc->leftMargin = static_cast<std::int16_t>(ReadWord(fb) - 1);
+  proc->rightMargin = static_cast<std::int16_t>(ReadWord(fb) - 1);
+  SkipBytes(fb, 5);
   std::uint16_t generationChar = 0;
   for (int offset = 9; offset <= 20; ++offset) {
     std::uint16_t byte = FetchByte(fb);
@@ -59,11 +59,11 @@ std::int16_t ReadHeaderLayout6(ProcRecord* proc) {
   BufferSeek(fb, 356);
   proc->headerAlign = AlignmentFromLetter(FetchByte(fb));
   proc->footerAlign = AlignmentFromLetter(FetchByte(fb));
-  SkipBytes(1, proc);
+  SkipBytes(fb, 1);
   proc->footerAttrBits |= StyleFromLetters(fb);
-  SkipBytes(2, proc);
+  SkipBytes(fb, 2);
   proc->headerAttrBits |= StyleFromLetters(fb);
-  SkipBytes(1, proc);
+  SkipBytes(fb, 1);
 
   proc->tabCount = 0;
   if (proc->generation == kGeneration2 && generationChar != '2') {

@@ -39,18 +39,18 @@ std::uint8_t AlignmentFromWord(std::uint16_t word) {
 
 void ReadTabRuler(ProcRecord* proc) {
   FileBuffer* fb = proc->fileBuffer;
-  ReadWord(proc);  // the word at 14 carries nothing the filter uses
+  ReadWord(fb);  // the word at 14 carries nothing the filter uses
   std::uint16_t codes[kRulerEntries];
   for (std::uint16_t& code : codes) {
     code = FetchByte(fb);
-    SkipBytes(1, proc);
+    SkipBytes(fb, 1);
   }
   std::int16_t left[kRulerEntries];
   std::int16_t decimal[kRulerEntries];
   int leftCount = 0;
   int decimalCount = 0;
   for (std::uint16_t code : codes) {
-    std::int16_t column = static_cast<std::int16_t>(ReadWord(proc));
+    std::int16_t column = static_cast<std::int16_t>(ReadWord(fb));
     if (code == kDecimalCode) decimal[decimalCount++] = column;
     if (code == kLeftCode) left[leftCount++] = column;
   }
@@ -102,8 +102,8 @@ std::int16_t ReadHeaderLayouts1To5(ProcRecord* proc) {
     proc->rightMargin = 69;
   } else {
     BufferSeek(fb, 10);
-    proc->leftMargin = static_cast<std::int16_t>(ReadWord(proc) - 1);
-    proc->rightMargin = static_cast<std::int16_t>(ReadWord(proc) - 1);
+    proc->leftMargin = static_cast<std::int16_t>(ReadWord(fb) - 1);
+    proc->rightMargin = static_cast<std::int16_t>(ReadWord(fb) - 1);
     ReadTabRuler(proc);
   }
 
@@ -115,13 +115,13 @@ std::int16_t ReadHeaderLayouts1To5(ProcRecord* proc) {
     return 0;
   }
   BufferSeek(fb, 822);
-  proc->headerAlign = AlignmentFromWord(ReadWord(proc));
-  proc->footerAlign = AlignmentFromWord(ReadWord(proc));
+  proc->headerAlign = AlignmentFromWord(ReadWord(fb));
+  proc->footerAlign = AlignmentFromWord(ReadWord(fb));
   if (layout == kLayoutWriteB || layout == kLayoutWritingAssistant) return 0;
 
   BufferSeek(fb, 828);
   proc->headerAttrBits = static_cast<std::uint8_t>(FetchByte(fb) & 0xFF);
-  SkipBytes(1, proc);
+  SkipBytes(fb, 1);
   proc->footerAttrBits = static_cast<std::uint8_t>(FetchByte(fb) & 0xFF);
   return 0;
 }

@@ -14,5 +14,5 @@ void SkipRecord7(ProcRecord* proc) {
     proc->rightMargin = static_cast<std::int16_t>(FetchByte(fb) - 1);
     used = 5;
   }
-  if (length > used) SkipBytes(static_cast<std::int16_t>(length - used), proc);
+  if (length > used) SkipBytes(fb, static_cast<std::int16_t>(length - used));
 }

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "input/file_buffer.h"
+#include "interface/file_type_table.h"
 #include "interface/proc_record.h"
-#include "open/file_type_table.h"
 #include "open/identify_layout.h"
 #include "open/read_header_layout6.h"
 #include "open/read_header_layouts1to5.h"

@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-#include "interface/proc_record.h"
+#include "interface/file_buffer_memory.h"
 #include "kit/memory_file.h"
 
 namespace {
@@ -18,16 +18,10 @@ std::vector<std::uint8_t> Bytes(std::size_t n) {
 struct Reader {
   explicit Reader(std::vector<std::uint8_t> data) : file(std::move(data)) {
     fb = CreateFileBuffer(file.host());
-    proc = static_cast<ProcRecord*>(calloc(1, sizeof(ProcRecord)));
-    proc->fileBuffer = fb;
   }
-  ~Reader() {
-    ReleaseFileBuffer(fb);
-    free(proc);
-  }
+  ~Reader() { ReleaseFileBuffer(fb); }
   MemoryFile file;
   FileBuffer* fb;
-  ProcRecord* proc;
 };
 
 TEST(FileBuffer, FirstFetchReadsABlockFromOffsetZeroSeekingOnlyWhenMoved) {
@@ -92,9 +86,9 @@ TEST(FileBuffer, ShortReadsDeliverEveryByteAndKeepPositions) {
     EXPECT_EQ(BufferTell(r.fb), target);
     EXPECT_EQ(FetchByte(r.fb), data[target]) << target;
   }
-  SkipBytes(20, r.proc);
+  SkipBytes(r.fb, 20);
   EXPECT_EQ(BufferTell(r.fb), 21u);
-  EXPECT_EQ(ReadWord(r.proc), data[21] + data[22] * 256);
+  EXPECT_EQ(ReadWord(r.fb), data[21] + data[22] * 256);
 }
 
 // remaining used to drop by one per fetch past the end and wrapped after
@@ -175,20 +169,20 @@ TEST(FileBuffer, TellThenSeekBackRepeatsTheBytes) {
 TEST(FileBuffer, SkipBytesIgnoresCountsBelowOneAndCrossesBlocks) {
   auto data = Bytes(3000);
   Reader r(data);
-  SkipBytes(0, r.proc);
-  SkipBytes(-3, r.proc);
+  SkipBytes(r.fb, 0);
+  SkipBytes(r.fb, -3);
   EXPECT_EQ(BufferTell(r.fb), 0u);
   EXPECT_EQ(r.file.reads, 0);
-  SkipBytes(2500, r.proc);
+  SkipBytes(r.fb, 2500);
   EXPECT_EQ(BufferTell(r.fb), 2500u);
   EXPECT_EQ(FetchByte(r.fb), data[2500]);
 }
 
 TEST(FileBuffer, ReadWordIsLittleEndianAndWrapsAtTheEnd) {
   Reader r({0x34, 0x12, 0x01});
-  EXPECT_EQ(ReadWord(r.proc), 0x1234);
+  EXPECT_EQ(ReadWord(r.fb), 0x1234);
   // 0x01 + 0xFFFF * 256, modulo 65536.
-  EXPECT_EQ(ReadWord(r.proc), static_cast<std::uint16_t>(0x01 + 0xFFFFu * 256u));
+  EXPECT_EQ(ReadWord(r.fb), static_cast<std::uint16_t>(0x01 + 0xFFFFu * 256u));
 }
 
 TEST(FileBuffer, StepBackAtTheStartOfABlockNeedsNoHostCall) {

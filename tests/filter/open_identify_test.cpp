@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "input/file_buffer.h"
+#include "interface/file_buffer_memory.h"
 #include "interface/proc_record.h"
 #include "kit/document_builder.h"
 

@@ -7,6 +7,7 @@
 #include "convert/read_layout13_text.h"
 #include "filter/text_reader_checks.h"
 #include "input/file_buffer.h"
+#include "interface/file_buffer_memory.h"
 #include "interface/proc_record.h"
 #include "kit/call_table.h"
 #include "kit/document_builder.h"
