@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "convert/read_layout13_text.h"
-#include "filter/text_reader_checks.h"
+#include "filter/reader_checks.h"
 #include "input/file_buffer.h"
 #include "interface/file_buffer_memory.h"
 #include "interface/proc_record.h"
@@ -15,10 +15,10 @@
 
 namespace {
 
-using text_reader_checks::Body;
-using text_reader_checks::Convert;
-using text_reader_checks::Prologue;
-using text_reader_checks::ReadEach;
+using reader_checks::Body;
+using reader_checks::Convert;
+using reader_checks::Prologue;
+using reader_checks::ReadEach;
 
 const ByteVec kLineEnd = Raw({13});
 const ByteVec kEnd = Raw({14});
@@ -310,7 +310,7 @@ DocumentSpec ThreeParagraphs(int layout) {
 TEST(ReadLayout13, HostStopsAtEachParagraphAndTheNextReadGoesOn) {
   OpenedDocument doc(ThreeParagraphs(1));
   ASSERT_EQ(doc.result, 0);
-  doc.host.breakAnswer = text_reader_checks::AlwaysStop;
+  doc.host.breakAnswer = reader_checks::AlwaysStop;
   const auto reads = ReadEach(doc.host);
   const std::vector<std::string> prologue = Prologue("OutMargins(1296,9936)", false);
   // Bold is still on when the third read begins, and says so first.
@@ -328,7 +328,7 @@ TEST(ReadLayout13, StopIsIgnoredWhileARegionIsOpen) {
   OpenedDocument doc(ThreeParagraphs(1));
   ASSERT_EQ(doc.result, 0);
   doc.proc()->inRegion = 1;
-  doc.host.breakAnswer = text_reader_checks::AlwaysStop;
+  doc.host.breakAnswer = reader_checks::AlwaysStop;
   EXPECT_EQ(ReadAll(doc.host, 1), 1);
   EXPECT_EQ(doc.host.paragraphBreaks, 3);
 }
@@ -336,7 +336,7 @@ TEST(ReadLayout13, StopIsIgnoredWhileARegionIsOpen) {
 TEST(ReadLayout13, SaveAndRestoreAtEveryStopRepeatTheCalls) {
   for (int layout : {1, 2, 3}) {
     SCOPED_TRACE(layout);
-    text_reader_checks::ExpectSaveRestoreRepeats(ThreeParagraphs(layout));
+    reader_checks::ExpectSaveRestoreRepeats(ThreeParagraphs(layout));
   }
 }
 
@@ -408,7 +408,7 @@ TEST(ReadLayout13, DamagedInputAlwaysReachesTheEnd) {
     d.body = Cat({kLineEnd, Bytes("    One"), kLineEnd, WithAttribute("Two", 0x02), kLineEnd,
                   Bytes("  *NEW PAGE* *GRAPH g* *JY NO* x"), Raw({0xC1, 0x1F, 0xF0, 0x20}),
                   kLineEnd, Times('w', 70), kLineEnd, Bytes("   "), kLineEnd, kEnd});
-    text_reader_checks::ExpectDamagedInputEnds(d, 1300u + static_cast<unsigned>(layout));
+    reader_checks::ExpectDamagedInputEnds(d, 1300u + static_cast<unsigned>(layout));
   }
 }
 

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "filter/text_reader_checks.h"
+#include "filter/reader_checks.h"
 #include "interface/proc_record.h"
 #include "kit/call_table.h"
 #include "kit/document_builder.h"
 
 namespace {
 
-using text_reader_checks::Body;
-using text_reader_checks::Convert;
-using text_reader_checks::Prologue;
-using text_reader_checks::ReadEach;
+using reader_checks::Body;
+using reader_checks::Convert;
+using reader_checks::Prologue;
+using reader_checks::ReadEach;
 
 // Line codes.
 const ByteVec kWrapped = Raw({0});
@@ -207,7 +207,7 @@ TEST(ReadLayout45, RecordInTheTextChangesTheMarginsOfTheNextRead) {
                                Bytes("ef"), kWrapped, kEnd}));
   OpenedDocument doc(d);
   ASSERT_EQ(doc.result, 0);
-  doc.host.breakAnswer = text_reader_checks::AlwaysStop;
+  doc.host.breakAnswer = reader_checks::AlwaysStop;
   const auto reads = ReadEach(doc.host);
   ASSERT_EQ(reads.size(), 3u);
   EXPECT_EQ(reads[0], Calls({Prologue("OutMargins(1296,9936)", true), kSingleSpacing, Text("abcd"),
@@ -228,7 +228,7 @@ DocumentSpec ThreeParagraphs(int layout) {
 TEST(ReadLayout45, HostStopsAtEachParagraphAndTheNextReadBeginsAtTheNextCode) {
   OpenedDocument doc(ThreeParagraphs(5));
   ASSERT_EQ(doc.result, 0);
-  doc.host.breakAnswer = text_reader_checks::AlwaysStop;
+  doc.host.breakAnswer = reader_checks::AlwaysStop;
   const auto reads = ReadEach(doc.host);
   const std::vector<std::string> prologue = Prologue("OutMargins(1296,9936)", true);
   ASSERT_EQ(reads.size(), 4u);
@@ -246,7 +246,7 @@ TEST(ReadLayout45, StopIsIgnoredWhileARegionIsOpen) {
   OpenedDocument doc(ThreeParagraphs(4));
   ASSERT_EQ(doc.result, 0);
   doc.proc()->inRegion = 1;
-  doc.host.breakAnswer = text_reader_checks::AlwaysStop;
+  doc.host.breakAnswer = reader_checks::AlwaysStop;
   EXPECT_EQ(ReadAll(doc.host, 1), 1);
   EXPECT_EQ(doc.host.paragraphBreaks, 3);
 }
@@ -254,7 +254,7 @@ TEST(ReadLayout45, StopIsIgnoredWhileARegionIsOpen) {
 TEST(ReadLayout45, SaveAndRestoreAtEveryStopRepeatTheCalls) {
   for (int layout : {4, 5}) {
     SCOPED_TRACE(layout);
-    text_reader_checks::ExpectSaveRestoreRepeats(ThreeParagraphs(layout));
+    reader_checks::ExpectSaveRestoreRepeats(ThreeParagraphs(layout));
   }
 }
 
@@ -295,7 +295,7 @@ TEST(ReadLayout45, StopAtALoneSecondFooterLineClosesItInTheNextRead) {
   d.body = Cat({kSingle, Bytes("Text"), kWrapped, kEnd});
   OpenedDocument doc(d);
   ASSERT_EQ(doc.result, 0);
-  doc.host.breakAnswer = text_reader_checks::AlwaysStop;
+  doc.host.breakAnswer = reader_checks::AlwaysStop;
   const auto reads = ReadEach(doc.host);
   ASSERT_EQ(reads.size(), 3u);
   EXPECT_EQ(reads[0],
@@ -320,7 +320,7 @@ TEST(ReadLayout45, DamagedInputAlwaysReachesTheEnd) {
         Cat({kSingle, Bytes("  One *NEW PAGE* *GRAPH g* x"), kHold, Bytes("a"), kHold,
              Bytes("dropped"), kDouble, Raw({0xC1, 0x19, 0xFF, 0x40}), Raw({7, 6, 1, 3, 30, 0}),
              kWrapped, Bytes("   "), kSingle, Bytes("end"), kWrapped, kEnd});
-    text_reader_checks::ExpectDamagedInputEnds(d, 4500u + static_cast<unsigned>(layout));
+    reader_checks::ExpectDamagedInputEnds(d, 4500u + static_cast<unsigned>(layout));
   }
 }
 

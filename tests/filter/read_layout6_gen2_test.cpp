@@ -5,14 +5,14 @@
 #include <cstddef>
 
 #include "convert/read_layout6_gen2_text.h"
+#include "filter/reader_checks.h"
 #include "input/file_buffer.h"
 #include "interface/proc_record.h"
-#include "layout6_reading.h"
 
 namespace {
 
-using layout6::Body;
-using layout6::Convert;
+using reader_checks::Body;
+using reader_checks::Convert;
 
 constexpr int kEnd = 14;
 const std::string kSingle = "OutSpacing(1,240,0,0)";
@@ -75,18 +75,17 @@ TEST(ReadLayout6Gen2, NextLinesFirstWordDecidesWrapAgainstRightMargin) {
   };
   const Case cases[] = {
       {"word does not fit: joined", Bytes("abcd efgh"), 11,
-       Calls({kSingle, Text("abcd efgh"), kSingle, "OutChar(32)", Text("ij"), kSingle,
-              "OutBreak(1,0)", "OutBreak(2,0)"})},
-      {"word ends exactly at the margin: fits", Bytes("abcd efgh"), 12,
-       Calls({kSingle, Text("abcd efgh"), kSingle, "OutBreak(1,0)", Text("ij"), kSingle,
-              "OutBreak(1,0)", "OutBreak(2,0)"})},
-      {"line ending in a space gets no joining space", Bytes("abcd efg "), 11,
-       Calls({kSingle, Text("abcd efg "), kSingle, Text("ij"), kSingle, "OutBreak(1,0)",
+       Calls({Text("abcd efgh"), kSingle, "OutChar(32)", Text("ij"), kSingle, "OutBreak(1,0)",
               "OutBreak(2,0)"})},
+      {"word ends exactly at the margin: fits", Bytes("abcd efgh"), 12,
+       Calls({Text("abcd efgh"), kSingle, "OutBreak(1,0)", Text("ij"), kSingle, "OutBreak(1,0)",
+              "OutBreak(2,0)"})},
+      {"line ending in a space gets no joining space", Bytes("abcd efg "), 11,
+       Calls({Text("abcd efg "), kSingle, Text("ij"), kSingle, "OutBreak(1,0)", "OutBreak(2,0)"})},
       {"a closing 255 counts as text: joined, with a space",
        Cat({Bytes("abcd efg"), Raw({0xFF, 0x08})}), 11,
-       Calls({kSingle, Text("abcd efg "), kSingle, "OutChar(32)", Text("ij"), kSingle,
-              "OutBreak(1,0)", "OutBreak(2,0)"})},
+       Calls({Text("abcd efg "), kSingle, "OutChar(32)", Text("ij"), kSingle, "OutBreak(1,0)",
+              "OutBreak(2,0)"})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(
@@ -126,7 +125,7 @@ TEST(ReadLayout6Gen2, CharactersAndTheirAttributeBytes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Body(Convert(Gen2(Cat({c.line, Raw({12, kEnd})})))),
-              Calls({kSingle, c.expected, "OutBreak(2,0)"}))
+              Calls({c.expected, "OutBreak(2,0)"}))
         << c.name;
   }
 }
@@ -166,8 +165,7 @@ TEST(ReadLayout6Gen2, LeadingSpacesBecomeIndents) {
        70},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Body(Convert(Gen2(c.body, c.left, c.right))),
-              Calls({kSingle, c.expected, "OutBreak(2,0)"}))
+    EXPECT_EQ(Body(Convert(Gen2(c.body, c.left, c.right))), Calls({c.expected, "OutBreak(2,0)"}))
         << c.name;
   }
 }
@@ -177,8 +175,8 @@ TEST(ReadLayout6Gen2, EmbeddedCommandCountsTowardsTheLine) {
   // so the next line's word of one letter no longer fits.
   const ByteVec body = Cat({Bytes("ab*NEW PAGE*"), Raw({12}), Bytes("c"), Raw({12, kEnd})});
   EXPECT_EQ(Body(Convert(Gen2(body, 1, 13))),
-            Calls({kSingle, Text("ab"), "OutMark(4,0)", Command("*NEW PAGE*"), kSingle,
-                   "OutChar(32)", Text("c"), kSingle, "OutBreak(1,0)", "OutBreak(2,0)"}));
+            Calls({Text("ab"), "OutMark(4,0)", Command("*NEW PAGE*"), kSingle, "OutChar(32)",
+                   Text("c"), kSingle, "OutBreak(1,0)", "OutBreak(2,0)"}));
 }
 
 TEST(ReadLayout6Gen2, HostStopsAtAParagraphBreakAndTheNextReadGoesOnThere) {
@@ -189,7 +187,7 @@ TEST(ReadLayout6Gen2, HostStopsAtAParagraphBreakAndTheNextReadGoesOnThere) {
   doc.host.breakAnswer = [](int n) { return n == 1 ? 1 : 0; };
 
   VwStreamRead(doc.host.buffer(), doc.proc());
-  EXPECT_EQ(Body(doc.host.calls), Calls({kSingle, Text("ab"), kDouble, "OutBreak(1,0)"}));
+  EXPECT_EQ(Body(doc.host.calls), Calls({Text("ab"), kDouble, "OutBreak(1,0)"}));
   EXPECT_EQ(BufferTell(doc.host.buffer()), offsets::kText6 + 3);
 
   doc.host.Clear();
@@ -208,8 +206,8 @@ TEST(ReadLayout6Gen2, HostsStopIsIgnoredWhileInARegion) {
   doc.proc()->inRegion = 1;
   doc.host.breakAnswer = [](int) { return 1; };
   VwStreamRead(doc.host.buffer(), doc.proc());
-  EXPECT_EQ(Body(doc.host.calls), Calls({kSingle, Text("a"), kSingle, "OutBreak(1,0)", Text("b"),
-                                         kSingle, "OutBreak(1,0)", "OutBreak(2,0)"}));
+  EXPECT_EQ(Body(doc.host.calls), Calls({Text("a"), kSingle, "OutBreak(1,0)", Text("b"), kSingle,
+                                         "OutBreak(1,0)", "OutBreak(2,0)"}));
 }
 
 TEST(ReadLayout6Gen2, SavedStateResumesWithTheSameCalls) {
@@ -254,7 +252,7 @@ TEST(ReadLayout6Gen2, EndOfTheDataEndsTheDocumentAsItsEndCode) {
       {"second attribute byte missing", Cat({Bytes("a"), Raw({0xC2, 0x43})}), Text("a")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Body(Convert(Gen2(c.body))), Calls({kSingle, c.expected, "OutBreak(2,0)"})) << c.name;
+    EXPECT_EQ(Body(Convert(Gen2(c.body))), Calls({c.expected, "OutBreak(2,0)"})) << c.name;
   }
 }
 
@@ -311,13 +309,15 @@ ByteVec RichBody() {
 }
 
 TEST(ReadLayout6Gen2, EveryTruncationEndsTheDocument) {
-  layout6::ExpectEveryTruncationEnds(Gen2, RichBody());
+  reader_checks::ExpectEveryTruncationEnds(Gen2, RichBody());
 }
 
-TEST(ReadLayout6Gen2, RandomBytesNeverLoop) { layout6::ExpectRandomBodiesEnd(Gen2, 20240607); }
+TEST(ReadLayout6Gen2, RandomBytesNeverLoop) {
+  reader_checks::ExpectRandomBodiesEnd(Gen2, 20240607);
+}
 
 TEST(ReadLayout6Gen2, RandomRestoredStateNeverLoops) {
-  layout6::ExpectRandomRestoredStatesEnd(Gen2(RichBody()), 77);
+  reader_checks::ExpectRandomRestoredStatesEnd(Gen2(RichBody()), 77);
 }
 
 }  // namespace

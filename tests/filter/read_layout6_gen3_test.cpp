@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "convert/read_layout6_gen3_text.h"
+#include "filter/reader_checks.h"
 #include "interface/proc_record.h"
-#include "layout6_reading.h"
 
 namespace {
 
-using layout6::Body;
-using layout6::Convert;
+using reader_checks::Body;
+using reader_checks::Convert;
 
 constexpr int kEnd = 14;
 const std::string kSpacing = "OutSpacing(1,240,0,0)";
@@ -70,7 +70,7 @@ TEST(ReadLayout6Gen3, FlagBytesDecideTheKindOfLineAndTheParagraphEnd) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Body(Convert(Gen3(Cat({c.flags, Bytes("A"), Raw({13, kEnd})})))),
-              Calls({kSpacing, c.expected, "OutBreak(2,0)"}))
+              Calls({c.expected, "OutBreak(2,0)"}))
         << c.name;
   }
 }
@@ -108,7 +108,7 @@ TEST(ReadLayout6Gen3, TextLineCharacters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Body(Convert(Gen3(Cat({Raw({0x10}), c.line, Raw({13, 0x50, 0x01, 'z', 13, kEnd})})))),
-              Calls({kSpacing, c.expected, "OutBreak(2,0)"}))
+              Calls({c.expected, "OutBreak(2,0)"}))
         << c.name;
   }
 }
@@ -134,8 +134,7 @@ TEST(ReadLayout6Gen3, LeadingSpacesBecomeIndents) {
       {"an empty paragraph-end line", Raw({0x50, 0x01, 13}), {kBreak}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Body(Convert(Gen3(Cat({c.body, Raw({kEnd})})))),
-              Calls({kSpacing, c.expected, "OutBreak(2,0)"}))
+    EXPECT_EQ(Body(Convert(Gen3(Cat({c.body, Raw({kEnd})})))), Calls({c.expected, "OutBreak(2,0)"}))
         << c.name;
   }
 }
@@ -144,8 +143,8 @@ TEST(ReadLayout6Gen3, PageBreakAndRulerLinesLeaveTheParagraphAlone) {
   const ByteVec body = Cat({Raw({0x10}), Bytes("  A"), Raw({13, 0x08}), Bytes("xy*N*"), Raw({13}),
                             Ruler("T"), Raw({0x50, 0x01}), Bytes("B"), Raw({13, kEnd})});
   EXPECT_EQ(Body(Convert(Gen3(body))),
-            Calls({kSpacing, Text("A "), "OutMark(4,0)", "OutTabsBegin()", "OutTab(1,0,0,0)",
-                   "OutTabsEnd()", "OutMargins(0,10080)", Text("B"), "OutIndents(0,0,288)", kBreak,
+            Calls({Text("A "), "OutMark(4,0)", "OutTabsBegin()", "OutTab(1,0,0,0)", "OutTabsEnd()",
+                   "OutMargins(0,10080)", Text("B"), "OutIndents(0,0,288)", kBreak,
                    "OutIndents(0,0,0)", "OutBreak(2,0)"}));
 }
 
@@ -199,7 +198,7 @@ TEST(ReadLayout6Gen3, RulerLineRewritesTabsAndMargins) {
     doc.proc()->tabColumns[0] = 44;
     doc.proc()->tabColumns[1] = -1;
     ASSERT_EQ(ReadAll(doc.host, 1), 1);
-    EXPECT_EQ(Body(doc.host.calls), Calls({kSpacing, c.expected, "OutBreak(2,0)"})) << c.name;
+    EXPECT_EQ(Body(doc.host.calls), Calls({c.expected, "OutBreak(2,0)"})) << c.name;
     const ProcRecord* p = doc.proc();
     EXPECT_EQ(p->leftMargin, c.left) << c.name;
     EXPECT_EQ(p->rightMargin, c.right) << c.name;
@@ -224,8 +223,8 @@ TEST(ReadLayout6Gen3, RulerLineKeepsAHundredStopsAndReadsOnAsANewLine) {
   std::vector<std::string> tabs;
   for (int i = 0; i < 30; ++i) tabs.push_back("OutTab(1,0,0," + std::to_string(i * 144) + ")");
   EXPECT_EQ(Body(doc.host.calls),
-            Calls({kSpacing, "OutTabsBegin()", tabs, "OutTabsEnd()", "OutMargins(0,10080)",
-                   Text("A"), kBreak, "OutBreak(2,0)"}));
+            Calls({"OutTabsBegin()", tabs, "OutTabsEnd()", "OutMargins(0,10080)", Text("A"), kBreak,
+                   "OutBreak(2,0)"}));
 }
 
 TEST(ReadLayout6Gen3, RulerLineStaysInTheTableWhateverTabCountWasRestored) {
@@ -240,9 +239,8 @@ TEST(ReadLayout6Gen3, RulerLineStaysInTheTableWhateverTabCountWasRestored) {
     VwSetData(block, doc.proc());
     ASSERT_EQ(ReadAll(doc.host, 1), 1);
     EXPECT_EQ(doc.proc()->tabCount, 2) << restored;
-    EXPECT_EQ(Body(doc.host.calls),
-              Calls({kSpacing, "OutTabsBegin()", "OutTab(1,0,0,0)", "OutTab(1,0,0,144)",
-                     "OutTabsEnd()", "OutMargins(0,10080)", "OutBreak(2,0)"}))
+    EXPECT_EQ(Body(doc.host.calls), Calls({"OutTabsBegin()", "OutTab(1,0,0,0)", "OutTab(1,0,0,144)",
+                                           "OutTabsEnd()", "OutMargins(0,10080)", "OutBreak(2,0)"}))
         << restored;
   }
 }
@@ -323,8 +321,7 @@ TEST(ReadLayout6Gen3, EndOfTheDataEndsTheDocumentAsItsEndCode) {
        {"OutTabsBegin()", "OutTabsEnd()", "OutMargins(0,10080)"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Body(Convert(Gen3(c.body))), Calls({kSpacing, c.expected, "OutBreak(2,0)"}))
-        << c.name;
+    EXPECT_EQ(Body(Convert(Gen3(c.body))), Calls({c.expected, "OutBreak(2,0)"})) << c.name;
   }
 }
 
@@ -337,13 +334,15 @@ ByteVec RichBody() {
 }
 
 TEST(ReadLayout6Gen3, EveryTruncationEndsTheDocument) {
-  layout6::ExpectEveryTruncationEnds(Gen3, RichBody());
+  reader_checks::ExpectEveryTruncationEnds(Gen3, RichBody());
 }
 
-TEST(ReadLayout6Gen3, RandomBytesNeverLoop) { layout6::ExpectRandomBodiesEnd(Gen3, 20240611); }
+TEST(ReadLayout6Gen3, RandomBytesNeverLoop) {
+  reader_checks::ExpectRandomBodiesEnd(Gen3, 20240611);
+}
 
 TEST(ReadLayout6Gen3, RandomRestoredStateNeverLoops) {
-  layout6::ExpectRandomRestoredStatesEnd(Gen3(RichBody()), 78);
+  reader_checks::ExpectRandomRestoredStatesEnd(Gen3(RichBody()), 78);
 }
 
 }  // namespace
