@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "input/file_buffer.h"
-#include "interface/info_marker.h"
 #include "interface/output.h"
 #include "interface/proc_record.h"
 #include "kit/call_table.h"
@@ -20,7 +19,7 @@ TEST(GetInfo, AnswersEachQueryWithExactlyItsBytes) {
     std::uint16_t query;
     std::vector<std::uint8_t> bytes;
   };
-  const std::uint32_t m = kInfoMarker;
+  const std::uint32_t m = 0x46534650u;  // "PFSF"
   const std::vector<Case> cases = {
       {1, {72, 1}},   // 328
       {2, {124, 1}},  // 380
@@ -123,7 +122,7 @@ TEST(ProcRecordLifecycle, AllocIsZeroFilledAndLocalUpFillsEverySlot) {
   FileBuffer* fb = nullptr;
   VwLocalUp(file.host(), &fb, proc);
   ASSERT_NE(fb, nullptr);
-  for (int i = 0; i < kSlotCount; ++i) EXPECT_NE(proc->routines[i], nullptr) << i + 1;
+  for (int i = 0; i < 65; ++i) EXPECT_NE(proc->routines[i], nullptr) << i + 1;
   // A second VwLocalUp puts the no-op back even where the host had set a routine.
   const VwSoRoutine noOp = proc->routines[VW_OUT_CHAR - 1];
   const auto hostRoutine = FunctionCast<VwSoRoutine>(&HostChar);
@@ -145,7 +144,7 @@ TEST(SetSoRtn, OutOfRangeSlotsChangeNothingAndNullRestoresTheNoOp) {
   RecordingHost host;
   host.Attach(file);
   ProcRecord* proc = host.proc();
-  std::array<VwSoRoutine, kSlotCount> before;
+  std::array<VwSoRoutine, 65> before;
   std::copy(std::begin(proc->routines), std::end(proc->routines), before.begin());
   auto any = proc->routines[VW_OUT_CHAR - 1];
   for (std::int16_t slot : {0, 66, -1}) VwSetSoRtn(slot, any, proc);

@@ -5,9 +5,13 @@
 #include <numeric>
 
 #include "interface/file_buffer_memory.h"
+#include "kit/document_builder.h"
 #include "kit/memory_file.h"
 
 namespace {
+
+// The host is asked for blocks of this size.
+constexpr std::uint32_t kBlock = 2048;
 
 std::vector<std::uint8_t> Bytes(std::size_t n) {
   std::vector<std::uint8_t> v(n);
@@ -40,19 +44,19 @@ TEST(FileBuffer, FirstFetchReadsABlockFromOffsetZeroSeekingOnlyWhenMoved) {
 TEST(FileBuffer, EmptyFileDeliversEndOfDataAndAsksTheHostEachTime) {
   Reader r({});
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+    EXPECT_EQ(FetchByte(r.fb), kFetchPastEnd);
     EXPECT_EQ(r.file.reads, i);
   }
 }
 
 TEST(FileBuffer, ByteAfterAFullBlockComesFromANewBlock) {
-  auto data = Bytes(kBlockSize + 1);
+  auto data = Bytes(kBlock + 1);
   Reader r(data);
-  for (std::uint32_t i = 0; i < kBlockSize; ++i) ASSERT_EQ(FetchByte(r.fb), data[i]);
+  for (std::uint32_t i = 0; i < kBlock; ++i) ASSERT_EQ(FetchByte(r.fb), data[i]);
   EXPECT_EQ(r.file.reads, 1);
-  EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+  EXPECT_EQ(FetchByte(r.fb), data[kBlock]);
   EXPECT_EQ(r.file.reads, 2);
-  EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+  EXPECT_EQ(FetchByte(r.fb), kFetchPastEnd);
 }
 
 // The host's position is checked before every block, not only the first: a
@@ -60,15 +64,15 @@ TEST(FileBuffer, ByteAfterAFullBlockComesFromANewBlock) {
 TEST(FileBuffer, LaterBlockSeeksOnlyWhenTheHostMoved) {
   for (bool moved : {false, true}) {
     SCOPED_TRACE(moved ? "moved" : "not moved");
-    auto data = Bytes(kBlockSize + 10);
+    auto data = Bytes(kBlock + 10);
     Reader r(data);
-    for (std::uint32_t i = 0; i < kBlockSize; ++i) FetchByte(r.fb);
+    for (std::uint32_t i = 0; i < kBlock; ++i) FetchByte(r.fb);
     if (moved) r.file.position = 3;
     r.file.ResetCounts();
-    EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+    EXPECT_EQ(FetchByte(r.fb), data[kBlock]);
     EXPECT_EQ(r.file.tells, 1);
     EXPECT_EQ(r.file.seeks, moved ? 1 : 0);
-    EXPECT_EQ(BufferTell(r.fb), kBlockSize + 1);
+    EXPECT_EQ(BufferTell(r.fb), kBlock + 1);
   }
 }
 
@@ -79,7 +83,7 @@ TEST(FileBuffer, ShortReadsDeliverEveryByteAndKeepPositions) {
   Reader r(data);
   r.file.readLimit = 7;
   for (std::size_t i = 0; i < data.size(); ++i) ASSERT_EQ(FetchByte(r.fb), data[i]) << i;
-  EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+  EXPECT_EQ(FetchByte(r.fb), kFetchPastEnd);
   EXPECT_EQ(BufferTell(r.fb), 3001u);
   for (std::uint32_t target : {5u, 2999u, 1500u, 1503u, 0u}) {
     EXPECT_EQ(BufferSeek(r.fb, target), 0);
@@ -96,42 +100,42 @@ TEST(FileBuffer, ShortReadsDeliverEveryByteAndKeepPositions) {
 TEST(FileBuffer, FetchesPastTheEndNeverWrap) {
   Reader r(Bytes(100));
   for (int i = 0; i < 100; ++i) FetchByte(r.fb);
-  for (int i = 0; i < 100000; ++i) ASSERT_EQ(FetchByte(r.fb), kEndOfData) << i;
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(FetchByte(r.fb), kFetchPastEnd) << i;
   EXPECT_EQ(r.fb->remaining, -1);
   EXPECT_EQ(BufferTell(r.fb), 101u);
   EXPECT_EQ(r.file.reads, 100001);
 }
 
 TEST(FileBuffer, HostReportingMoreThanABlockIsHeldToTheBlock) {
-  Reader r(Bytes(kBlockSize * 2));
+  Reader r(Bytes(kBlock * 2));
   r.file.overReport = 5000;
   FetchByte(r.fb);
-  EXPECT_EQ(r.fb->bufferLength, kBlockSize);
+  EXPECT_EQ(r.fb->bufferLength, kBlock);
 
   // A short file whose host over-reports: the block is taken as full, every
   // fetch stays inside it, and the reading still comes to an end.
   auto data = Bytes(10);
   Reader shortFile(data);
   shortFile.file.overReport = 5000;
-  for (std::uint32_t i = 0; i < kBlockSize; ++i) {
+  for (std::uint32_t i = 0; i < kBlock; ++i) {
     std::uint16_t byte = FetchByte(shortFile.fb);
     if (i < data.size()) {
       ASSERT_EQ(byte, data[i]) << i;
     }
-    ASSERT_NE(byte, kEndOfData) << i;
+    ASSERT_NE(byte, kFetchPastEnd) << i;
   }
-  EXPECT_EQ(FetchByte(shortFile.fb), kEndOfData);
-  EXPECT_EQ(BufferTell(shortFile.fb), kBlockSize + 1);
+  EXPECT_EQ(FetchByte(shortFile.fb), kFetchPastEnd);
+  EXPECT_EQ(BufferTell(shortFile.fb), kBlock + 1);
 }
 
 TEST(FileBuffer, ReadErrorCountsAsEndOfData) {
   Reader r(Bytes(10));
   r.file.failReads = true;
-  EXPECT_EQ(FetchByte(r.fb), kEndOfData);
+  EXPECT_EQ(FetchByte(r.fb), kFetchPastEnd);
 }
 
 TEST(FileBuffer, SeekInsideTheBlockCostsNoHostCall) {
-  auto data = Bytes(kBlockSize * 2);
+  auto data = Bytes(kBlock * 2);
   Reader r(data);
   FetchByte(r.fb);
   r.file.ResetCounts();
@@ -141,9 +145,9 @@ TEST(FileBuffer, SeekInsideTheBlockCostsNoHostCall) {
   EXPECT_EQ(r.file.seeks + r.file.reads + r.file.tells, 0);
 
   // Just past the block: the host is asked.
-  EXPECT_EQ(BufferSeek(r.fb, kBlockSize), 0);
+  EXPECT_EQ(BufferSeek(r.fb, kBlock), 0);
   EXPECT_EQ(r.file.seeks, 1);
-  EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+  EXPECT_EQ(FetchByte(r.fb), data[kBlock]);
 }
 
 TEST(FileBuffer, FailingSeekReportsButStandsAtTheTarget) {
@@ -186,12 +190,12 @@ TEST(FileBuffer, ReadWordIsLittleEndianAndWrapsAtTheEnd) {
 }
 
 TEST(FileBuffer, StepBackAtTheStartOfABlockNeedsNoHostCall) {
-  auto data = Bytes(kBlockSize + 10);
+  auto data = Bytes(kBlock + 10);
   Reader r(data);
-  for (std::uint32_t i = 0; i <= kBlockSize; ++i) FetchByte(r.fb);  // first byte of block 2
+  for (std::uint32_t i = 0; i <= kBlock; ++i) FetchByte(r.fb);  // first byte of block 2
   r.file.ResetCounts();
   StepBack(r.fb);
-  EXPECT_EQ(FetchByte(r.fb), data[kBlockSize]);
+  EXPECT_EQ(FetchByte(r.fb), data[kBlock]);
   EXPECT_EQ(r.file.reads + r.file.seeks + r.file.tells, 0);
 }
 

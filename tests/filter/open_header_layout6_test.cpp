@@ -42,7 +42,7 @@ TEST_P(EveryGeneration, SaveBlockAfterOpenMatchesTheHeader) {
   ASSERT_EQ(doc.result, 0);
 
   SaveBlockImage expected = OpenedImage6(0, 79);
-  expected.regionFlags = kRegionHeader1 | kRegionFooter2;
+  expected.regionFlags = region::kHeader1 | region::kFooter2;
   expected.tabCount = 4;
   expected.tabColumns = WithEnd({0, 5, 40, 98});
   EXPECT_TRUE(SameSaveBlock(doc.SaveBlock(), expected.Bytes()));
@@ -176,7 +176,7 @@ TEST(Layout6Lines, OnlyFooterLine2SetsFlag16Alone) {
   d.footer2 = "Confidential";
   OpenedDocument doc(d);
   SaveBlockImage expected = OpenedImage6(9, 69);
-  expected.regionFlags = kRegionFooter2;
+  expected.regionFlags = region::kFooter2;
   expected.tabColumns = {-1};
   EXPECT_TRUE(SameSaveBlock(doc.SaveBlock(), expected.Bytes()));
   EXPECT_EQ(doc.proc()->regionLength[3], 12);
@@ -187,7 +187,7 @@ TEST(Layout6Lines, LengthByteIsUnsignedAndUnbounded) {
   Patch(file, 110, Raw({255}));
   OpenedDocument doc(file, VW_TYPE_FIRST_CHOICE_3);
   EXPECT_EQ(doc.proc()->regionLength[1], 255);
-  EXPECT_EQ(doc.proc()->regionFlags, kRegionHeader2);
+  EXPECT_EQ(doc.proc()->regionFlags, region::kHeader2);
 }
 
 // A header that ends early: every field past the end reads as the
@@ -209,7 +209,7 @@ TEST(Layout6Truncated, EndOfDataMarksColumnsUpToTheTable) {
     EXPECT_EQ(p->footerAlign, 1);
     EXPECT_EQ(p->headerAttrBits, 0);
     EXPECT_EQ(p->footerAttrBits, 0);
-    EXPECT_EQ(FetchByte(doc.host.buffer()), kEndOfData);
+    EXPECT_EQ(FetchByte(doc.host.buffer()), kFetchPastEnd);
   }
 }
 

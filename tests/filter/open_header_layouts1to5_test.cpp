@@ -45,7 +45,7 @@ TEST_P(EveryLayout1To5, SaveBlockAfterOpenMatchesTheHeader) {
     expected.tabColumns = {8, 12, 30, -1};
     expected.tabKinds = {0, '.', 0};
   }
-  expected.regionFlags = kRegionHeader2 | kRegionFooter1;
+  expected.regionFlags = region::kHeader2 | region::kFooter1;
   EXPECT_TRUE(SameSaveBlock(doc.SaveBlock(), expected.Bytes()));
 
   ProcRecord* p = doc.proc();
@@ -272,7 +272,7 @@ TEST(TruncatedHeader, EndOfDataIsTakenAsData) {
     EXPECT_EQ(doc.proc()->footerAlign, layout == 1 ? 0 : 1);
     EXPECT_EQ(doc.proc()->headerAttrBits, layout >= 4 ? 255 : 0);
     EXPECT_EQ(doc.proc()->footerAttrBits, layout >= 4 ? 255 : 0);
-    EXPECT_EQ(FetchByte(doc.host.buffer()), kEndOfData);
+    EXPECT_EQ(FetchByte(doc.host.buffer()), kFetchPastEnd);
   }
 }
 

@@ -44,11 +44,11 @@ const StartCase kStartCases[] = {
      69,
      'A'},
     {"second_mark_is_text", {}, Raw({12, 'x'}), 9, 69, 12},
-    {"no_mark", Bytes("no mark here"), {}, 9, 69, kEndOfData},
-    {"file_ends_after_the_mark", {}, {}, 9, 69, kEndOfData},
-    {"file_ends_after_a_record", {}, Raw({7, 3, 9}), 9, 69, kEndOfData},
+    {"no_mark", Bytes("no mark here"), {}, 9, 69, kFetchPastEnd},
+    {"file_ends_after_the_mark", {}, {}, 9, 69, kFetchPastEnd},
+    {"file_ends_after_a_record", {}, Raw({7, 3, 9}), 9, 69, kFetchPastEnd},
     // A record cut short reads its missing bytes as data and stops at the end.
-    {"record_cut_short", {}, Raw({7, 200, 1}), -2, -2, kEndOfData},
+    {"record_cut_short", {}, Raw({7, 200, 1}), -2, -2, kFetchPastEnd},
     // The mark as the last byte of the first 2048-byte block.
     {"text_starts_on_a_new_block", ByteVec(1023, ' '), Bytes("Z"), 9, 69, 'Z'},
     {"record_across_blocks", ByteVec(1021, ' '), Cat({Raw({7, 5, 1, 5, 50}), Bytes("Q")}), 4, 49,

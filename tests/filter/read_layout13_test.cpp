@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr std::uint32_t kBlock = 2048;  // bytes the host is asked for at a time
+
 using reader_checks::Body;
 using reader_checks::Convert;
 using reader_checks::Prologue;
@@ -468,22 +470,22 @@ TEST(LookAheadWrap, MeasuresTheFirstWordAgainstTheRightMargin) {
 }
 
 TEST(LookAheadWrap, NeverSetsTheFlagAndReturnsAcrossABlockBoundary) {
-  ByteVec data(kBlockSize + 20, 'z');
-  data[kBlockSize - 3] = 'q';
-  data[kBlockSize + 2] = 13;
+  ByteVec data(kBlock + 20, 'z');
+  data[kBlock - 3] = 'q';
+  data[kBlock + 2] = 13;
   LookAhead la(1, data, 20);
   FetchByte(la.fb);  // the first block is in hand
-  BufferSeek(la.fb, kBlockSize - 3);
+  BufferSeek(la.fb, kBlock - 3);
   bool paragraphEnd = false;
   // "qzzzz" runs into the next block and fits: the flag stays as it was.
   LookAheadWrap(la.fb, 0, paragraphEnd, la.proc);
   EXPECT_FALSE(paragraphEnd);
-  EXPECT_EQ(BufferTell(la.fb), kBlockSize - 3);
+  EXPECT_EQ(BufferTell(la.fb), kBlock - 3);
   EXPECT_EQ(FetchByte(la.fb), 'q');
 }
 
 TEST(LookAheadWrap, StopsReadingOnceTheWordCannotFit) {
-  ByteVec data(3 * kBlockSize, 'z');  // one word three blocks long
+  ByteVec data(3 * kBlock, 'z');  // one word three blocks long
   LookAhead la(1, data, 20);
   EXPECT_FALSE(la.ParagraphEnds(15));
   EXPECT_EQ(la.file.reads, 1);

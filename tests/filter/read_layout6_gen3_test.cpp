@@ -203,7 +203,7 @@ TEST(ReadLayout6Gen3, RulerLineRewritesTabsAndMargins) {
     EXPECT_EQ(p->leftMargin, c.left) << c.name;
     EXPECT_EQ(p->rightMargin, c.right) << c.name;
     EXPECT_EQ(p->tabCount, c.tabCount) << c.name;
-    for (int i = c.tabCount; i < kTabTableSize; ++i) {
+    for (int i = c.tabCount; i < 100; ++i) {
       EXPECT_EQ(p->tabColumns[i], -1) << c.name << " entry " << i;
     }
   }
@@ -219,7 +219,7 @@ TEST(ReadLayout6Gen3, RulerLineKeepsAHundredStopsAndReadsOnAsANewLine) {
   ASSERT_EQ(ReadAll(doc.host, 1), 1);
   const ProcRecord* p = doc.proc();
   ASSERT_EQ(p->tabCount, 100);
-  for (int i = 0; i < kTabTableSize; ++i) EXPECT_EQ(p->tabColumns[i], i);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(p->tabColumns[i], i);
   std::vector<std::string> tabs;
   for (int i = 0; i < 30; ++i) tabs.push_back("OutTab(1,0,0," + std::to_string(i * 144) + ")");
   EXPECT_EQ(Body(doc.host.calls),

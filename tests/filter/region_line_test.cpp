@@ -5,6 +5,7 @@
 #include "input/file_buffer.h"
 #include "interface/proc_record.h"
 #include "kit/call_table.h"
+#include "kit/document_builder.h"
 #include "kit/recording_host.h"
 
 namespace {
@@ -39,7 +40,7 @@ class Regions : public ::testing::Test {
 };
 
 TEST_F(Regions, TwoHeaderLinesAndAFooterLineGoOutAsTwoRegions) {
-  proc()->regionFlags = kRegionHeader1 | kRegionHeader2 | kRegionFooter1;
+  proc()->regionFlags = region::kHeader1 | region::kHeader2 | region::kFooter1;
   proc()->headerAlign = proc()->footerAlign = 0;
   proc()->headerAttrBits = 2;
   host.breakAnswer = [](int) { return 1; };  // a first line or a pair never stops
@@ -61,7 +62,7 @@ TEST_F(Regions, TwoHeaderLinesAndAFooterLineGoOutAsTwoRegions) {
 }
 
 TEST_F(Regions, FooterLineTwoJoinsFooterLineOneAndNeitherStops) {
-  proc()->regionFlags = kRegionFooter1 | kRegionFooter2;
+  proc()->regionFlags = region::kFooter1 | region::kFooter2;
   proc()->footerAlign = 2;
   proc()->footerAttrBits = 1;
   host.breakAnswer = [](int) { return 1; };
@@ -76,13 +77,13 @@ TEST_F(Regions, FooterLineTwoJoinsFooterLineOneAndNeitherStops) {
 }
 
 TEST_F(Regions, ASecondLineAloneOpensItsOwnRegionAndMayStopTheHost) {
-  proc()->regionFlags = kRegionFooter2;
+  proc()->regionFlags = region::kFooter2;
   proc()->footerAttrBits = 7;
   host.breakAnswer = [](int) { return 1; };
   EXPECT_EQ(EmitRegionLine(proc()), 0);
   EXPECT_EQ(host.calls, Calls({"OutBreak(6,0)", "OutRegion(2,3)", "OutAttr(2,1)", "OutAttr(4,1)",
                                "OutAttr(3,1)", Text("Foot2"), "OutBreak(1,0)"}));
-  EXPECT_EQ(proc()->regionFlags, kRegionClosePending);
+  EXPECT_EQ(proc()->regionFlags, region::kClosePending);
 
   // The next call only closes the region; the line is not sent again.
   host.Clear();
@@ -92,7 +93,7 @@ TEST_F(Regions, ASecondLineAloneOpensItsOwnRegionAndMayStopTheHost) {
 }
 
 TEST_F(Regions, AlignmentCodesAndHeaderLineTwoAlone) {
-  proc()->regionFlags = kRegionHeader2;
+  proc()->regionFlags = region::kHeader2;
   proc()->headerAlign = 2;
   EXPECT_EQ(EmitRegionLine(proc()), 1);
   EXPECT_EQ(host.calls, Calls({"OutBreak(6,0)", "OutRegion(1,3)", "OutAlign(2)", Text("Head2"),
@@ -100,7 +101,7 @@ TEST_F(Regions, AlignmentCodesAndHeaderLineTwoAlone) {
 }
 
 TEST_F(Regions, TextPastTheEndOfTheFileSendsTheEndOfDataValue) {
-  proc()->regionFlags = kRegionHeader1;
+  proc()->regionFlags = region::kHeader1;
   proc()->regionOffset[0] = 97;
   proc()->regionLength[0] = 5;
   EmitRegionLine(proc());
@@ -109,7 +110,7 @@ TEST_F(Regions, TextPastTheEndOfTheFileSendsTheEndOfDataValue) {
 }
 
 TEST_F(Regions, PendingLoopStopsAndResumesAndIgnoresUnknownFlagBits) {
-  proc()->regionFlags = kRegionFooter2 | 0xFFE0;  // bits a restored block may carry
+  proc()->regionFlags = region::kFooter2 | 0xFFE0;  // bits a restored block may carry
   host.breakAnswer = [](int n) { return n == 1 ? 1 : 0; };
   EXPECT_EQ(EmitPendingRegions(proc()), 0);
   EXPECT_EQ(host.calls.front(), "OutIndents(0,0,0)");
@@ -117,7 +118,7 @@ TEST_F(Regions, PendingLoopStopsAndResumesAndIgnoresUnknownFlagBits) {
   host.Clear();
   EXPECT_EQ(EmitPendingRegions(proc()), 1);
   EXPECT_EQ(host.calls, Calls({"OutIndents(0,0,0)", "OutAlign(1)", "OutBreak(7,0)"}));
-  EXPECT_EQ(proc()->regionFlags & kRegionMask, 0);
+  EXPECT_EQ(proc()->regionFlags & 31, 0);
 }
 
 }  // namespace

@@ -150,6 +150,19 @@ struct OpenedDocument {
   std::int16_t result = 0;  // VwStreamOpen's answer
 };
 
+// regionFlags bits as the SaveBlock stores them: lines still due, and a
+// region whose close is owed.
+namespace region {
+inline constexpr std::uint16_t kClosePending = 1;
+inline constexpr std::uint16_t kHeader1 = 2;
+inline constexpr std::uint16_t kHeader2 = 4;
+inline constexpr std::uint16_t kFooter1 = 8;
+inline constexpr std::uint16_t kFooter2 = 16;
+}  // namespace region
+
+// What a byte fetch delivers once the data has ended.
+inline constexpr std::uint16_t kFetchPastEnd = 0xFFFF;
+
 // The 328 SaveBlock bytes a test expects, written from named fields at their
 // fixed offsets (independently of the filter's own record type). Fields not
 // set stay 0. tabColumns and tabKinds are written verbatim from entry 0 on,
