@@ -1,3 +1,4 @@
+// Attribute bits from the documents' attribute bytes, and their switches to the host.
 #include "convert/attributes.h"
 
 #include "interface/output.h"

@@ -1,3 +1,4 @@
+// Recognition of embedded commands and their sending as command text.
 #include "convert/embedded_command.h"
 
 #include <cstring>

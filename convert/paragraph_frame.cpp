@@ -1,3 +1,4 @@
+// The start of a read call and the break of a paragraph, shared by the readers.
 #include "convert/paragraph_frame.h"
 
 #include "convert/attributes.h"

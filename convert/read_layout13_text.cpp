@@ -1,3 +1,4 @@
+// Paragraph reader of layouts 1 to 3, which guesses its wraps with a look-ahead.
 #include "convert/read_layout13_text.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Paragraph reader of layouts 1 to 3.
 #pragma once
 
 #include <cstdint>

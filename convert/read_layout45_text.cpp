@@ -1,3 +1,4 @@
+// Paragraph reader of layouts 4 and 5, whose line codes tell wraps and spacing.
 #include "convert/read_layout45_text.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Paragraph reader of layouts 4 and 5.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Paragraph reader of First Choice generation 2, which guesses its wraps.
 #include "convert/read_layout6_gen2_text.h"
 
 #include "convert/attributes.h"

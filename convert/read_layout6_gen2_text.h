@@ -1,3 +1,4 @@
+// Paragraph reader of layout 6 generation 2.
 #pragma once
 
 #include <cstdint>

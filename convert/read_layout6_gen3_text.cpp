@@ -1,3 +1,4 @@
+// Paragraph reader of First Choice generation 3: flagged lines and ruler lines.
 #include "convert/read_layout6_gen3_text.h"
 
 #include "convert/attributes.h"

@@ -1,3 +1,4 @@
+// Paragraph reader of layout 6 generation 3, and its ruler lines.
 #pragma once
 
 #include <cstdint>

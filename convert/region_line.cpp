@@ -1,3 +1,4 @@
+// Header and footer lines, each sent as a region of its own or of a pair.
 #include "convert/region_line.h"
 
 #include "convert/attributes.h"

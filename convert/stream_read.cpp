@@ -1,3 +1,4 @@
+// VwStreamRead: the tab stops, then the paragraph reader of the document's layout.
 #include "convert/read_layout13_text.h"
 #include "convert/read_layout45_text.h"
 #include "convert/read_layout6_gen2_text.h"

@@ -1,3 +1,4 @@
+// The tab table sent to the host as OutTab records.
 #include "convert/tab_stops.h"
 
 #include "interface/output.h"

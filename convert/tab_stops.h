@@ -1,3 +1,4 @@
+// Tab stops sent to the host.
 #pragma once
 
 #include <cstdint>

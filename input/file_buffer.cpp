@@ -1,3 +1,4 @@
+// The block refill, seek, skip and word read of the buffered reader.
 #include "input/file_buffer.h"
 
 std::uint16_t Refill(FileBuffer* fb) {

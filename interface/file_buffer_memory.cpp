@@ -1,3 +1,4 @@
+// The FileBuffer taken from and given back to the platform's memory.
 #include "interface/file_buffer_memory.h"
 
 #include "interface/memory.h"

@@ -1,3 +1,4 @@
+// The file types the filter reads: the ids a host names them by, and their names.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// VwGetInfo: the sizes, file types, build stamp and marker a host may ask for.
 #include <cstring>
 #include <iterator>
 

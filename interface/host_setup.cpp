@@ -1,3 +1,4 @@
+// VwSetSoRtn and VwSetUser: the host's output routines and its two words.
 #include "interface/noop_routine.h"
 #include "interface/proc_record.h"
 

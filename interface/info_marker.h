@@ -1,3 +1,4 @@
+// The filter's marker word, answered to VwGetInfo query 12.
 #pragma once
 
 #include <cstdint>

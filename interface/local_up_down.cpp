@@ -1,3 +1,4 @@
+// VwLocalUp and VwLocalDown: the FileBuffer over the host's file, and its release.
 #include "interface/file_buffer_memory.h"
 #include "interface/noop_routine.h"
 #include "interface/proc_record.h"

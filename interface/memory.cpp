@@ -1,3 +1,4 @@
+// Zero-filled memory from the C library, where no memory handles exist.
 #include "interface/memory.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The do-nothing routine of each slot type, in every slot the host leaves empty.
 #include "interface/noop_routine.h"
 
 #include "interface/output.h"

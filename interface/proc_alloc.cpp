@@ -1,3 +1,4 @@
+// VwAllocProc and VwFreeProc: the per-document record.
 #include "interface/memory.h"
 #include "interface/proc_record.h"
 

@@ -1,3 +1,4 @@
+// VwGetRtns: the table of entry points a host learns first.
 #include <cstdint>
 
 #include "pfsfilter.h"

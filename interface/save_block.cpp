@@ -1,3 +1,4 @@
+// VwGetData and VwSetData: the SaveBlock copied out to the host and back.
 #include <cstring>
 
 #include "interface/proc_record.h"

@@ -1,3 +1,4 @@
+// VwStreamTell and VwStreamSeek: the reading position kept in the SaveBlock.
 #include "input/file_buffer.h"
 #include "interface/proc_record.h"
 

@@ -1,3 +1,4 @@
+// Tells the layout of a document from the signatures at fixed offsets.
 #include "open/identify_layout.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Recognition of a document's layout from its signatures.
 #pragma once
 
 #include <cstdint>

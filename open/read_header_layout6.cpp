@@ -1,3 +1,4 @@
+// The fixed header of First Choice documents: margins, lines, styles, tab stops.
 #include "open/read_header_layout6.h"
 
 #include "input/file_buffer.h"

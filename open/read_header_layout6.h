@@ -1,3 +1,4 @@
+// The fixed header of layout 6.
 #pragma once
 
 #include <cstdint>

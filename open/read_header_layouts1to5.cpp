@@ -1,3 +1,4 @@
+// The fixed header of layouts 1 to 5: margins, tab ruler, header and footer settings.
 #include "open/read_header_layouts1to5.h"
 
 #include "input/file_buffer.h"

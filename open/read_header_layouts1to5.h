@@ -1,3 +1,4 @@
+// The fixed header of layouts 1 to 5.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The lengths of the header and footer lines, and which of them are due.
 #include "open/read_line_lengths.h"
 
 #include "input/file_buffer.h"

@@ -1,3 +1,4 @@
+// The header and footer line lengths that both header readers take.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Passing over a record of byte 7, keeping the margins it may carry.
 #include "open/skip_record7.h"
 
 #include "input/file_buffer.h"

@@ -1,3 +1,4 @@
+// VwStreamOpen: recognise the layout, read its header, stand at the first byte of text.
 #include <cstring>
 #include <string>
 
