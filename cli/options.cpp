@@ -1,10 +1,12 @@
-// Parsing the command line.
+// Parsing the command line with getopt_long: one row per option, which says
+// its names, its value, the modes it applies to, its --help text and what it
+// sets.
 #include "options.h"
 
-#include <algorithm>
+#include <getopt.h>
+
 #include <charconv>
 #include <filesystem>
-#include <optional>
 #include <span>
 
 namespace pfsconv {
@@ -16,152 +18,213 @@ const FormatSpec* FormatFromProgram(std::string_view program) {
   return FindFormat(base.substr(4));
 }
 
-// Options that take a value, by their long and short names.
-struct ValueOption {
-  std::string_view longName;
-  char shortName;
-};
-constexpr ValueOption kValueOptions[] = {
-    {"to", 't'}, {"output", 'o'}, {"encoding", 'e'}, {"jobs", 'j'}, {"files-from", 0}};
+// The modes an option applies to.
+enum ModeBits : unsigned { kConverting = 1, kIdentifying = 2, kBoth = 3 };
 
-bool ApplyValue(std::string_view name, const std::string& value, Options& options,
-                const FormatSpec*& explicitFormat, std::string& error) {
-  if (name == "to") {
-    explicitFormat = FindFormat(value);
-    if (!explicitFormat) error = "unknown format '" + value + "'";
-  } else if (name == "output") {
-    if (value.empty()) error = "empty output name";
-    options.output = value;
-  } else if (name == "encoding") {
-    if (value.empty()) error = "empty encoding name";
-    options.encoding = value;
-  } else if (name == "jobs") {
-    unsigned jobs = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-    if (ec != std::errc() || end != value.data() + value.size() || jobs == 0 || jobs > 1024) {
-      error = "-j wants a number of jobs from 1 to 1024, not '" + value + "'";
-    }
-    options.jobs = jobs;
-  } else if (name == "files-from") {
-    options.filesFrom.push_back(value);
-  }
-  return error.empty();
+// What the parse has learned so far.
+struct ParseState {
+  Options& options;
+  const FormatSpec* explicitFormat = nullptr;
+  std::string modeOption;  // as typed: the option that chose identification
+  std::string error;
+};
+
+struct OptionSpec {
+  std::string_view longName;
+  char shortName;             // 0: a long name only
+  std::string_view argument;  // empty: a flag
+  unsigned modes;
+  std::string_view help;  // lines of --help; "{formats}" stands for the format list
+  // `typed` is the option as the user wrote it, for messages.
+  void (*apply)(ParseState& state, const std::string& typed, const std::string& value);
+};
+
+void ChooseIdentify(ParseState& state, const std::string& typed) {
+  if (state.options.mode == Mode::Convert) state.options.mode = Mode::Identify;
+  if (state.modeOption.empty()) state.modeOption = typed;
 }
 
-bool ApplyFlag(std::string_view name, Options& options, std::string& error) {
-  if (name == "help" || name == "h") {
-    options.mode = Mode::Help;
-  } else if (name == "version" || name == "V") {
-    if (options.mode != Mode::Help) options.mode = Mode::Version;
-  } else if (name == "identify" || name == "i") {
-    if (options.mode == Mode::Convert) options.mode = Mode::Identify;
-  } else if (name == "json") {
-    options.json = true;
-    if (options.mode == Mode::Convert) options.mode = Mode::Identify;
-  } else if (name == "commands") {
-    options.commands = true;
-  } else if (name == "quiet" || name == "q") {
-    options.quiet = true;
-  } else {
-    error =
-        "unknown option '" + std::string(name.size() == 1 ? "-" : "--") + std::string(name) + "'";
+// In the order --help lists them.
+const OptionSpec kOptions[] = {
+    {"to", 't', "FORMAT", kConverting, "{formats};\nwithout it, the extension of -o FILE decides",
+     [](ParseState& s, const std::string&, const std::string& value) {
+       s.explicitFormat = FindFormat(value);
+       if (!s.explicitFormat) s.error = "unknown format '" + value + "'";
+     }},
+    {"output", 'o', "PATH", kConverting,
+     "the output file, or a directory for several inputs;\n"
+     "without it one document goes to standard output and\n"
+     "several are written beside their inputs",
+     [](ParseState& s, const std::string&, const std::string& value) {
+       if (value.empty()) s.error = "empty output name";
+       s.options.output = value;
+     }},
+    {"encoding", 'e', "NAME", kConverting,
+     "code page of the documents' characters (default CP437;\n"
+     "any name iconv knows, such as CP850)",
+     [](ParseState& s, const std::string&, const std::string& value) {
+       if (value.empty()) s.error = "empty encoding name";
+       s.options.encoding = value;
+     }},
+    {"commands", 0, "", kConverting, "keep embedded command text and the spaces of blank lines",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.commands = true; }},
+    {"identify", 'i', "", kIdentifying, "name the type of each file instead of converting it",
+     [](ParseState& s, const std::string& typed, const std::string&) { ChooseIdentify(s, typed); }},
+    {"json", 0, "", kIdentifying, "with --identify: one JSON object a line",
+     [](ParseState& s, const std::string& typed, const std::string&) {
+       s.options.json = true;
+       ChooseIdentify(s, typed);
+     }},
+    {"jobs", 'j', "N", kBoth, "convert N files at a time (default: one per core)",
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       unsigned jobs = 0;
+       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+       if (ec != std::errc() || end != value.data() + value.size() || jobs == 0 || jobs > 1024) {
+         s.error = typed + " wants a number of jobs from 1 to 1024, not '" + value + "'";
+       }
+       s.options.jobs = jobs;
+     }},
+    {"files-from", 0, "FILE", kBoth, "read more input paths from FILE, one a line ('-': stdin)",
+     [](ParseState& s, const std::string&, const std::string& value) {
+       s.options.filesFrom.push_back(value);
+     }},
+    {"verbose", 'v', "", kConverting, "name each file and its output as it is done",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.verbose = true; }},
+    {"quiet", 'q', "", kBoth, "errors only: no progress bar, warnings or summary",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.quiet = true; }},
+    {"help", 'h', "", kBoth, "show this help",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.mode = Mode::Help; }},
+    {"version", 'V', "", kBoth, "show the version",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.mode = Mode::Version; }},
+};
+
+// Why getopt_long refused the argument `arg` (a long option, "--name[=value]").
+std::string LongOptionError(const std::string& arg) {
+  std::string name = arg.substr(2, arg.find('=') - 2);
+  bool hasValue = arg.find('=') != std::string::npos;
+  std::vector<const OptionSpec*> matches;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.longName == name) {
+      matches = {&spec};
+      break;
+    }
+    if (spec.longName.substr(0, name.size()) == name) matches.push_back(&spec);
   }
-  return error.empty();
+  if (matches.empty()) return "unknown option '--" + name + "'";
+  if (matches.size() > 1) {
+    std::string error = "option '--" + name + "' is ambiguous; it could be";
+    for (const OptionSpec* spec : matches) error += " '--" + std::string(spec->longName) + "'";
+    return error;
+  }
+  if (matches.front()->argument.empty() && hasValue)
+    return "option '--" + name + "' takes no value";
+  return "option '--" + name + "' needs a value";
 }
 
 }  // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   ParsedArguments parsed;
+  ParseState state{parsed.options, nullptr, {}, {}};
   Options& options = parsed.options;
-  std::string& error = parsed.error;
-  const FormatSpec* explicitFormat = nullptr;
-  bool onlyFiles = false;
 
-  for (std::size_t i = 1; i < args.size() && error.empty(); ++i) {
-    const std::string& arg = args[i];
-    if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
-      if (arg == "-" && !onlyFiles) {
-        error = "documents are read from files; use --files-from - for a list on standard input";
+  // getopt_long's tables: '-' hands over the file names in their place among
+  // the options, ':' reports a missing value apart from an unknown option.
+  std::string shortOptions = "-:";
+  std::vector<option> longOptions;
+  for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+    const OptionSpec& spec = kOptions[i];
+    int hasArg = spec.argument.empty() ? no_argument : required_argument;
+    if (spec.shortName != 0) {
+      shortOptions += spec.shortName;
+      if (hasArg == required_argument) shortOptions += ':';
+    }
+    longOptions.push_back({spec.longName.data(), hasArg, nullptr, static_cast<int>(256 + i)});
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  std::vector<std::string> copies(args);
+  std::vector<char*> argv;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(args.size());
+
+  // Each option given, as typed, for the check against the mode.
+  std::vector<std::pair<const OptionSpec*, std::string>> given;
+  optind = 0;  // a fresh scan, also when parsing twice
+  opterr = 0;
+  while (state.error.empty() && options.mode != Mode::Help && options.mode != Mode::Version) {
+    const int at = optind == 0 ? 1 : optind;  // the argument being read
+    int longIndex = -1;
+    int c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
+    if (c == -1) break;
+    const std::string current = at < argc ? args[static_cast<std::size_t>(at)] : std::string();
+    if (c == 1) {
+      if (std::string_view(optarg) == "-") {
+        state.error =
+            "documents are read from files; use --files-from - for a list on standard input";
         break;
       }
-      options.inputs.push_back(arg);
+      options.inputs.emplace_back(optarg);
       continue;
     }
-    if (arg == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    if (arg.rfind("--", 0) == 0) {
-      std::string name = arg.substr(2);
-      std::optional<std::string> value;
-      if (auto eq = name.find('='); eq != std::string::npos) {
-        value = name.substr(eq + 1);
-        name.resize(eq);
-      }
-      bool takesValue = std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
-                                    [&](const ValueOption& o) { return o.longName == name; });
-      if (!takesValue) {
-        if (value) {
-          error = "option '--" + name + "' takes no value";
-        } else {
-          ApplyFlag(name, options, error);
-        }
-        continue;
-      }
-      if (!value) {
-        if (i + 1 >= args.size()) {
-          error = "option '--" + name + "' needs a value";
-          break;
-        }
-        value = args[++i];
-      }
-      ApplyValue(name, *value, options, explicitFormat, error);
-      continue;
-    }
-    // A cluster of short options; one that takes a value ends the cluster.
-    for (std::size_t k = 1; k < arg.size() && error.empty(); ++k) {
-      char c = arg[k];
-      const ValueOption* option = nullptr;
-      for (const auto& o : kValueOptions) {
-        if (o.shortName == c) option = &o;
-      }
-      if (option == nullptr) {
-        ApplyFlag(std::string_view(&arg[k], 1), options, error);
-        continue;
-      }
-      std::string value;
-      if (k + 1 < arg.size()) {
-        value = arg.substr(k + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
+    if (c == '?' || c == ':') {
+      if (current.rfind("--", 0) == 0) {
+        state.error = LongOptionError(current);
+      } else if (c == ':') {
+        state.error = std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
       } else {
-        error = std::string("option '-") + c + "' needs a value";
-        break;
+        state.error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
       }
-      ApplyValue(option->longName, value, options, explicitFormat, error);
       break;
     }
+    const OptionSpec* spec = nullptr;
+    std::string typed;
+    if (c >= 256) {
+      spec = &kOptions[c - 256];
+      typed = current.substr(0, current.find('='));
+    } else {
+      for (const OptionSpec& s : kOptions) {
+        if (s.shortName == c) spec = &s;
+      }
+      typed = std::string("-") + static_cast<char>(c);
+    }
+    spec->apply(state, typed, optarg != nullptr ? std::string(optarg) : std::string());
+    given.emplace_back(spec, typed);
   }
-  if (!error.empty() || options.mode == Mode::Help || options.mode == Mode::Version) {
+  for (int i = optind; state.error.empty() && i < argc; ++i) {
+    options.inputs.push_back(args[static_cast<std::size_t>(i)]);  // after "--"
+  }
+  parsed.error = state.error;
+  if (!parsed.error.empty() || options.mode == Mode::Help || options.mode == Mode::Version) {
+    return parsed;
+  }
+
+  const unsigned mode = options.mode == Mode::Identify ? kIdentifying : kConverting;
+  for (const auto& [spec, typed] : given) {
+    if ((spec->modes & mode) != 0) continue;
+    parsed.error = mode == kIdentifying
+                       ? "option '" + typed + "' does not apply with '" + state.modeOption +
+                             "': identification converts nothing"
+                       : "option '" + typed + "' applies only with --identify";
+    return parsed;
+  }
+  if (options.verbose && options.quiet) {
+    parsed.error = "--verbose and --quiet ask for opposite things; give one of them";
     return parsed;
   }
 
   const FormatSpec* fromProgram = args.empty() ? nullptr : FormatFromProgram(args[0]);
   const FormatSpec* fromOutput =
       options.output.empty() ? nullptr : FormatFromExtension(options.output);
-  for (const FormatSpec* format : {explicitFormat, fromOutput, fromProgram, &DefaultFormat()}) {
+  for (const FormatSpec* format :
+       {state.explicitFormat, fromOutput, fromProgram, &DefaultFormat()}) {
     if (format != nullptr) {
       options.format = format;
       break;
     }
   }
-
-  if (options.inputs.empty() && options.filesFrom.empty()) {
-    error = "no input files";
-  } else if (options.mode == Mode::Identify && !options.output.empty()) {
-    error = "--identify writes to standard output; -o does not apply";
-  }
+  if (options.inputs.empty() && options.filesFrom.empty()) parsed.error = "no input files";
   return parsed;
 }
 
@@ -176,27 +239,24 @@ std::string UsageText(std::string_view program) {
     formats += all[i].name;
     if (&all[i] == &DefaultFormat()) formats += " (default)";
   }
-  return "Usage: " + name +
-         " [OPTIONS] FILE...\n"
-         "Convert PFS-family word-processor documents to today's formats.\n"
-         "\n"
-         "  -t, --to FORMAT       " +
-         formats +
-         ";\n"
-         "                        without it, the extension of -o FILE decides\n"
-         "  -o, --output PATH     the output file, or a directory for several inputs;\n"
-         "                        without it one document goes to standard output and\n"
-         "                        several are written beside their inputs\n"
-         "  -e, --encoding NAME   code page of the documents' characters (default CP437;\n"
-         "                        any name iconv knows, such as CP850)\n"
-         "      --commands        keep embedded command text and the spaces of blank lines\n"
-         "  -i, --identify        name the type of each file instead of converting it\n"
-         "      --json            with --identify: one JSON object a line\n"
-         "  -j, --jobs N          convert N files at a time (default: one per core)\n"
-         "      --files-from FILE read more input paths from FILE, one a line ('-': stdin)\n"
-         "  -q, --quiet           no progress bar and no summary\n"
-         "  -h, --help            show this help\n"
-         "  -V, --version         show the version\n"
+  constexpr std::size_t kHelpColumn = 24;
+  std::string text = "Usage: " + name +
+                     " [OPTIONS] FILE...\n"
+                     "Convert PFS-family word-processor documents to today's formats.\n"
+                     "\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string left = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
+    left += "--" + std::string(spec.longName);
+    if (!spec.argument.empty()) left += " " + std::string(spec.argument);
+    left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+    std::string help(spec.help);
+    if (auto at = help.find("{formats}"); at != std::string::npos) help.replace(at, 9, formats);
+    for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += kHelpColumn) {
+      help.insert(at + 1, kHelpColumn, ' ');
+    }
+    text += left + help + "\n";
+  }
+  return text +
          "\n"
          "Directories are walked recursively. Exit status: 0 when every file converted,\n"
          "1 when any failed or was not recognised, 2 for wrong usage.\n";

@@ -18,7 +18,8 @@ struct Options {
   std::string encoding = "CP437";
   bool commands = false;  // keep command text and the spaces of blank lines
   bool json = false;      // --identify as one JSON object a line
-  bool quiet = false;     // no summary or progress bar
+  bool quiet = false;     // errors only: no summary, progress bar or warnings
+  bool verbose = false;   // a line for every file as it is done
   unsigned jobs = 0;      // 0: one per core
   std::vector<std::string> inputs;
   std::vector<std::string> filesFrom;  // --files-from lists, "-" for standard input

@@ -79,9 +79,14 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
         if (skipped[i] != 0) return;
         if (results[i].ok) ++converted;
         if (!results[i].ok) ++failed;
-        if (!results[i].message.empty()) {
+        if (results[i].ok && options.quiet) {
+          // errors only
+        } else if (!results[i].message.empty()) {
           bar.Clear();
           Print(program, results[i].message);
+        } else if (options.verbose) {
+          Print(program, jobs[i].input.path + " -> " +
+                             (jobs[i].output.empty() ? "standard output" : jobs[i].output));
         }
         bar.Update(i + 1, failed);
       });

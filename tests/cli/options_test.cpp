@@ -71,6 +71,47 @@ TEST(ParseArguments, WrongUsageIsReported) {
   }
 }
 
+// Long options by any unique prefix; messages name the option as it was typed.
+TEST(ParseArguments, PrefixesAndTheMessagesThatNameThem) {
+  ParsedArguments p = ParseArguments(
+      {"pfsconv", "--out=o/", "--enc", "CP850", "--comm", "--verb", "--fi", "list", "a", "--jo=2"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.output, "o/");
+  EXPECT_EQ(p.options.encoding, "CP850");
+  EXPECT_TRUE(p.options.commands);
+  EXPECT_TRUE(p.options.verbose);
+  EXPECT_EQ(p.options.filesFrom, std::vector<std::string>{"list"});
+  EXPECT_EQ(p.options.jobs, 2u);
+  EXPECT_EQ(p.options.inputs, std::vector<std::string>{"a"});
+
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"pfsconv", "--bogus", "a"}, "unknown option '--bogus'"},
+      {{"pfsconv", "-x", "a"}, "unknown option '-x'"},
+      {{"pfsconv", "--comm=yes", "a"}, "option '--comm' takes no value"},
+      {{"pfsconv", "a", "--to"}, "option '--to' needs a value"},
+      {{"pfsconv", "a", "-qt"}, "option '-t' needs a value"},
+      {{"pfsconv", "--j", "2", "--json", "a"},
+       "option '--j' is ambiguous; it could be '--json' '--jobs'"},
+      {{"pfsconv", "-i", "-t", "odt", "a"},
+       "option '-t' does not apply with '-i': identification converts nothing"},
+      {{"pfsconv", "--json", "--to=odt", "a"},
+       "option '--to' does not apply with '--json': identification converts nothing"},
+      {{"pfsconv", "--ident", "--out", "rep/", "a"},
+       "option '--out' does not apply with '--ident': identification converts nothing"},
+      {{"pfsconv", "-i", "-v", "a"},
+       "option '-v' does not apply with '-i': identification converts nothing"},
+      {{"pfsconv", "-v", "--quiet", "a"},
+       "--verbose and --quiet ask for opposite things; give one of them"},
+  };
+  for (const auto& [args, error] : cases) {
+    EXPECT_EQ(ParseArguments(args).error, error) << args[1];
+  }
+  // Parsing again starts afresh.
+  EXPECT_EQ(ParseArguments({"pfsconv", "-i", "a"}).options.mode, Mode::Identify);
+  EXPECT_EQ(ParseArguments({"pfsconv", "-jq", "a"}).error,
+            "-j wants a number of jobs from 1 to 1024, not 'q'");
+}
+
 // The format table as a user meets it: the names in the order --help lists
 // them, the extensions of the files, and which are zip packages.
 TEST(FormatTable, NamesExtensionsAndPackages) {

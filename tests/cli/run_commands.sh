@@ -170,6 +170,8 @@ touch "$work/plainfile"
 run_case usage-no-files "$pfsconv"
 run_case usage-unknown-option "$pfsconv" --bogus docs/letter.pfs
 run_case usage-unknown-format "$pfsconv" -t pdf docs/letter.pfs
+run_case usage-option-of-another-mode "$pfsconv" --json -t odt -o rep/ docs/letter.pfs
+run_case verbose "$pfsconv" --verb -o verbose-out docs/letter.pfs docs/write-a.pfs
 run_case usage-unknown-encoding "$pfsconv" -e NO-SUCH-CODEPAGE docs/letter.pfs
 run_case usage-several-into-a-file "$pfsconv" -o plainfile docs/letter.pfs docs/notes.txt
 run_case usage-several-into-a-new-file "$pfsconv" -o all.html docs/letter.pfs docs/notes.txt
