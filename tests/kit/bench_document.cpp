@@ -7,10 +7,7 @@
 
 namespace {
 
-// Attribute bits as the record keeps them.
-constexpr std::uint8_t kUnderline = 1;
-constexpr std::uint8_t kBold = 2;
-constexpr std::uint8_t kItalic = 4;
+// Attribute bits as the record keeps them, beyond the three header styles.
 constexpr std::uint8_t kSubscript = 8;
 constexpr std::uint8_t kSuperscript = 16;
 
@@ -413,7 +410,7 @@ class DocumentWriter {
     Paragraph p;
     p.words.push_back(Plain("*CENTER*"));
     const int n = 2 + static_cast<int>(rng_.Below(4));
-    for (int i = 0; i < n; ++i) p.words.push_back(Capitalised(Pick(), kBold));
+    for (int i = 0; i < n; ++i) p.words.push_back(Capitalised(Pick(), kStyleBold));
     Lay(p);
   }
 
@@ -455,8 +452,12 @@ class DocumentWriter {
       if (attrLeft == 0) {
         attr = 0;
         if (rng_.Percent(9)) {
-          static constexpr std::uint8_t kStyles[] = {
-              kBold, kBold, kUnderline, kItalic, kBold | kUnderline, kBold | kItalic};
+          static constexpr std::uint8_t kStyles[] = {kStyleBold,
+                                                     kStyleBold,
+                                                     kStyleUnderline,
+                                                     kStyleItalic,
+                                                     kStyleBold | kStyleUnderline,
+                                                     kStyleBold | kStyleItalic};
           attr = kStyles[rng_.Below(std::size(kStyles))];
           attrLeft = 1 + static_cast<int>(rng_.Below(3));
         }
