@@ -1,5 +1,6 @@
 #include "kit/bench_document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,164 +29,32 @@ class Random {
   std::uint64_t state_ = 0x5046533130ull;
 };
 
-constexpr std::string_view kWords[] = {"the",
-                                       "of",
-                                       "and",
-                                       "to",
-                                       "a",
-                                       "in",
-                                       "is",
-                                       "that",
-                                       "for",
-                                       "it",
-                                       "as",
-                                       "was",
-                                       "with",
-                                       "be",
-                                       "by",
-                                       "on",
-                                       "not",
-                                       "this",
-                                       "are",
-                                       "or",
-                                       "at",
-                                       "from",
-                                       "which",
-                                       "but",
-                                       "have",
-                                       "an",
-                                       "they",
-                                       "one",
-                                       "you",
-                                       "all",
-                                       "were",
-                                       "her",
-                                       "would",
-                                       "there",
-                                       "their",
-                                       "will",
-                                       "when",
-                                       "who",
-                                       "him",
-                                       "been",
-                                       "has",
-                                       "more",
-                                       "if",
-                                       "no",
-                                       "out",
-                                       "so",
-                                       "said",
-                                       "what",
-                                       "up",
-                                       "its",
-                                       "about",
-                                       "into",
-                                       "than",
-                                       "them",
-                                       "can",
-                                       "only",
-                                       "other",
-                                       "new",
-                                       "some",
-                                       "could",
-                                       "time",
-                                       "these",
-                                       "two",
-                                       "may",
-                                       "then",
-                                       "do",
-                                       "first",
-                                       "any",
-                                       "my",
-                                       "now",
-                                       "such",
-                                       "like",
-                                       "our",
-                                       "over",
-                                       "man",
-                                       "me",
-                                       "even",
-                                       "most",
-                                       "made",
-                                       "after",
-                                       "also",
-                                       "did",
-                                       "many",
-                                       "before",
-                                       "must",
-                                       "through",
-                                       "years",
-                                       "where",
-                                       "much",
-                                       "your",
-                                       "way",
-                                       "well",
-                                       "down",
-                                       "should",
-                                       "because",
-                                       "each",
-                                       "just",
-                                       "those",
-                                       "people",
-                                       "how",
-                                       "too",
-                                       "little",
-                                       "state",
-                                       "good",
-                                       "very",
-                                       "make",
-                                       "world",
-                                       "still",
-                                       "own",
-                                       "see",
-                                       "men",
-                                       "work",
-                                       "long",
-                                       "get",
-                                       "here",
-                                       "between",
-                                       "both",
-                                       "life",
-                                       "being",
-                                       "under",
-                                       "never",
-                                       "day",
-                                       "same",
-                                       "another",
-                                       "know",
-                                       "while",
-                                       "last",
-                                       "might",
-                                       "great",
-                                       "old",
-                                       "year",
-                                       "off",
-                                       "come",
-                                       "since",
-                                       "against",
-                                       "go",
-                                       "came",
-                                       "right",
-                                       "used",
-                                       "take",
-                                       "three",
-                                       "document",
-                                       "printer",
-                                       "margin",
-                                       "paragraph",
-                                       "keyboard",
-                                       "diskette",
-                                       "quarterly",
-                                       "committee",
-                                       "inventory",
-                                       "statement",
-                                       "department",
-                                       "correspondence",
-                                       "administration",
-                                       "recommendation",
-                                       "nevertheless",
-                                       "responsibility",
-                                       "approximately"};
+// Common words and some long ones, separated by single spaces.
+constexpr std::string_view kWordList =
+    "the of and to a in is that for it as was with be by on not this are or at from which "
+    "but have an they one you all were her would there their will when who him been has "
+    "more if no out so said what up its about into than them can only other new some "
+    "could time these two may then do first any my now such like our over man me even "
+    "most made after also did many before must through years where much your way well "
+    "down should because each just those people how too little state good very make world "
+    "still own see men work long get here between both life being under never day same "
+    "another know while last might great old year off come since against go came right "
+    "used take three document printer margin paragraph keyboard diskette quarterly "
+    "committee inventory statement department correspondence administration "
+    "recommendation nevertheless responsibility approximately";
+
+const std::vector<std::string_view>& Words() {
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> v;
+    for (std::size_t at = 0; at < kWordList.size();) {
+      const std::size_t end = std::min(kWordList.find(' ', at), kWordList.size());
+      v.push_back(kWordList.substr(at, end - at));
+      at = end + 1;
+    }
+    return v;
+  }();
+  return words;
+}
 
 // Words that need a character above 127; layouts 1 and 2 cannot hold one
 // and write the plain spelling instead.
@@ -497,7 +366,9 @@ class DocumentWriter {
     words.push_back(w);
   }
 
-  std::string_view Pick() { return kWords[rng_.Below(std::size(kWords))]; }
+  std::string_view Pick() {
+    return Words()[rng_.Below(static_cast<std::uint32_t>(Words().size()))];
+  }
 
   static Word Capitalised(std::string_view text, std::uint8_t attr) {
     Word w = Plain(text, attr);
