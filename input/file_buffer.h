@@ -17,6 +17,7 @@ struct FileBuffer {
   std::uint8_t bufferData[kBlockSize];
   std::uint32_t cursor;  // index of the next byte in bufferData
   HostFile* hostFile;
+  void* memoryHandle;  // what the block is released by (a Windows memory handle)
 };
 
 std::uint16_t Refill(FileBuffer* fb);

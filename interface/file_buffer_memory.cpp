@@ -4,13 +4,18 @@
 #include "interface/memory.h"
 
 FileBuffer* CreateFileBuffer(HostFile* hostFile) {
-  auto* fb = static_cast<FileBuffer*>(AllocateZeroed(sizeof(FileBuffer)));
-  if (fb != nullptr) fb->hostFile = hostFile;
+  MemoryHandle handle = nullptr;
+  auto* fb = static_cast<FileBuffer*>(AllocateBuffer(sizeof(FileBuffer), &handle));
+  if (fb == nullptr) return nullptr;
+  fb->hostFile = hostFile;
+  fb->memoryHandle = handle;
   return fb;
 }
 
 HostFile* ReleaseFileBuffer(FileBuffer* fb) {
+  // A host whose VwLocalUp ran out of memory holds a null buffer.
+  if (fb == nullptr) return nullptr;
   HostFile* hostFile = fb->hostFile;
-  ReleaseMemory(fb);
+  ReleaseBuffer(fb->memoryHandle);
   return hostFile;
 }

@@ -6,5 +6,6 @@
 
 // A zero-filled buffer that reads through hostFile, or null when no memory is left.
 FileBuffer* CreateFileBuffer(HostFile* hostFile);
-// Gives the buffer's memory back; the HostFile it read through.
+// Gives the buffer's memory back; the HostFile it read through, or null for a
+// null buffer.
 HostFile* ReleaseFileBuffer(FileBuffer* fb);

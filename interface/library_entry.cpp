@@ -1,10 +1,28 @@
-// The library entry routine. On Linux the loader runs a constructor instead
-// of a DLL entry point; it stores the module handle in the one global word.
+// The library entry routine: it stores the module handle in the one global
+// word, which nothing reads. Windows calls DllMain on load, unload and thread
+// notifications; on Linux the loader runs a constructor instead.
+#if defined(_WIN32)
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+HINSTANCE gModuleHandle = nullptr;
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
+  gModuleHandle = instance;
+  return TRUE;
+}
+
+#else
+
 #include <dlfcn.h>
 
 namespace {
 
-// The module handle; written on load and read by nothing.
 void* gModuleHandle = nullptr;
 
 __attribute__((constructor)) void LibraryEntry() {
@@ -13,3 +31,5 @@ __attribute__((constructor)) void LibraryEntry() {
 }
 
 }  // namespace
+
+#endif

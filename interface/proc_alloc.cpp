@@ -3,7 +3,7 @@
 #include "interface/proc_record.h"
 
 extern "C" PFS_API ProcRecord* VwAllocProc(void) {
-  return static_cast<ProcRecord*>(AllocateZeroed(sizeof(ProcRecord)));
+  return static_cast<ProcRecord*>(AllocateRecord(sizeof(ProcRecord)));
 }
 
-extern "C" PFS_API void VwFreeProc(ProcRecord* proc) { ReleaseMemory(proc); }
+extern "C" PFS_API void VwFreeProc(ProcRecord* proc) { ReleaseRecord(proc); }
