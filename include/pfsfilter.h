@@ -18,8 +18,12 @@
 extern "C" {
 #endif
 
-#if defined(_WIN32)
+/* On Windows the DLL's own sources export the entry points and a host
+ * imports them, so that an entry point's address is the DLL's own. */
+#if defined(_WIN32) && defined(PFS_BUILDING_FILTER)
 #define PFS_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define PFS_API __declspec(dllimport)
 #elif defined(__GNUC__)
 #define PFS_API __attribute__((visibility("default")))
 #else
@@ -72,12 +76,17 @@ struct HostFile {
   int32_t (*tell)(HostFile* self, uint32_t* offset);
 };
 
-/* Filled by VwStreamOpen: recordKind 120, version 1, the type name. */
-typedef struct FileIdInfo {
+/* Filled by VwStreamOpen: recordKind 120, version 1, the type name.
+ * <windows.h> declares an enumerator FileIdInfo, so on Windows the record is
+ * named by its tag alone: a C host there writes "struct FileIdInfo". */
+struct FileIdInfo {
   uint16_t recordKind;
   uint16_t version;
   char typeName[22];
-} FileIdInfo;
+};
+#ifndef _WIN32
+typedef struct FileIdInfo FileIdInfo;
+#endif
 
 /* One tab stop, handed to OutTab; valid only during the call. */
 typedef struct TabStopRecord {
@@ -186,8 +195,8 @@ PFS_API void VwSetSoRtn(int16_t slot, VwSoRoutine routine, ProcRecord* proc);
 PFS_API void VwSetUser(VwHostWord user1, VwHostWord user2, ProcRecord* proc);
 PFS_API void VwGetData(void* dest, ProcRecord* proc);
 PFS_API void VwSetData(const void* src, ProcRecord* proc);
-PFS_API int16_t VwStreamOpen(FileBuffer* fb, int16_t fileTypeId, void* unused, FileIdInfo* info,
-                             ProcRecord* proc);
+PFS_API int16_t VwStreamOpen(FileBuffer* fb, int16_t fileTypeId, void* unused,
+                             struct FileIdInfo* info, ProcRecord* proc);
 PFS_API int16_t VwStreamSection(void* unused, ProcRecord* proc);
 PFS_API int16_t VwStreamRead(FileBuffer* fb, ProcRecord* proc);
 PFS_API int16_t VwStreamTell(FileBuffer* fb, ProcRecord* proc);

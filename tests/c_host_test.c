@@ -59,7 +59,7 @@ int main(void) {
   CHECK(fb != NULL);
   VwSetSoRtn(VW_OUT_SECTION_KIND, VW_SO_ROUTINE(Section), proc);
   VwSetUser(7, 9, proc);
-  FileIdInfo info;
+  struct FileIdInfo info;
   CHECK(VwStreamOpen(fb, VW_TYPE_WRITE_A, NULL, &info, proc) == -1);
   VwStreamSection(NULL, proc);
   CHECK(sections == 1);
