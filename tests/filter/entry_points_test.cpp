@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +8,7 @@
 #include "interface/proc_record.h"
 #include "kit/call_table.h"
 #include "kit/recording_host.h"
+#include "kit/shared_library.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST(GetInfo, UnknownQueriesWriteNothing) {
 
 // Through the shared library, as a host loads it.
 TEST(GetRtns, FillsTheTableWithTheExportedFunctions) {
-  void* self = dlopen(PFS_FILTER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(self, nullptr) << dlerror();
-  auto getRtns = reinterpret_cast<decltype(&VwGetRtns)>(dlsym(self, "VwGetRtns"));
+  const SharedLibrary library(PFS_FILTER_LIBRARY);
+  ASSERT_TRUE(library.loaded()) << PFS_FILTER_LIBRARY << ": " << library.error();
+  auto getRtns = reinterpret_cast<decltype(&VwGetRtns)>(library.Symbol("VwGetRtns"));
   ASSERT_NE(getRtns, nullptr);
   const char* names[19] = {"VwStreamOpen", "VwStreamSection",    "VwStreamRead",  "VwStreamTell",
                            "VwStreamSeek", "VwGetInfo",          "VwGetData",     "VwSetData",
@@ -86,10 +86,9 @@ TEST(GetRtns, FillsTheTableWithTheExportedFunctions) {
     if (names[i] == nullptr) {
       EXPECT_EQ(table.slot[i], nullptr) << "slot " << i + 1;
     } else {
-      EXPECT_EQ(reinterpret_cast<void*>(table.slot[i]), dlsym(self, names[i])) << names[i];
+      EXPECT_EQ(reinterpret_cast<void*>(table.slot[i]), library.Symbol(names[i])) << names[i];
     }
   }
-  dlclose(self);
 }
 
 TEST(GetRtns, SlotNineteenOnlyForACountOfNineteenOrMore) {
