@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "input/file_buffer.h"
@@ -136,6 +138,41 @@ TEST(ProcRecordLifecycle, AllocIsZeroFilledAndLocalUpFillsEverySlot) {
   EXPECT_EQ(VwLocalDown(fb, &back), file.host());
   EXPECT_EQ(back, file.host());
   VwFreeProc(proc);
+}
+
+// The record as a host's bytes see it. A 32-bit host (the DLL's) finds a
+// 652-byte record with slot 1 at 380 and the host words at 640 and 644, and
+// VwStreamOpen clears exactly the 380 bytes before the slots; a 64-bit build
+// keeps the SaveBlock and the cleared prefix and moves only what follows.
+TEST(ProcRecordLayout, SlotsAndHostWordsSitWhereTheHostLooks) {
+  const std::size_t slots = offsetof(ProcRecord, routines);
+  const std::size_t words = slots + kSlotCount * sizeof(VwSoRoutine);
+  if constexpr (sizeof(void*) == 4) {
+    EXPECT_EQ(sizeof(ProcRecord), 652u);
+    EXPECT_EQ(slots, 380u);
+    EXPECT_EQ(words, 640u);
+  } else {
+    EXPECT_GE(slots, 380u);
+    EXPECT_GE(sizeof(ProcRecord), words + 2 * sizeof(VwHostWord));
+  }
+  MemoryFile file;
+  RecordingHost host;
+  host.Attach(file);
+  ProcRecord* proc = host.proc();
+  auto* bytes = reinterpret_cast<std::uint8_t*>(proc);
+  const auto routine = FunctionCast<VwSoRoutine>(&HostChar);
+  VwSetSoRtn(VW_OUT_CHAR, routine, proc);
+  const VwHostWord user[2] = {0x11223344u, 0x55667788u};
+  VwSetUser(user[0], user[1], proc);
+  EXPECT_EQ(std::memcmp(bytes + slots, &routine, sizeof routine), 0);
+  EXPECT_EQ(std::memcmp(bytes + words, user, sizeof user), 0);
+
+  std::memset(bytes, 0xAB, slots);
+  const std::vector<std::uint8_t> kept(bytes + slots, bytes + sizeof(ProcRecord));
+  ASSERT_EQ(VwStreamOpen(host.buffer(), VW_TYPE_WRITE_A, nullptr, nullptr, proc), -1);
+  // The reserved bytes just before the slots are cleared, the slots are not.
+  EXPECT_TRUE(std::all_of(bytes + slots - 4, bytes + slots, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), bytes + slots));
 }
 
 TEST(SetSoRtn, OutOfRangeSlotsChangeNothingAndNullRestoresTheNoOp) {
