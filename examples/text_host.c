@@ -208,25 +208,31 @@ static void ReadOn(const struct Filter* filter, struct Session* session, struct 
   }
 }
 
-/* The filter recognises the layout itself; the id only names the file type
- * in the FileIdInfo. */
-static const int16_t kTypeId = VW_TYPE_WRITE_A;
+/* A session over the opened document: 0, or the exit status after saying
+ * why not. The filter recognises the layout itself; the type id only names
+ * the file type in the FileIdInfo. */
+static int OpenSession(const struct Filter* filter, struct Document* doc, struct Output* out,
+                       const char* name, struct Session* session) {
+  struct FileIdInfo info;
+  if (!StartSession(filter, doc, out, session)) {
+    fprintf(stderr, "text_host: out of memory\n");
+    return 2;
+  }
+  if (filter->streamOpen(session->buffer, VW_TYPE_WRITE_A, NULL, &info, session->proc) != 0) {
+    EndSession(filter, session);
+    fprintf(stderr, "text_host: %s: not a PFS document\n", name);
+    return 1;
+  }
+  return 0;
+}
 
 static int Convert(const struct Filter* filter, struct Document* doc, const char* name, int stop) {
   struct Output out = {stop, 0};
   struct Session session;
-  struct FileIdInfo info;
   unsigned char saved[VW_SAVE_BLOCK_SIZE];
   uint32_t resumedAt;
-  if (!StartSession(filter, doc, &out, &session)) {
-    fprintf(stderr, "text_host: out of memory\n");
-    return 2;
-  }
-  if (filter->streamOpen(session.buffer, kTypeId, NULL, &info, session.proc) != 0) {
-    EndSession(filter, &session);
-    fprintf(stderr, "text_host: %s: not a PFS document\n", name);
-    return 1;
-  }
+  int status = OpenSession(filter, doc, &out, name, &session);
+  if (status != 0) return status;
   filter->streamSection(NULL, session.proc);
   ReadOn(filter, &session, &out);
   if (out.ended) {
@@ -238,15 +244,8 @@ static int Convert(const struct Filter* filter, struct Document* doc, const char
   filter->getData(saved, session.proc);
   EndSession(filter, &session);
   out.stopWanted = 0;
-  if (!StartSession(filter, doc, &out, &session)) {
-    fprintf(stderr, "text_host: out of memory\n");
-    return 2;
-  }
-  if (filter->streamOpen(session.buffer, kTypeId, NULL, &info, session.proc) != 0) {
-    EndSession(filter, &session);
-    fprintf(stderr, "text_host: %s: cannot open again\n", name);
-    return 2;
-  }
+  status = OpenSession(filter, doc, &out, name, &session);
+  if (status != 0) return status;
   filter->setData(saved, session.proc);
   if (filter->streamSeek(session.buffer, session.proc) != 0) {
     EndSession(filter, &session);
