@@ -175,6 +175,15 @@ TEST(ProcRecordLayout, SlotsAndHostWordsSitWhereTheHostLooks) {
   EXPECT_TRUE(std::equal(kept.begin(), kept.end(), bytes + slots));
 }
 
+// What a host holds after memory ran out is released as nothing, and a
+// buffer released this way gives back no HostFile.
+TEST(ProcRecordLifecycle, NullRecordAndBufferReleaseNothing) {
+  VwFreeProc(nullptr);
+  HostFile* back = reinterpret_cast<HostFile*>(&back);
+  EXPECT_EQ(VwLocalDown(nullptr, &back), nullptr);
+  EXPECT_EQ(back, nullptr);
+}
+
 TEST(SetSoRtn, OutOfRangeSlotsChangeNothingAndNullRestoresTheNoOp) {
   MemoryFile file;
   RecordingHost host;
