@@ -21,7 +21,8 @@ case $action in
       exit 1
     fi
     mkdir -p "$prefix"
-    wineserver -p </dev/null >/dev/null 2>&1
+    # Already running after an interrupted run: the check below decides.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     log="$prefix/warm-up.log"
     wine cmd /c echo wine32-runs </dev/null >"$log" 2>&1 || true
     if ! grep -q wine32-runs "$log"; then
