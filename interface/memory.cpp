@@ -9,7 +9,10 @@
 
 void* AllocateRecord(std::size_t size) {
   HLOCAL handle = LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size);
-  return handle != nullptr ? LocalLock(handle) : nullptr;
+  if (handle == nullptr) return nullptr;
+  void* block = LocalLock(handle);
+  if (block == nullptr) LocalFree(handle);
+  return block;
 }
 
 void ReleaseRecord(void* block) {
