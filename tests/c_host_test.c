@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "c_check.h"
 #include "pfsfilter.h"
 
 static const unsigned char kData[] = "not a document";
@@ -34,14 +35,6 @@ static int32_t Section(int32_t kind, VwHostWord u1, VwHostWord u2) {
   if (kind == 0 && u1 == 7 && u2 == 9) ++sections;
   return 0;
 }
-
-#define CHECK(c)                                         \
-  do {                                                   \
-    if (!(c)) {                                          \
-      fprintf(stderr, "%d: failed: %s\n", __LINE__, #c); \
-      return 1;                                          \
-    }                                                    \
-  } while (0)
 
 int main(void) {
   FilterRoutineTable table;

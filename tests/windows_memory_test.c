@@ -5,15 +5,8 @@
 #include <stdio.h>
 #include <windows.h>
 
+#include "c_check.h"
 #include "pfsfilter.h"
-
-#define CHECK(c)                                         \
-  do {                                                   \
-    if (!(c)) {                                          \
-      fprintf(stderr, "%d: failed: %s\n", __LINE__, #c); \
-      return 1;                                          \
-    }                                                    \
-  } while (0)
 
 int main(void) {
   HostFile file = {0, NULL, 0, NULL, NULL};
