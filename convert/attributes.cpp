@@ -47,7 +47,7 @@ std::int16_t SendAllAttributes(ProcRecord* proc) {
   return 0;
 }
 
-std::int16_t SendAttributeChanges(std::uint8_t wanted, ProcRecord* proc) {
+std::int16_t SwitchAttributes(std::uint8_t wanted, ProcRecord* proc) {
   for (const AttrSwitch& a : kChangeOrder) {
     bool have = (proc->attrBits & a.bit) != 0;
     bool want = (wanted & a.bit) != 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct ProcRecord;
+#include "interface/proc_record.h"
 
 // Attribute bits and the host attribute each stands for.
 inline constexpr std::uint8_t kAttrUnderline = 1;     // host 4
@@ -12,8 +12,16 @@ inline constexpr std::uint8_t kAttrBold = 2;          // host 2
 inline constexpr std::uint8_t kAttrItalic = 4;        // host 3
 inline constexpr std::uint8_t kAttrSubscript = 8;     // host 11
 inline constexpr std::uint8_t kAttrSuperscript = 16;  // host 10
+inline constexpr std::uint8_t kAttrAll = 31;
 
 std::int16_t AttrBitsFromBytes(std::uint8_t first, std::uint8_t second, std::uint8_t selector,
                                std::uint8_t& bits);
 std::int16_t SendAllAttributes(ProcRecord* proc);
-std::int16_t SendAttributeChanges(std::uint8_t wanted, ProcRecord* proc);
+// Sends the switches of the attributes that differ, updating attrBits.
+std::int16_t SwitchAttributes(std::uint8_t wanted, ProcRecord* proc);
+
+// Called for every character: nearly all change nothing, and cost one test.
+inline std::int16_t SendAttributeChanges(std::uint8_t wanted, ProcRecord* proc) {
+  if (((wanted ^ proc->attrBits) & kAttrAll) != 0) SwitchAttributes(wanted, proc);
+  return 0;
+}
