@@ -28,19 +28,6 @@ constexpr AttrSwitch kAllOrder[] = {
 
 }  // namespace
 
-std::int16_t AttrBitsFromBytes(std::uint8_t first, std::uint8_t second, std::uint8_t selector,
-                               std::uint8_t& bits) {
-  bits |= first & (kAttrUnderline | kAttrBold | kAttrItalic);
-  if (selector == 0) {
-    bits |= first & (kAttrSubscript | kAttrSuperscript);
-  } else {
-    // The second attribute byte stores the two script bits crossed over.
-    if (second & 0x02) bits |= kAttrSuperscript;
-    if (second & 0x04) bits |= kAttrSubscript;
-  }
-  return 0;
-}
-
 std::int16_t SendAllAttributes(ProcRecord* proc) {
   for (const AttrSwitch& a : kAllOrder)
     OutAttr(proc, a.hostAttribute, (proc->attrBits & a.bit) ? 1 : 0);

@@ -14,8 +14,19 @@ inline constexpr std::uint8_t kAttrSubscript = 8;     // host 11
 inline constexpr std::uint8_t kAttrSuperscript = 16;  // host 10
 inline constexpr std::uint8_t kAttrAll = 31;
 
-std::int16_t AttrBitsFromBytes(std::uint8_t first, std::uint8_t second, std::uint8_t selector,
-                               std::uint8_t& bits);
+// Taken for every character that has attribute bytes, so kept inline.
+inline std::int16_t AttrBitsFromBytes(std::uint8_t first, std::uint8_t second,
+                                      std::uint8_t selector, std::uint8_t& bits) {
+  bits |= first & (kAttrUnderline | kAttrBold | kAttrItalic);
+  if (selector == 0) {
+    bits |= first & (kAttrSubscript | kAttrSuperscript);
+  } else {
+    // The second attribute byte stores the two script bits crossed over.
+    if (second & 0x02) bits |= kAttrSuperscript;
+    if (second & 0x04) bits |= kAttrSubscript;
+  }
+  return 0;
+}
 std::int16_t SendAllAttributes(ProcRecord* proc);
 // Sends the switches of the attributes that differ, updating attrBits.
 std::int16_t SwitchAttributes(std::uint8_t wanted, ProcRecord* proc);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "convert/attributes.h"
+#include "convert/character_run.h"
 #include "convert/embedded_command.h"
 #include "convert/paragraph_frame.h"
 #include "convert/text_codes.h"
@@ -46,6 +47,29 @@ struct Layout6TextState {
     lastWasSpace = false;
   }
 };
+
+// Where the line already holds text and every attribute is off, sends the
+// run of ordinary characters that stands next in the block in hand.
+inline void TakeLayout6Run(FileBuffer* fb, const RunTable& table, Layout6TextState& s,
+                           ProcRecord* proc) {
+  if (s.blankSoFar) return;
+  auto styled = [](const std::uint8_t* p, std::ptrdiff_t left) -> RunCharacter {
+    if ((p[0] & 0x80) == 0 || left < 2) return {};
+    const std::uint8_t a1 = p[1];
+    std::uint8_t a2 = 0;
+    std::uint8_t size = 2;
+    if (a1 & 0x40) {
+      if (left < 3) return {};
+      a2 = p[2];
+      size = 3;
+    }
+    std::uint8_t bits = 0;
+    AttrBitsFromBytes(a1, a2, 1, bits);
+    return StyledRunCharacter(size, bits, (a1 & 0x08) ? p[0] : p[0] & 0x7F);
+  };
+  s.column = static_cast<std::int16_t>(s.column +
+                                       SendCharacterRun(fb, proc, table, styled, s.lastWasSpace));
+}
 
 // Handles a decoded character of a text line: leading spaces are counted, not
 // sent; a '*' may open a command; 255 goes out as a space but counts as text.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "convert/attributes.h"
+#include "convert/character_run.h"
 #include "convert/embedded_command.h"
 #include "convert/look_ahead.h"
 #include "convert/paragraph_frame.h"
@@ -44,6 +45,17 @@ constexpr std::array<std::uint8_t, 256> BuildLayout3Map() {
 
 constexpr std::array<std::uint8_t, 256> kLayout3Map = BuildLayout3Map();
 
+constexpr RunTable kRunLayouts12 = MakeRunTable(0x80, {kIgnored, kLineEnd, kDocumentEnd});
+
+constexpr RunTable BuildLayout3Run() {
+  RunTable table = MakeRunTable(0xC0, {kIgnored, kLineEnd, kDocumentEnd});
+  for (std::uint16_t& ch : table) {
+    if (ch != kNotInRun) ch = kLayout3Map[ch];
+  }
+  return table;
+}
+constexpr RunTable kRunLayout3 = BuildLayout3Run();
+
 // In layout 3 only bytes with both top bits set carry an attribute byte.
 constexpr bool CarriesAttribute(std::uint16_t byte, bool layout3) {
   return layout3 ? (byte & 0xC0) == 0xC0 : (byte & 0x80) != 0;
@@ -60,6 +72,17 @@ constexpr std::uint16_t Layout3Character(std::uint16_t byte, std::uint16_t attri
     default:
       return byte == 0xE0 ? byte : byte & 0x3F;
   }
+}
+
+// A character with its attribute byte, as a run reads it.
+RunCharacter StyledLayouts12(const std::uint8_t* p, std::ptrdiff_t left) {
+  if ((p[0] & 0x80) == 0 || left < 2) return {};
+  return StyledRunCharacter(2, p[1] & kAttrAll, p[0] & 0x7F);
+}
+
+RunCharacter StyledLayout3(const std::uint8_t* p, std::ptrdiff_t left) {
+  if ((p[0] & 0xC0) != 0xC0 || left < 2) return {};
+  return StyledRunCharacter(2, p[1] & 0x0F, kLayout3Map[Layout3Character(p[0], p[1])]);
 }
 
 }  // namespace
@@ -90,6 +113,12 @@ std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
   bool firstLineOfParagraph = true;
 
   for (;;) {
+    if (!blankSoFar) {
+      const std::int16_t sent =
+          layout3 ? SendCharacterRun(fb, proc, kRunLayout3, StyledLayout3, lastWasSpace)
+                  : SendCharacterRun(fb, proc, kRunLayouts12, StyledLayouts12, lastWasSpace);
+      column = static_cast<std::int16_t>(column + sent);
+    }
     const std::uint16_t byte = FetchByte(fb);
     if (byte == kIgnored) continue;
     // Text that stops before its end code ends the document all the same.

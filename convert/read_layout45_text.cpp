@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "convert/attributes.h"
+#include "convert/character_run.h"
 #include "convert/embedded_command.h"
 #include "convert/paragraph_frame.h"
 #include "convert/text_codes.h"
@@ -19,6 +20,16 @@ constexpr std::uint16_t kCodeSingle = 1;
 constexpr std::uint16_t kCodeDoubleHold = 2;
 constexpr std::uint16_t kCodeDouble = 3;
 constexpr std::uint16_t kIgnored = 12;
+constexpr RunTable kRun = MakeRunTable(0x80, {kCodeWrapped, kCodeSingle, kCodeDoubleHold,
+                                              kCodeDouble, kRecordStart, kIgnored, kDocumentEnd});
+
+// A character with its attribute byte, as a run reads it.
+RunCharacter StyledCharacter(const std::uint8_t* p, std::ptrdiff_t left) {
+  if ((p[0] & 0x80) == 0 || left < 2) return {};
+  // Bit 6 of the attribute byte keeps the top bit in the character.
+  const std::uint8_t attribute = p[1];
+  return StyledRunCharacter(2, attribute & kAttrAll, (attribute & 0x40) ? p[0] : p[0] & 0x7F);
+}
 
 // spacingState: 1 after line code 2, 2 while the rest of such a line is dropped.
 constexpr std::uint8_t kHolding = 1;
@@ -70,6 +81,11 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
 
     bool lineOpen = true;
     while (lineOpen) {
+      if (lineStartState == kInText && proc->spacingState < kDropping) {
+        bool lastWasSpace = false;  // this reader does not need it
+        column = static_cast<std::int16_t>(
+            column + SendCharacterRun(fb, proc, kRun, StyledCharacter, lastWasSpace));
+      }
       const std::uint16_t byte = FetchByte(fb);
       switch (byte) {
         case kCodeWrapped:

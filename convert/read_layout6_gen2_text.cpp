@@ -13,6 +13,7 @@
 namespace {
 constexpr std::uint16_t kSingleLineEnd = 12;
 constexpr std::uint16_t kDoubleLineEnd = 13;
+constexpr RunTable kRun = MakeRunTable(0x80, {kSingleLineEnd, kDoubleLineEnd, kDocumentEnd});
 }  // namespace
 
 std::int16_t LookAheadWrap6(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
@@ -42,6 +43,7 @@ std::int16_t ReadLayout6Gen2Text(FileBuffer* fb, ProcRecord* proc) {
   bool paragraphEnd = true;
 
   for (;;) {
+    TakeLayout6Run(fb, kRun, s, proc);
     const std::uint16_t byte = FetchByte(fb);
     if (byte == kSingleLineEnd || byte == kDoubleLineEnd) {
       OutSpacing(proc, byte == kSingleLineEnd ? VW_SPACING_SINGLE : VW_SPACING_DOUBLE);

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::uint16_t kLineEnd = 13;
+constexpr RunTable kRun = MakeRunTable(0x80, {kLineEnd, kDocumentEnd});
 
 constexpr std::uint16_t kFlagMore = 0x40;
 constexpr std::uint16_t kFlagText = 0x10;
@@ -98,6 +99,7 @@ std::int16_t ReadLayout6Gen3Text(FileBuffer* fb, ProcRecord* proc) {
     if (flagCount == 2 && (flag & kFlagParagraphEnd) != 0) paragraphEnd = true;
 
     for (;;) {
+      TakeLayout6Run(fb, kRun, s, proc);
       const std::uint16_t byte = FetchByte(fb);
       if (byte == kLineEnd) break;
       // The end of the data closes the document as its end code would.

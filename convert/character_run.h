@@ -1,0 +1,91 @@
+// Runs of ordinary characters sent straight from the block in hand: the
+// characters that follow one another on a line that already holds text,
+// each wanting the attributes the host already has, none of them a code or
+// a '*'. Such a character needs nothing but its OutChar.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "convert/text_codes.h"
+#include "input/file_buffer.h"
+#include "interface/output.h"
+
+// A character as a run reads it from the bytes in hand.
+struct RunCharacter {
+  std::uint8_t size;  // bytes it takes, its attribute bytes included; 0: it ends the run
+  std::uint8_t bits;  // the attribute bits it wants
+  std::uint16_t ch;   // the character (255 a hard space, sent as a space)
+};
+
+// For the bytes without attribute bytes: the character each stands for, or
+// kNotInRun.
+using RunTable = std::array<std::uint16_t, 256>;
+inline constexpr std::uint16_t kNotInRun = 0x100;
+
+// Bytes below `limit` stand for themselves, but for the codes given and '*'.
+constexpr RunTable MakeRunTable(int limit, std::initializer_list<std::uint8_t> codes) {
+  RunTable table{};
+  for (int b = 0; b < 256; ++b) table[b] = b < limit ? static_cast<std::uint16_t>(b) : kNotInRun;
+  for (std::uint8_t code : codes) table[code] = kNotInRun;
+  table[kStar] = kNotInRun;
+  return table;
+}
+
+// A character with attribute bytes joins a run unless it is a '*'.
+inline RunCharacter StyledRunCharacter(std::uint8_t size, std::uint8_t bits, std::uint16_t ch) {
+  return {static_cast<std::uint8_t>(ch == kStar ? 0 : size), bits, ch};
+}
+
+// Sends, one OutChar each, the characters of the run that stands next in
+// the block in hand, then moves the buffer past them at once. A byte that
+// the table gives a character is one by itself and wants every attribute
+// off; for any other, styled(p, left) reads the character with attribute
+// bytes at p, `left` bytes in hand from p on, or ends the run. Gives the
+// number of characters sent; lastWasSpace tells whether the last of them
+// was a space (it is left alone when none was sent).
+template <typename Styled>
+inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const RunTable& table,
+                                     Styled styled, bool& lastWasSpace) {
+  if (fb->remaining <= 0) return 0;
+  const std::uint8_t* const begin = fb->bufferData + fb->cursor;
+  const std::uint8_t* const end = begin + fb->remaining;
+  const OutCharFn out = SlotRoutine<OutCharFn>(proc, VW_OUT_CHAR);
+  const VwHostWord user1 = proc->user1;
+  const VwHostWord user2 = proc->user2;
+  const std::uint8_t have = proc->attrBits;
+  const std::uint8_t* p = begin;
+  std::int32_t count = 0;
+  std::uint16_t last = 0;
+  for (;;) {
+    if (have == 0) {
+      // The common case: plain text with every attribute off.
+      const std::uint8_t* const plain = p;
+      while (p != end) {
+        const std::uint16_t ch = table[*p];
+        if (ch == kNotInRun) break;
+        out(ch, user1, user2);
+        ++p;
+      }
+      if (p != plain) {
+        count += static_cast<std::int32_t>(p - plain);
+        last = table[p[-1]];
+      }
+    }
+    if (p == end || table[*p] != kNotInRun) break;
+    const RunCharacter c = styled(p, end - p);
+    if (c.size == 0 || c.bits != have) break;
+    out(c.ch == kHardSpace ? kSpace : c.ch, user1, user2);
+    last = c.ch;
+    p += c.size;
+    ++count;
+  }
+  if (count == 0) return 0;
+  lastWasSpace = last == kSpace;
+  const auto used = static_cast<std::int16_t>(p - begin);
+  fb->cursor += static_cast<std::uint32_t>(used);
+  fb->remaining = static_cast<std::int16_t>(fb->remaining - used);
+  return static_cast<std::int16_t>(count);
+}
