@@ -91,10 +91,10 @@ std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphE
                            ProcRecord* proc) {
   const bool layout3 = proc->layoutCode == kLayoutWritingAssistant;
   // The byte as read is judged, whatever its attribute byte says.
-  MeasureNextWord(fb, column, paragraphEnd, proc, [layout3](FileBuffer* in) -> std::uint16_t {
-    const std::uint16_t byte = FetchByte(in);
+  MeasureNextWord(fb, column, paragraphEnd, proc, [layout3](auto& in) -> std::uint16_t {
+    const std::uint16_t byte = in.Fetch();
     if (byte == kEndOfData || byte == kLineEnd || byte == kDocumentEnd) return kEndOfData;
-    if (CarriesAttribute(byte, layout3)) FetchByte(in);
+    if (CarriesAttribute(byte, layout3)) in.Fetch();
     return byte;
   });
   return 0;
