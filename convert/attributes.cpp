@@ -1,6 +1,8 @@
 // Attribute bits from the documents' attribute bytes, and their switches to the host.
 #include "convert/attributes.h"
 
+#include <bit>
+
 #include "interface/output.h"
 
 namespace {
@@ -35,13 +37,17 @@ std::int16_t SendAllAttributes(ProcRecord* proc) {
 }
 
 std::int16_t SwitchAttributes(std::uint8_t wanted, ProcRecord* proc) {
-  for (const AttrSwitch& a : kChangeOrder) {
-    bool have = (proc->attrBits & a.bit) != 0;
-    bool want = (wanted & a.bit) != 0;
-    if (have == want) continue;
+  // Only the attributes that differ are visited, in the order of kChangeOrder.
+  std::uint32_t differ = 0;
+  for (int i = 0; i < 5; ++i) {
+    if ((wanted ^ proc->attrBits) & kChangeOrder[i].bit) differ |= 1u << i;
+  }
+  while (differ != 0) {
+    const AttrSwitch& a = kChangeOrder[std::countr_zero(differ)];
+    differ &= differ - 1;
+    const bool want = (wanted & a.bit) != 0;
     // The record already holds the new state when the host hears of it.
-    proc->attrBits =
-        static_cast<std::uint8_t>(want ? proc->attrBits | a.bit : proc->attrBits & ~a.bit);
+    proc->attrBits = static_cast<std::uint8_t>(proc->attrBits ^ a.bit);
     OutAttr(proc, a.hostAttribute, want ? 1 : 0);
   }
   return 0;
