@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "convert/attributes.h"
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/output.h"
@@ -43,9 +44,10 @@ inline RunCharacter StyledRunCharacter(std::uint8_t size, std::uint8_t bits, std
 // the block in hand, then moves the buffer past them at once. A byte that
 // the table gives a character is one by itself and wants every attribute
 // off; for any other, styled(p, left) reads the character with attribute
-// bytes at p, `left` bytes in hand from p on, or ends the run. Gives the
-// number of characters sent; lastWasSpace tells whether the last of them
-// was a space (it is left alone when none was sent).
+// bytes at p, `left` bytes in hand from p on, or ends the run. A character
+// that wants other attributes has them switched first, as the readers
+// would. Gives the number of characters sent; lastWasSpace tells whether
+// the last of them was a space (it is left alone when none was sent).
 template <typename Styled>
 inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const RunTable& table,
                                      Styled styled, bool& lastWasSpace) {
@@ -55,12 +57,11 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
   const OutCharFn out = SlotRoutine<OutCharFn>(proc, VW_OUT_CHAR);
   const VwHostWord user1 = proc->user1;
   const VwHostWord user2 = proc->user2;
-  const std::uint8_t have = proc->attrBits;
   const std::uint8_t* p = begin;
   std::int32_t count = 0;
   std::uint16_t last = 0;
   for (;;) {
-    if (have == 0) {
+    if ((proc->attrBits & kAttrAll) == 0) {
       // The common case: plain text with every attribute off.
       const std::uint8_t* const plain = p;
       while (p != end) {
@@ -74,9 +75,13 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
         last = table[p[-1]];
       }
     }
-    if (p == end || table[*p] != kNotInRun) break;
-    const RunCharacter c = styled(p, end - p);
-    if (c.size == 0 || c.bits != have) break;
+    if (p == end) break;
+    RunCharacter c{1, 0, table[*p]};
+    if (c.ch == kNotInRun) {
+      c = styled(p, end - p);
+      if (c.size == 0) break;
+    }
+    SendAttributeChanges(c.bits, proc);
     out(c.ch == kHardSpace ? kSpace : c.ch, user1, user2);
     last = c.ch;
     p += c.size;
