@@ -1,7 +1,9 @@
 // Attribute bits from the documents' attribute bytes, and their switches to the host.
 #include "convert/attributes.h"
 
+#include <array>
 #include <bit>
+#include <iterator>
 
 #include "interface/output.h"
 
@@ -18,6 +20,19 @@ constexpr AttrSwitch kChangeOrder[] = {
     {kAttrBold, VW_ATTR_BOLD},           {kAttrSuperscript, VW_ATTR_SUPERSCRIPT},
     {kAttrSubscript, VW_ATTR_SUBSCRIPT},
 };
+
+// For each set of differing attribute bits, the same set as positions in
+// kChangeOrder.
+constexpr std::array<std::uint8_t, 32> BuildDifferInChangeOrder() {
+  std::array<std::uint8_t, 32> table{};
+  for (unsigned differ = 0; differ < 32; ++differ) {
+    for (unsigned i = 0; i < std::size(kChangeOrder); ++i) {
+      if (differ & kChangeOrder[i].bit) table[differ] |= static_cast<std::uint8_t>(1u << i);
+    }
+  }
+  return table;
+}
+constexpr std::array<std::uint8_t, 32> kDifferInChangeOrder = BuildDifferInChangeOrder();
 
 // The order in which the full state goes to the host at the start of a read.
 constexpr AttrSwitch kAllOrder[] = {
@@ -38,10 +53,7 @@ std::int16_t SendAllAttributes(ProcRecord* proc) {
 
 std::int16_t SwitchAttributes(std::uint8_t wanted, ProcRecord* proc) {
   // Only the attributes that differ are visited, in the order of kChangeOrder.
-  std::uint32_t differ = 0;
-  for (int i = 0; i < 5; ++i) {
-    if ((wanted ^ proc->attrBits) & kChangeOrder[i].bit) differ |= 1u << i;
-  }
+  std::uint32_t differ = kDifferInChangeOrder[(wanted ^ proc->attrBits) & kAttrAll];
   while (differ != 0) {
     const AttrSwitch& a = kChangeOrder[std::countr_zero(differ)];
     differ &= differ - 1;
