@@ -46,7 +46,11 @@ std::int16_t ReadCommandWord(FileBuffer* fb, char* word) {
   }
   word[length] = '\0';
   for (int code = 0; code < kCommandKeywordCount; ++code) {
-    if (std::strcmp(word, kCommandKeywords[code]) == 0) return static_cast<std::int16_t>(code + 1);
+    const char* keyword = kCommandKeywords[code];
+    // Most words differ from a keyword in their first letter.
+    if (keyword[0] == word[0] && std::strcmp(word, keyword) == 0) {
+      return static_cast<std::int16_t>(code + 1);
+    }
   }
   return kNone;
 }
