@@ -16,3 +16,12 @@ std::int16_t ReadCommandWord(FileBuffer* fb, char* word);
 // Called just after a '*'. 1: a command was sent and counted in column;
 // 0: no command, the reader stands just after the '*' again.
 std::int16_t ReadEmbeddedCommand(FileBuffer* fb, std::int16_t& column, ProcRecord* proc);
+
+// The readers' call: the command counts into a copy of the column, so that
+// their own count never has to leave a register.
+inline bool SendEmbeddedCommand(FileBuffer* fb, std::int16_t& column, ProcRecord* proc) {
+  std::int16_t counted = column;
+  const bool sent = ReadEmbeddedCommand(fb, counted, proc) != 0;
+  column = counted;
+  return sent;
+}

@@ -88,7 +88,7 @@ inline void TakeLayout6Character(FileBuffer* fb, std::uint16_t ch, Layout6TextSt
   }
   s.lastWasSpace = false;
   s.blankSoFar = false;
-  if (ch == kStar && ReadEmbeddedCommand(fb, s.column, proc) != 0) return;
+  if (ch == kStar && SendEmbeddedCommand(fb, s.column, proc)) return;
   OutChar(proc, ch == kHardSpace ? kSpace : ch);
   s.column = Increment(s.column);
 }

@@ -188,7 +188,7 @@ std::int16_t ReadLayout13Text(FileBuffer* fb, ProcRecord* proc) {
     }
     lastWasSpace = false;
     blankSoFar = false;
-    if (ch == kStar && ReadEmbeddedCommand(fb, column, proc) != 0) continue;
+    if (ch == kStar && SendEmbeddedCommand(fb, column, proc)) continue;
     OutChar(proc, ch);
     column = Increment(column);
   }

@@ -152,7 +152,7 @@ std::int16_t ReadLayout45Text(FileBuffer* fb, ProcRecord* proc) {
         column = Increment(column);
         continue;
       }
-      if (ch == kStar && ReadEmbeddedCommand(fb, column, proc) != 0) continue;
+      if (ch == kStar && SendEmbeddedCommand(fb, column, proc)) continue;
       OutChar(proc, ch);
       column = Increment(column);
     }
