@@ -57,11 +57,13 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
   const OutCharFn out = SlotRoutine<OutCharFn>(proc, VW_OUT_CHAR);
   const VwHostWord user1 = proc->user1;
   const VwHostWord user2 = proc->user2;
+  // Only SwitchAttributes changes attrBits while the run goes on.
+  std::uint8_t have = proc->attrBits & kAttrAll;
   const std::uint8_t* p = begin;
   std::int32_t count = 0;
   std::uint16_t last = 0;
   for (;;) {
-    if ((proc->attrBits & kAttrAll) == 0) {
+    if (have == 0) {
       // The common case: plain text with every attribute off.
       const std::uint8_t* const plain = p;
       while (p != end) {
@@ -81,7 +83,10 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
       c = styled(p, end - p);
       if (c.size == 0) break;
     }
-    SendAttributeChanges(c.bits, proc);
+    if (c.bits != have) {
+      SwitchAttributes(c.bits, proc);
+      have = proc->attrBits & kAttrAll;
+    }
     out(c.ch == kHardSpace ? kSpace : c.ch, user1, user2);
     last = c.ch;
     p += c.size;

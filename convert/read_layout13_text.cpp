@@ -80,9 +80,23 @@ RunCharacter StyledLayouts12(const std::uint8_t* p, std::ptrdiff_t left) {
   return StyledRunCharacter(2, p[1] & kAttrAll, p[0] & 0x7F);
 }
 
+// The characters of the bytes 0xC0 to 0xFF by bits 5-4 of their attribute
+// byte, remapped.
+constexpr std::array<std::array<std::uint8_t, 64>, 4> BuildLayout3Styled() {
+  std::array<std::array<std::uint8_t, 64>, 4> table{};
+  for (int kind = 0; kind < 4; ++kind) {
+    for (int b = 0; b < 64; ++b) {
+      const auto byte = static_cast<std::uint16_t>(0xC0 + b);
+      table[kind][b] = kLayout3Map[Layout3Character(byte, static_cast<std::uint16_t>(kind << 4))];
+    }
+  }
+  return table;
+}
+constexpr auto kLayout3Styled = BuildLayout3Styled();
+
 RunCharacter StyledLayout3(const std::uint8_t* p, std::ptrdiff_t left) {
   if ((p[0] & 0xC0) != 0xC0 || left < 2) return {};
-  return StyledRunCharacter(2, p[1] & 0x0F, kLayout3Map[Layout3Character(p[0], p[1])]);
+  return StyledRunCharacter(2, p[1] & 0x0F, kLayout3Styled[(p[1] >> 4) & 0x03][p[0] & 0x3F]);
 }
 
 }  // namespace
