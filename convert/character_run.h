@@ -1,7 +1,7 @@
 // Runs of ordinary characters sent straight from the block in hand: the
 // characters that follow one another on a line that already holds text,
-// each wanting the attributes the host already has, none of them a code or
-// a '*'. Such a character needs nothing but its OutChar.
+// none of them a code or a '*'. Such a character needs nothing but its
+// OutChar, and the attribute switches when it wants other attributes.
 #pragma once
 
 #include <array>

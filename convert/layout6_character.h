@@ -48,8 +48,8 @@ struct Layout6TextState {
   }
 };
 
-// Where the line already holds text and every attribute is off, sends the
-// run of ordinary characters that stands next in the block in hand.
+// Where the line already holds text, sends the run of ordinary characters
+// that stands next in the block in hand.
 inline void TakeLayout6Run(FileBuffer* fb, const RunTable& table, Layout6TextState& s,
                            ProcRecord* proc) {
   if (s.blankSoFar) return;
