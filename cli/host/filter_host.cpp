@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/header_damage.h"
 #include "host/host_file.h"
 #include "host/output_routines.h"
 
@@ -109,12 +110,15 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     return result;
   }
   result.signature = DetectSignature(prefix, got);
+  const HeaderDamage header = CheckHeader(result.signature, prefix, got, result.size);
+  result.warnings = header.faults;
   file.Connect();
 
   FilterOutput silent;
   OutputContext context;
   context.output = output != nullptr ? output : &silent;
   context.stopAtParagraphs = settings.stopAtParagraphs;
+  context.inputExhausted = &file.exhausted;
 
   FilterSession filter(settings.routines != nullptr ? *settings.routines : Routines(), &file.host);
   if (!filter.ready()) {
@@ -178,6 +182,9 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   if (result.status == HostStatus::Incomplete) {
     result.detail = context.calls == 0 ? "a read of the filter sent nothing"
                                        : "the filter stopped before the end of the document";
+    result.warnings.push_back(result.detail);
+  } else if (context.endedByExhaustion && !header.cut) {
+    result.warnings.push_back("the file ends before the document-end mark");
   }
   filter.Release();
   if (file.error != 0) {

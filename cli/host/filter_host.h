@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/filter_output.h"
 #include "identify/signature.h"
@@ -28,6 +29,9 @@ struct HostResult {
   FileIdInfo info{};
   std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> saveBlock{};  // as the open left it
   unsigned reads = 0;
+  // Damage found on the way: the file ends early, a header length points
+  // past it. The output is kept; the user is told.
+  std::vector<std::string> warnings;
 };
 
 struct HostSettings {

@@ -25,6 +25,7 @@ std::int32_t FdRead(HostFile* self, void* dest, std::uint32_t count, std::uint32
     if (got == 0) break;
     done += static_cast<std::uint32_t>(got);
   }
+  if (done == 0) file->exhausted = true;
   *bytesRead = done;
   return 0;
 }

@@ -20,7 +20,8 @@ struct FdFile {
 
   HostFile host{};
   int fd = -1;
-  int error = 0;  // errno of the first failed read or seek
+  int error = 0;           // errno of the first failed read or seek
+  bool exhausted = false;  // a read found no more bytes
 };
 
 // Reads what the identification bytes need, however short the file is;

@@ -50,7 +50,10 @@ std::int32_t OutputContext::Tab(const TabStopRecord* stop) {
 
 std::int32_t OutputContext::Break(std::int32_t kind, std::int32_t zero) {
   std::int32_t answer = kind == VW_BREAK_PARAGRAPH && stopAtParagraphs ? 1 : 0;
-  if (kind == VW_BREAK_DOCUMENT) documentEnded = true;
+  if (kind == VW_BREAK_DOCUMENT && !documentEnded) {
+    documentEnded = true;
+    endedByExhaustion = inputExhausted != nullptr && *inputExhausted;
+  }
   output->Break(kind, zero, answer);
   return answer;
 }

@@ -14,6 +14,11 @@ struct OutputContext {
   FilterOutput* output = nullptr;
   bool stopAtParagraphs = true;
   bool documentEnded = false;
+  // The host's flag that a read found no more bytes, and whether it was
+  // already up when the document-end mark came: the filter took the end of
+  // the file for the mark.
+  const bool* inputExhausted = nullptr;
+  bool endedByExhaustion = false;
   unsigned long calls = 0;    // in the current read
   unsigned long content = 0;  // calls that carry text or structure, in the current read
 
