@@ -8,6 +8,7 @@
 #include <charconv>
 #include <filesystem>
 #include <span>
+#include <tuple>
 
 namespace pfsconv {
 namespace {
@@ -52,13 +53,23 @@ const OptionSpec kOptions[] = {
        if (!s.explicitFormat) s.error = "unknown format '" + value + "'";
      }},
     {"output", 'o', "PATH", kConverting,
-     "the output file, or a directory for several inputs;\n"
-     "without it one document goes to standard output and\n"
-     "several are written beside their inputs",
+     "the output file, or the directory that several inputs,\n"
+     "a folder or a list need; without it one document goes\n"
+     "to standard output",
      [](ParseState& s, const std::string&, const std::string& value) {
        if (value.empty()) s.error = "empty output name";
        s.options.output = value;
      }},
+    {"beside", 0, "", kConverting, "write each output beside its input, instead of -o DIR",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.beside = true; }},
+    {"overwrite", 0, "", kConverting, "replace output files that are there already",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.overwrite = true; }},
+    {"skip-existing", 0, "", kConverting,
+     "leave output files that are there already, and convert\nonly the rest (to resume a batch)",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.skipExisting = true; }},
+    {"strict", 0, "", kConverting,
+     "files found in a folder that are no PFS documents fail\nthe run instead of being skipped",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.strict = true; }},
     {"encoding", 'e', "NAME", kConverting,
      "code page of the documents' characters (default CP437;\n"
      "any name iconv knows, such as CP850)",
@@ -209,9 +220,18 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
                        : "option '" + typed + "' applies only with --identify";
     return parsed;
   }
-  if (options.verbose && options.quiet) {
-    parsed.error = "--verbose and --quiet ask for opposite things; give one of them";
-    return parsed;
+  // Pairs that ask for opposite things.
+  const std::tuple<bool, std::string_view, std::string_view> contrary[] = {
+      {options.verbose && options.quiet, "--verbose", "--quiet"},
+      {options.overwrite && options.skipExisting, "--overwrite", "--skip-existing"},
+      {options.beside && !options.output.empty(), "--beside", "--output"},
+  };
+  for (const auto& [both, one, other] : contrary) {
+    if (both) {
+      parsed.error = std::string(one) + " and " + std::string(other) +
+                     " ask for opposite things; give one of them";
+      return parsed;
+    }
   }
 
   const FormatSpec* fromProgram = args.empty() ? nullptr : FormatFromProgram(args[0]);
@@ -258,8 +278,11 @@ std::string UsageText(std::string_view program) {
   }
   return text +
          "\n"
-         "Directories are walked recursively. Exit status: 0 when every file converted,\n"
-         "1 when any failed or was not recognised, 2 for wrong usage.\n";
+         "Folders are walked recursively; files in them that are no PFS documents are\n"
+         "skipped. Under -o DIR each folder keeps its tree, and outputs that are there\n"
+         "already are not replaced. Exit status: 0 when every document converted, 1 when\n"
+         "any failed (or, with --identify, was not recognised), 2 for wrong usage, 3 when\n"
+         "all converted but some with warnings of damage.\n";
 }
 
 }  // namespace pfsconv

@@ -16,11 +16,15 @@ struct Options {
   const FormatSpec* format = &DefaultFormat();
   std::string output;  // -o: a file, or a directory for several inputs
   std::string encoding = "CP437";
-  bool commands = false;  // keep command text and the spaces of blank lines
-  bool json = false;      // --identify as one JSON object a line
-  bool quiet = false;     // errors only: no summary, progress bar or warnings
-  bool verbose = false;   // a line for every file as it is done
-  unsigned jobs = 0;      // 0: one per core
+  bool commands = false;      // keep command text and the spaces of blank lines
+  bool json = false;          // --identify as one JSON object a line
+  bool quiet = false;         // errors only: no summary, progress bar or warnings
+  bool verbose = false;       // a line for every file as it is done
+  bool beside = false;        // several outputs beside their inputs, without -o DIR
+  bool overwrite = false;     // replace outputs that are there already
+  bool skipExisting = false;  // leave them, and their inputs, alone
+  bool strict = false;        // files found in a folder that are no documents fail
+  unsigned jobs = 0;          // 0: one per core
   std::vector<std::string> inputs;
   std::vector<std::string> filesFrom;  // --files-from lists, "-" for standard input
 };

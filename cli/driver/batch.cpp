@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -62,8 +63,7 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
   NoteStopSignals();
   std::vector<JobResult> results(jobs.size());
   std::vector<char> skipped(jobs.size(), 0);
-  std::size_t converted = 0;
-  std::size_t failed = 0;
+  std::map<Outcome, std::size_t> count;
   ProgressBar bar(jobs.size(), !options.quiet && jobs.size() > 4 && ::isatty(STDERR_FILENO));
   RunPool(
       jobs.size(), JobCount(options),
@@ -73,24 +73,29 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
           return;
         }
         results[i] = ConvertOne(jobs[i], options, codePage);
-        if (!results[i].ok && StopRequested()) skipped[i] = 1;  // dropped on the way out
+        if (!results[i].ok() && StopRequested()) skipped[i] = 1;  // dropped on the way out
       },
       [&](std::size_t i) {
         if (skipped[i] != 0) return;
-        if (results[i].ok) ++converted;
-        if (!results[i].ok) ++failed;
-        if (results[i].ok && options.quiet) {
-          // errors only
-        } else if (!results[i].message.empty()) {
-          bar.Clear();
-          Print(program, results[i].message);
-        } else if (options.verbose) {
-          Print(program, jobs[i].input.path + " -> " +
-                             (jobs[i].output.empty() ? "standard output" : jobs[i].output));
+        const JobResult& result = results[i];
+        ++count[result.outcome];
+        // Errors always; warnings unless --quiet; skips and successes with -v.
+        std::string line = result.message;
+        if (result.outcome == Outcome::Converted) {
+          line = jobs[i].input.path + " -> " +
+                 (jobs[i].output.empty() ? "standard output" : jobs[i].output);
         }
-        bar.Update(i + 1, failed);
+        const bool shown = result.outcome == Outcome::Failed ||
+                           (result.outcome == Outcome::ConvertedWithWarnings && !options.quiet) ||
+                           options.verbose;
+        if (shown && !line.empty()) {
+          bar.Clear();
+          Print(program, line);
+        }
+        bar.Update(i + 1, count[Outcome::Failed]);
       });
   bar.Clear();
+  const std::size_t converted = count[Outcome::Converted] + count[Outcome::ConvertedWithWarnings];
   if (int signal = StopSignal(); signal != 0) {
     std::fprintf(stderr, "%s: stopped by %s; converted %zu of %zu files\n", program.c_str(),
                  strsignal(signal), converted, jobs.size());
@@ -100,12 +105,21 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
     return 1;
   }
   if (jobs.size() > 1 && !options.quiet) {
-    std::fprintf(stderr, "%s: converted %zu of %zu files", program.c_str(), jobs.size() - failed,
-                 jobs.size());
-    if (failed != 0) std::fprintf(stderr, "; %zu failed", failed);
-    std::fputc('\n', stderr);
+    std::string summary = std::to_string(jobs.size()) +
+                          " files: " + std::to_string(count[Outcome::Converted]) + " converted";
+    const std::pair<Outcome, const char*> parts[] = {
+        {Outcome::ConvertedWithWarnings, " converted with warnings"},
+        {Outcome::SkippedNotPfs, " skipped as not PFS documents"},
+        {Outcome::SkippedExisting, " skipped as converted already"},
+        {Outcome::Failed, " failed"},
+    };
+    for (const auto& [outcome, words] : parts) {
+      if (count[outcome] != 0) summary += ", " + std::to_string(count[outcome]) + words;
+    }
+    Print(program, summary);
   }
-  return failed == 0 ? 0 : 1;
+  if (count[Outcome::Failed] != 0) return 1;
+  return count[Outcome::ConvertedWithWarnings] != 0 ? kExitWarnings : 0;
 }
 
 int RunIdentify(const Options& options, const std::string& program) {

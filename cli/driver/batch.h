@@ -9,6 +9,9 @@
 
 namespace pfsconv {
 
+// Every document converted, but some with damage found on the way.
+inline constexpr int kExitWarnings = 3;
+
 int RunConvert(const Options& options, const CodePage& codePage, const std::string& program);
 int RunIdentify(const Options& options, const std::string& program);
 

@@ -22,7 +22,6 @@ std::string HostError(const std::string& path, const HostResult& r) {
     case HostStatus::IoError:
       return path + ": I/O error: " + r.detail;
     case HostStatus::Incomplete:
-      return path + ": warning: " + r.detail + "; the output holds the text before that point";
     case HostStatus::Converted:
       break;
   }
@@ -52,9 +51,28 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
         path + ": cannot write " + job.output + ": " + job.clash + " has the same output name";
     return result;
   }
+  // An output whose name the converter chose is there already: from an
+  // earlier run, or the user's own file.
+  std::error_code ec;
+  if (!job.named && !options.overwrite && !job.output.empty() &&
+      std::filesystem::exists(std::filesystem::symlink_status(job.output, ec))) {
+    if (options.skipExisting) {
+      result.outcome = Outcome::SkippedExisting;
+      result.message = path + ": skipped: " + job.output + " is there already";
+      return result;
+    }
+    result.message = path + ": " + job.output +
+                     " is there already; give --overwrite to replace it, or --skip-existing";
+    return result;
+  }
   std::unique_ptr<Writer> writer = options.format->make(
       {codePage, options.commands, std::filesystem::path(path).stem().string()});
   HostResult host = RunFilter(path, &writer->calls(), HostSettings{});
+  if (host.status == HostStatus::NotPfs && job.input.walked && !options.strict) {
+    result.outcome = Outcome::SkippedNotPfs;
+    result.message = path + ": skipped: not a PFS document";
+    return result;
+  }
   if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
     result.message = HostError(path, host);
     return result;
@@ -78,8 +96,14 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
                      (error.empty() ? "" : ": " + error);
     return result;
   }
-  result.ok = true;
-  if (host.status == HostStatus::Incomplete) result.message = HostError(path, host);
+  result.outcome = Outcome::Converted;
+  if (!host.warnings.empty()) {
+    result.outcome = Outcome::ConvertedWithWarnings;
+    result.warnings = host.warnings;
+    result.message = path + ": warning:";
+    for (const std::string& warning : host.warnings) result.message += " " + warning + ";";
+    result.message += " the output holds what could be read";
+  }
   return result;
 }
 

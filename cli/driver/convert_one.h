@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "driver/plan.h"
 #include "model/code_page.h"
@@ -9,9 +10,22 @@
 
 namespace pfsconv {
 
+enum class Outcome {
+  Failed,
+  Converted,
+  ConvertedWithWarnings,  // damage found; the output holds what could be read
+  SkippedNotPfs,          // found in a folder, and no document
+  SkippedExisting,        // --skip-existing, and the output is there
+};
+
 struct JobResult {
-  bool ok = false;
-  std::string message;  // an error, or a warning when ok
+  Outcome outcome = Outcome::Failed;
+  std::string message;                // an error, a warning or why it was skipped
+  std::vector<std::string> warnings;  // each fault found, for the reports
+
+  bool ok() const {
+    return outcome == Outcome::Converted || outcome == Outcome::ConvertedWithWarnings;
+  }
 };
 
 JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage);

@@ -16,7 +16,7 @@ namespace {
 void AddPath(const std::string& path, std::vector<Input>& inputs, const std::string& skip) {
   std::error_code ec;
   if (!fs::is_directory(path, ec)) {
-    inputs.push_back({path, fs::path(path).filename().string(), false});
+    inputs.push_back({path, fs::path(path).filename().string(), false, {}, path});
     return;
   }
   std::error_code skipEc;
@@ -41,10 +41,11 @@ void AddPath(const std::string& path, std::vector<Input>& inputs, const std::str
       }
       if (!it->is_regular_file(entryEc)) continue;
       if (entry.filename().string().rfind(".pfsconv-", 0) == 0) continue;  // our temp files
-      found.push_back({entry.string(), entry.lexically_relative(path).string(), true});
+      found.push_back({entry.string(), entry.lexically_relative(path).string(), true, {}, path});
     }
     if (ec) {
-      unreadable.push_back({dir.string(), {}, false, "cannot read the directory: " + ec.message()});
+      unreadable.push_back(
+          {dir.string(), {}, true, "cannot read the directory: " + ec.message(), path});
       ec.clear();
     }
   }

@@ -11,9 +11,10 @@ namespace pfsconv {
 
 struct Input {
   std::string path;
-  std::string relative;    // the name under -o DIR: relative to a walked directory
-  bool walked = false;     // found by walking a directory
-  std::string error = {};  // set when the walk of this directory failed here
+  std::string relative;       // relative to the walked directory; the file's name if none
+  bool walked = false;        // found by walking a directory
+  std::string error = {};     // set when the walk of this directory failed here
+  std::string argument = {};  // the argument or list line that named it
 };
 
 // Arguments and --files-from lists in order, directories walked recursively

@@ -7,22 +7,61 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "formats/format_table.h"
 
 namespace fs = std::filesystem;
 
 namespace pfsconv {
+namespace {
+
+const std::string& ArgumentOf(const Input& in) {
+  return in.argument.empty() ? in.path : in.argument;
+}
+
+// The name an argument's outputs take under -o DIR: its last component, the
+// folder's own name for "." or "disk1/".
+fs::path TopName(const std::string& argument) {
+  fs::path path = fs::path(argument).lexically_normal();
+  if (!path.empty() && path.filename().empty()) path = path.parent_path();
+  fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") {
+    std::error_code ec;
+    name = fs::weakly_canonical(fs::absolute(path), ec).filename();
+  }
+  return name.empty() ? fs::path("root") : name;
+}
+
+// For arguments whose names meet: the argument's own path, kept below -o DIR
+// (without its root and its "..").
+fs::path PathName(const std::string& argument) {
+  fs::path out;
+  for (const fs::path& part : fs::path(argument).lexically_normal().relative_path()) {
+    if (part != ".." && part != "." && !part.empty()) out /= part;
+  }
+  return out.empty() ? TopName(argument) : out;
+}
+
+}  // namespace
 
 bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vector<Job>& jobs,
               std::string& error) {
   const std::string extension(options.format->extension);
-  bool walked =
+  const bool fromFolder =
       std::any_of(inputs.begin(), inputs.end(), [](const Input& in) { return in.walked; });
+  // What the user asked, not what the folders hold, makes a batch: one
+  // document in a folder goes where many would.
+  const bool batch =
+      options.inputs.size() > 1 || !options.filesFrom.empty() || fromFolder || inputs.size() > 1;
   std::error_code ec;
-  bool toDir =
-      !options.output.empty() && (fs::is_directory(options.output, ec) ||
-                                  options.output.back() == '/' || inputs.size() > 1 || walked);
+  if (batch && options.output.empty() && !options.beside) {
+    error = std::string(fromFolder ? "a folder needs" : "several inputs need") +
+            " -o DIR for the outputs, or --beside to write each beside its input";
+    return false;
+  }
+  const bool toDir = !options.output.empty() && (batch || fs::is_directory(options.output, ec) ||
+                                                 options.output.back() == '/');
   if (toDir && fs::exists(options.output, ec) && !fs::is_directory(options.output, ec)) {
     error = "-o " + options.output + " is not a directory, and there are several inputs";
     return false;
@@ -36,12 +75,23 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
             "create it)";
     return false;
   }
-  if (!toDir && options.output.empty() && inputs.size() == 1 && options.format->binary &&
-      ::isatty(STDOUT_FILENO)) {
+  const bool toStdout = options.output.empty() && !options.beside;
+  if (toStdout && options.format->binary && ::isatty(STDOUT_FILENO)) {
     error = "not writing " + std::string(options.format->name) +
             " to a terminal; give -o FILE or redirect standard output";
     return false;
   }
+  // Under -o DIR each argument's outputs go below its name; arguments whose
+  // names meet (a/doc.pfs and b/doc.pfs, disk1/docs and disk2/docs) keep
+  // their relative paths instead.
+  std::map<fs::path, std::set<std::string>> argumentsByName;
+  for (const Input& in : inputs) argumentsByName[TopName(ArgumentOf(in))].insert(ArgumentOf(in));
+  auto placeOf = [&](const Input& in) {
+    const std::string& argument = ArgumentOf(in);
+    fs::path top = TopName(argument);
+    if (argumentsByName[top].size() > 1) top = PathName(argument);
+    return in.walked ? top / in.relative : top;
+  };
   // Every input by its device and inode, so that no output overwrites one,
   // whatever path names it.
   std::map<std::pair<dev_t, ino_t>, std::string> inputFiles;
@@ -54,7 +104,7 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   // names differ only in their extension (LETTER.1 and LETTER.2, a.pfs and
   // a.txt) keep it before the new one, so that none of them is lost.
   auto outputFor = [&](const Input& in, bool keepExtension) {
-    fs::path name = toDir ? fs::path(in.relative) : fs::path(in.path);
+    fs::path name = toDir ? placeOf(in) : fs::path(in.path);
     if (keepExtension) {
       name += extension;
     } else {
@@ -62,14 +112,14 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     }
     return toDir ? (fs::path(options.output) / name).lexically_normal().string() : name.string();
   };
-  const bool eachNamed = toDir || (options.output.empty() && inputs.size() > 1);
+  const bool eachNamed = toDir || options.beside;
   std::map<std::string, std::size_t> plain;
   if (eachNamed) {
     for (const Input& in : inputs) ++plain[outputFor(in, false)];
   }
   std::map<std::string, std::size_t> byOutput;
   for (const Input& in : inputs) {
-    Job job{in, {}, {}, {}};
+    Job job{in, {}, {}, {}, !eachNamed};
     if (eachNamed) {
       job.output = outputFor(in, false);
       if (plain[job.output] > 1) job.output = outputFor(in, true);

@@ -21,11 +21,13 @@ namespace {
 using testing::ScratchDir;
 using testing::WriteDocument;
 
+// `output` is -o's value, or "--beside".
 std::vector<Job> Plan(const std::string& output, const std::vector<Input>& inputs,
                       std::string* error = nullptr) {
   Options options;
   options.format = FindFormat("html");
-  options.output = output;
+  options.beside = output == "--beside";
+  options.output = options.beside ? "" : output;
   std::vector<Job> jobs;
   std::string why;
   bool ok = PlanJobs(options, inputs, jobs, why);
@@ -66,20 +68,55 @@ TEST(CollectInputs, WalksFoldersButNotTheOutputsOrALoop) {
 }
 
 TEST(PlanJobs, WhereEachOutputGoes) {
-  Input a{"docs/a.pfs", "a.pfs", false};
-  Input b{"other/b", "b", false};
-  Input walked{"tree/sub/c.pfs", "sub/c.pfs", true};
-
-  EXPECT_EQ(Plan("", {a})[0].output, "");  // standard output
-  EXPECT_EQ(Plan("x.html", {a})[0].output, "x.html");
-  auto beside = Plan("", {a, b});
-  EXPECT_EQ(beside[0].output, "docs/a.html");
-  EXPECT_EQ(beside[1].output, "other/b.html");
-  auto into = Plan("out", {a, b});
-  EXPECT_EQ(into[0].output, "out/a.html");
-  EXPECT_EQ(into[1].output, "out/b.html");
-  EXPECT_EQ(Plan("out/", {a})[0].output, "out/a.html");
-  EXPECT_EQ(Plan("out", {walked})[0].output, "out/sub/c.html");
+  const Input a{"docs/a.pfs", "a.pfs", false};
+  const Input b{"other/b", "b", false};
+  struct Case {
+    std::string output;
+    std::vector<Input> inputs;
+    std::vector<std::string> outputs;  // empty: refused
+  };
+  const Case cases[] = {
+      {"", {a}, {""}},  // standard output
+      {"x.html", {a}, {"x.html"}},
+      {"out/", {a}, {"out/a.html"}},
+      {"--beside", {a}, {"docs/a.html"}},
+      {"--beside", {a, b}, {"docs/a.html", "other/b.html"}},
+      {"out", {a, b}, {"out/a.html", "out/b.html"}},
+      // Several inputs, or a folder even of one document, never go to
+      // standard output or beside the inputs unasked.
+      {"", {a, b}, {}},
+      {"", {{"tree/c.pfs", "c.pfs", true, {}, "tree"}}, {}},
+      // A folder keeps its own name and its tree below -o DIR.
+      {"out", {{"tree/sub/c.pfs", "sub/c.pfs", true, {}, "tree/"}}, {"out/tree/sub/c.html"}},
+      // Equal names in two folders, and folders of one name, do not meet.
+      {"out",
+       {{"disk1/LETTER.PFS", "LETTER.PFS", true, {}, "disk1"},
+        {"disk2/LETTER.PFS", "LETTER.PFS", true, {}, "disk2/"}},
+       {"out/disk1/LETTER.html", "out/disk2/LETTER.html"}},
+      {"out",
+       {{"1/docs/a.pfs", "a.pfs", true, {}, "1/docs"},
+        {"2/docs/a.pfs", "a.pfs", true, {}, "2/docs"}},
+       {"out/1/docs/a.html", "out/2/docs/a.html"}},
+      // Two files of one name keep their relative folders, without "..".
+      {"out",
+       {{"a/doc.pfs", "doc.pfs", false}, {"../b/doc.pfs", "doc.pfs", false}, b},
+       {"out/a/doc.html", "out/b/doc.html", "out/b.html"}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto jobs = Plan(c.output, c.inputs, &error);
+    SCOPED_TRACE("-o '" + c.output + "', first input " + c.inputs[0].path);
+    if (c.outputs.empty()) {
+      EXPECT_NE(error.find("-o DIR for the outputs, or --beside"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(jobs.size(), c.outputs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      EXPECT_EQ(jobs[i].output, c.outputs[i]);
+      EXPECT_EQ(jobs[i].clash, "");
+    }
+  }
 }
 
 TEST(PlanJobs, NamesThatDifferInTheExtensionKeepIt) {
@@ -101,13 +138,13 @@ TEST(PlanJobs, NamesThatDifferInTheExtensionKeepIt) {
        {"out/a.pfs.html", "out/a.html", "out/b.html"},
        {"", "", ""}},
       // Beside the inputs likewise.
-      {"",
+      {"--beside",
        {{"d/a.pfs", "a.pfs", false}, {"d/a.txt", "a.txt", false}},
        {"d/a.pfs.html", "d/a.txt.html"},
        {"", ""}},
-      // The same name from two folders, or a file given twice, still meets.
+      // A file given twice still meets itself.
       {"out",
-       {{"x/a.pfs", "a.pfs", false}, {"y/a.pfs", "a.pfs", false}},
+       {{"x/a.pfs", "a.pfs", false}, {"x/a.pfs", "a.pfs", false}},
        {"out/a.pfs.html", "out/a.pfs.html"},
        {"", "x/a.pfs"}},
   };
@@ -131,14 +168,14 @@ TEST(PlanJobs, AnOutputThatIsAnotherInputIsRefused) {
 
   // Into a folder where a link to an input has the output's name, and beside
   // the inputs where a hard link to one has it: a.pfs must not write over it.
-  for (const std::string& output : {dir.path() + "/out", std::string()}) {
+  for (const std::string& output : {dir.path() + "/out", std::string("--beside")}) {
     auto jobs = Plan(output, {{doc, "a.pfs", false}, {page, "page.html", false}});
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].overwrites, page) << "-o '" << output << "'";
-    EXPECT_EQ(jobs[1].overwrites, output.empty() ? page : "") << "-o '" << output << "'";
+    EXPECT_EQ(jobs[1].overwrites, output == "--beside" ? page : "") << "-o '" << output << "'";
   }
   // An output that is no input is free.
-  auto alone = Plan("", {{doc, "a.pfs", false}, {dir.Write("b.pfs", "y"), "b.pfs", false}});
+  auto alone = Plan("--beside", {{doc, "a.pfs", false}, {dir.Write("b.pfs", "y"), "b.pfs", false}});
   EXPECT_EQ(alone[0].overwrites, "");
   EXPECT_EQ(alone[1].overwrites, "");
 }
@@ -204,26 +241,26 @@ TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
   std::string other = dir.Write("other.txt", "an input too");
 
   JobResult same = ConvertOne(Job{{doc, "doc.txt", false}, doc, "", ""}, options, *page);
-  EXPECT_FALSE(same.ok);
+  EXPECT_FALSE(same.ok());
   EXPECT_NE(same.message.find("it is the input file"), std::string::npos) << same.message;
   EXPECT_EQ(Slurp(doc), before);
 
   Job overOther{{doc, "doc.txt", false}, other, "", other};
   JobResult refusedOver = ConvertOne(overOther, options, *page);
-  EXPECT_FALSE(refusedOver.ok);
+  EXPECT_FALSE(refusedOver.ok());
   EXPECT_EQ(refusedOver.message,
             doc + ": cannot write " + other + ": it is the input file " + other);
   EXPECT_EQ(Slurp(other), "an input too");
 
   std::string target = dir.path() + "/out/doc.text";
   JobResult ok = ConvertOne(Job{{doc, "doc.txt", false}, target, "", ""}, options, *page);
-  ASSERT_TRUE(ok.ok) << ok.message;
+  ASSERT_TRUE(ok.ok()) << ok.message;
   EXPECT_EQ(Slurp(target), "Hello.\n");
 
   std::string junk = dir.Write("junk", "not a document");
   JobResult refused =
       ConvertOne(Job{{junk, "junk", false}, dir.path() + "/junk.txt", "", ""}, options, *page);
-  EXPECT_FALSE(refused.ok);
+  EXPECT_FALSE(refused.ok());
   EXPECT_EQ(refused.message, junk + ": not a PFS document");
   // Nothing is left behind: neither the output nor a temporary file.
   std::size_t entries = 0;
@@ -232,6 +269,74 @@ TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
     ++entries;
   }
   EXPECT_EQ(entries, 4u);  // doc.txt, other.txt, junk, out/
+}
+
+}  // namespace
+}  // namespace pfsconv
+
+namespace pfsconv {
+namespace {
+
+// What becomes of a document, a file that is none, and an output that is
+// there already, by where the file came from and what the options ask.
+TEST(ConvertOne, SkipsFilesFoundInFoldersAndLeavesOutputsThatAreThere) {
+  ScratchDir dir;
+  std::string error;
+  auto page = CodePage::Load("CP437", error);
+  ASSERT_TRUE(page.has_value());
+  const std::string doc = dir.Write("doc.pfs", WriteDocument(2, "", "", "\rHello.\r\x0e"));
+  const std::string cut = dir.Write("cut.pfs", WriteDocument(2, "", "", "\rHello, and"));
+  const std::string junk = dir.Write("junk", "not a document");
+  const std::string there = dir.Write("there.txt", "kept");
+  struct Case {
+    std::string input;
+    bool walked;
+    std::string output;
+    bool named, strict, overwrite, skipExisting;
+    Outcome outcome;
+    std::string message;
+  };
+  const std::string fresh = dir.path() + "/fresh.txt";
+  const Case cases[] = {
+      {junk, true, fresh, false, false, false, false, Outcome::SkippedNotPfs,
+       junk + ": skipped: not a PFS document"},
+      {junk, true, fresh, false, true, false, false, Outcome::Failed,
+       junk + ": not a PFS document"},
+      {junk, false, fresh, false, false, false, false, Outcome::Failed,
+       junk + ": not a PFS document"},
+      {doc, false, there, false, false, false, false, Outcome::Failed,
+       doc + ": " + there +
+           " is there already; give --overwrite to replace it, or --skip-existing"},
+      {doc, false, there, false, false, false, true, Outcome::SkippedExisting,
+       doc + ": skipped: " + there + " is there already"},
+      {cut, false, fresh, false, false, false, false, Outcome::ConvertedWithWarnings,
+       cut + ": warning: the file ends before the document-end mark; the output holds what could "
+             "be read"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.format = FindFormat("text");
+    options.strict = c.strict;
+    options.overwrite = c.overwrite;
+    options.skipExisting = c.skipExisting;
+    JobResult result =
+        ConvertOne(Job{{c.input, "x", c.walked}, c.output, "", "", c.named}, options, *page);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.message, c.message);
+    std::filesystem::remove(fresh);
+  }
+  EXPECT_EQ(Slurp(there), "kept");
+  // Asked to, or named by -o FILE, it is replaced.
+  for (bool named : {false, true}) {
+    Options options;
+    options.format = FindFormat("text");
+    options.overwrite = !named;
+    JobResult result = ConvertOne(Job{{doc, "x", false}, there, "", "", named}, options, *page);
+    EXPECT_EQ(result.outcome, Outcome::Converted) << result.message;
+    EXPECT_EQ(Slurp(there), "Hello.\n");
+    dir.Write("there.txt", "kept");
+  }
 }
 
 }  // namespace

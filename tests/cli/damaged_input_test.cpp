@@ -78,7 +78,7 @@ TEST(DamagedInput, EveryFormatEndsWithAnOutputOrAMessage) {
         std::string output = dir.path() + "/out/" + name + std::string(format.extension);
         JobResult result = ConvertOne(Job{{input, name, false}, output, "", ""}, options, *page);
         SCOPED_TRACE(name + " as " + std::string(format.name));
-        if (!result.ok) {
+        if (!result.ok()) {
           EXPECT_EQ(result.message.rfind(input + ": ", 0), 0u) << result.message;
           EXPECT_FALSE(fs::exists(output));
           continue;

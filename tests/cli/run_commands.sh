@@ -126,7 +126,7 @@ find out -type f | sort >"$work/listing"
 compare "cases/batch-listing" "$work/listing"
 for doc in "${documents[@]}"; do
   base=$(basename "$doc")
-  expect "batch output of $base" cmp -s "out/${base%.*}.txt" "$golden/$base.text"
+  expect "batch output of $base" cmp -s "out/docs/${base%.*}.txt" "$golden/$base.text"
 done
 expect "batch leaves no temporary file" bash -c "! find out -name '.pfsconv-*' | grep -q ."
 
@@ -136,7 +136,7 @@ expect "batch leaves no temporary file" bash -c "! find out -name '.pfsconv-*' |
 mkdir -p tree/memos tree/junk
 cp docs/letter.pfs tree/memos/
 cp docs/notes.txt tree/junk/
-run_case tree-into-itself bash -c "'$pfsconv' -o tree/out tree; '$pfsconv' -o tree/out tree;
+run_case tree-into-itself bash -c "'$pfsconv' -o tree/out tree; '$pfsconv' --skip-e -o tree/out tree;
   s=\$?; find tree/out | sort; exit \$s"
 
 # A folder that cannot be read is named, and the rest of the walk goes on.
@@ -189,7 +189,7 @@ expect "input left unchanged" cmp -s letter.txt docs/letter.pfs
 mkdir pair
 cp docs/letter.pfs pair/
 echo "notes kept by hand" >pair/letter.txt
-run_case never-over-another-input bash -c "'$pfsconv' pair; s=\$?; ls pair; exit \$s"
+run_case never-over-another-input bash -c "'$pfsconv' --beside pair; s=\$?; ls pair; exit \$s"
 expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.txt
 run_case help "$pfsconv" --help
 run_case version "$pfsconv" --version
@@ -221,7 +221,7 @@ for attempt in 1 2 3; do
       grep -qx "pfsconv: stopped by Terminated; converted $written of 2000 files" "$work/stopped.err"
     [[ $(wc -l <"$work/stopped.err") -eq 1 ]] || cat "$work/stopped.err"
     expect "stopped batch $attempt leaves whole outputs" \
-      bash -c "for f in stopped-out/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
+      bash -c "for f in stopped-out/stopped/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
   fi
 done
 expect "a batch was stopped part of the way ($interrupted of 3)" [ $interrupted -gt 0 ]

@@ -116,7 +116,10 @@ def write_script(path, body):
 
 
 def pfsconv_output(pfsconv, source, to, target):
-    subprocess.run([pfsconv, "-q", "-t", to, "-o", target, "--", source], check=True)
+    # 3: converted, with a warning of damage (the damaged document's)
+    status = subprocess.run([pfsconv, "-q", "-t", to, "-o", target, "--", source]).returncode
+    if status not in (0, 3):
+        raise subprocess.CalledProcessError(status, pfsconv)
 
 
 def not_pfs_files():
