@@ -5,6 +5,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <span>
@@ -50,7 +51,9 @@ const OptionSpec kOptions[] = {
     {"to", 't', "FORMAT", kConverting, "{formats};\nwithout it, the extension of -o FILE decides",
      [](ParseState& s, const std::string&, const std::string& value) {
        s.explicitFormat = FindFormat(value);
-       if (!s.explicitFormat) s.error = "unknown format '" + value + "'";
+       if (!s.explicitFormat) {
+         s.error = "unknown format '" + value + "'; the formats are " + ListFormats(false);
+       }
      }},
     {"output", 'o', "PATH", kConverting,
      "the output file, or the directory that several inputs,\n"
@@ -99,6 +102,8 @@ const OptionSpec kOptions[] = {
      [](ParseState& s, const std::string&, const std::string& value) {
        s.options.filesFrom.push_back(value);
      }},
+    {"null", '0', "", kBoth, "in --files-from lists, names end in NUL bytes, not line ends",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.nullSeparated = true; }},
     {"verbose", 'v', "", kConverting, "name each file and its output as it is done",
      [](ParseState& s, const std::string&, const std::string&) { s.options.verbose = true; }},
     {"quiet", 'q', "", kBoth, "errors only: no progress bar, warnings or summary",
@@ -171,11 +176,6 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
     if (c == -1) break;
     const std::string current = at < argc ? args[static_cast<std::size_t>(at)] : std::string();
     if (c == 1) {
-      if (std::string_view(optarg) == "-") {
-        state.error =
-            "documents are read from files; use --files-from - for a list on standard input";
-        break;
-      }
       options.inputs.emplace_back(optarg);
       continue;
     }
@@ -220,6 +220,17 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
                        : "option '" + typed + "' applies only with --identify";
     return parsed;
   }
+  const bool fromStdin =
+      std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end();
+  if (fromStdin && (options.inputs.size() > 1 || !options.filesFrom.empty() || options.beside)) {
+    parsed.error =
+        "'-' reads one document from standard input; it takes no other input and no --beside";
+    return parsed;
+  }
+  if (options.nullSeparated && options.filesFrom.empty()) {
+    parsed.error = "-0 (--null) applies only with --files-from";
+    return parsed;
+  }
   // Pairs that ask for opposite things.
   const std::tuple<bool, std::string_view, std::string_view> contrary[] = {
       {options.verbose && options.quiet, "--verbose", "--quiet"},
@@ -237,6 +248,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   const FormatSpec* fromProgram = args.empty() ? nullptr : FormatFromProgram(args[0]);
   const FormatSpec* fromOutput =
       options.output.empty() ? nullptr : FormatFromExtension(options.output);
+  options.formatGiven = state.explicitFormat != nullptr || fromProgram != nullptr;
   for (const FormatSpec* format :
        {state.explicitFormat, fromOutput, fromProgram, &DefaultFormat()}) {
     if (format != nullptr) {
@@ -251,14 +263,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
 std::string UsageText(std::string_view program) {
   std::string name = std::filesystem::path(program).filename().string();
   if (name.empty()) name = "pfsconv";
-  // "text (default), odt, ... or trace", from the format table.
-  std::string formats;
-  std::span<const FormatSpec> all = Formats();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    formats += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";
-    formats += all[i].name;
-    if (&all[i] == &DefaultFormat()) formats += " (default)";
-  }
+  const std::string formats = ListFormats(false);
   constexpr std::size_t kHelpColumn = 24;
   std::string text = "Usage: " + name +
                      " [OPTIONS] FILE...\n"

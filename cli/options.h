@@ -14,19 +14,21 @@ enum class Mode { Convert, Identify, Help, Version };
 struct Options {
   Mode mode = Mode::Convert;
   const FormatSpec* format = &DefaultFormat();
-  std::string output;  // -o: a file, or a directory for several inputs
+  std::string output;  // -o: a file, "-" for standard output, or a directory
   std::string encoding = "CP437";
-  bool commands = false;      // keep command text and the spaces of blank lines
-  bool json = false;          // --identify as one JSON object a line
-  bool quiet = false;         // errors only: no summary, progress bar or warnings
-  bool verbose = false;       // a line for every file as it is done
-  bool beside = false;        // several outputs beside their inputs, without -o DIR
-  bool overwrite = false;     // replace outputs that are there already
-  bool skipExisting = false;  // leave them, and their inputs, alone
-  bool strict = false;        // files found in a folder that are no documents fail
-  unsigned jobs = 0;          // 0: one per core
-  std::vector<std::string> inputs;
+  bool commands = false;               // keep command text and the spaces of blank lines
+  bool json = false;                   // --identify as one JSON object a line
+  bool quiet = false;                  // errors only: no summary, progress bar or warnings
+  bool verbose = false;                // a line for every file as it is done
+  bool beside = false;                 // several outputs beside their inputs, without -o DIR
+  bool overwrite = false;              // replace outputs that are there already
+  bool skipExisting = false;           // leave them, and their inputs, alone
+  bool strict = false;                 // files found in a folder that are no documents fail
+  unsigned jobs = 0;                   // 0: one per core
+  std::vector<std::string> inputs;     // "-": standard input
   std::vector<std::string> filesFrom;  // --files-from lists, "-" for standard input
+  bool nullSeparated = false;          // -0: the lists' names end in NUL, not a line end
+  bool formatGiven = false;            // by -t or the program's name, not -o's extension
 };
 
 struct ParsedArguments {

@@ -32,12 +32,12 @@ std::string HostError(const std::string& path, const HostResult& r) {
 
 JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
   JobResult result;
-  const std::string& path = job.input.path;
+  const std::string path = job.input.path == "-" ? "standard input" : job.input.path;
   if (!job.input.error.empty()) {
     result.message = path + ": " + job.input.error;
     return result;
   }
-  if (!job.output.empty() && SameFile(path, job.output)) {
+  if (!job.output.empty() && SameFile(job.input.path, job.output)) {
     result.message = path + ": cannot write " + job.output + ": it is the input file";
     return result;
   }
@@ -67,7 +67,7 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
   }
   std::unique_ptr<Writer> writer = options.format->make(
       {codePage, options.commands, std::filesystem::path(path).stem().string()});
-  HostResult host = RunFilter(path, &writer->calls(), HostSettings{});
+  HostResult host = RunFilter(job.input.path, &writer->calls(), HostSettings{});
   if (host.status == HostStatus::NotPfs && job.input.walked && !options.strict) {
     result.outcome = Outcome::SkippedNotPfs;
     result.message = path + ": skipped: not a PFS document";

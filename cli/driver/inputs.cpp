@@ -56,8 +56,8 @@ void AddPath(const std::string& path, std::vector<Input>& inputs, const std::str
   inputs.insert(inputs.end(), unreadable.begin(), unreadable.end());
 }
 
-bool ReadList(const std::string& name, std::vector<Input>& out, std::string& error,
-              const std::string& skip) {
+bool ReadList(const Options& options, const std::string& name, std::vector<Input>& out,
+              std::string& error, const std::string& skip) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (name != "-") {
@@ -68,9 +68,17 @@ bool ReadList(const std::string& name, std::vector<Input>& out, std::string& err
     }
     in = &file;
   }
+  // A line, or with -0 a NUL-ended name. A NUL inside a line means a list
+  // made for -0: taking the name before it would convert the wrong file.
+  const char end = options.nullSeparated ? '\0' : '\n';
   std::string line;
-  while (std::getline(*in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::size_t number = 1; std::getline(*in, line, end); ++number) {
+    if (!options.nullSeparated && !line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos) {
+      error = name + ":" + std::to_string(number) +
+              ": a name holds a NUL byte; give -0 for a NUL-separated list";
+      return false;
+    }
     if (!line.empty()) AddPath(line, out, skip);
   }
   if (in->bad()) {
@@ -86,7 +94,7 @@ bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::stri
                    const std::string& skip) {
   for (const std::string& path : options.inputs) AddPath(path, inputs, skip);
   for (const std::string& list : options.filesFrom) {
-    if (!ReadList(list, inputs, error, skip)) return false;
+    if (!ReadList(options, list, inputs, error, skip)) return false;
   }
   return true;
 }

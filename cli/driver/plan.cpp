@@ -23,6 +23,7 @@ const std::string& ArgumentOf(const Input& in) {
 // The name an argument's outputs take under -o DIR: its last component, the
 // folder's own name for "." or "disk1/".
 fs::path TopName(const std::string& argument) {
+  if (argument == "-") return "stdin";
   fs::path path = fs::path(argument).lexically_normal();
   if (!path.empty() && path.filename().empty()) path = path.parent_path();
   fs::path name = path.filename();
@@ -55,13 +56,28 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   const bool batch =
       options.inputs.size() > 1 || !options.filesFrom.empty() || fromFolder || inputs.size() > 1;
   std::error_code ec;
+  const bool toStdout = (options.output.empty() || options.output == "-") && !options.beside;
+  if (batch && options.output == "-") {
+    error = "-o - writes one document to standard output, and there are several inputs";
+    return false;
+  }
   if (batch && options.output.empty() && !options.beside) {
     error = std::string(fromFolder ? "a folder needs" : "several inputs need") +
             " -o DIR for the outputs, or --beside to write each beside its input";
     return false;
   }
-  const bool toDir = !options.output.empty() && (batch || fs::is_directory(options.output, ec) ||
-                                                 options.output.back() == '/');
+  const bool toDir =
+      !toStdout && !options.output.empty() &&
+      (batch || fs::is_directory(options.output, ec) || options.output.back() == '/');
+  // A file name whose extension is no format's (out.pdf, out.docx): text
+  // under that name would mislead.
+  const std::string outputExtension = fs::path(options.output).extension().string();
+  if (!toDir && !toStdout && !options.formatGiven && outputExtension.size() > 1 &&
+      FormatFromExtension(options.output) == nullptr) {
+    error = "-o " + options.output + ": no output format has the extension " + outputExtension +
+            "; the extensions are " + ListFormats(true) + ", or give -t FORMAT";
+    return false;
+  }
   if (toDir && fs::exists(options.output, ec) && !fs::is_directory(options.output, ec)) {
     error = "-o " + options.output + " is not a directory, and there are several inputs";
     return false;
@@ -75,7 +91,6 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
             "create it)";
     return false;
   }
-  const bool toStdout = options.output.empty() && !options.beside;
   if (toStdout && options.format->binary && ::isatty(STDOUT_FILENO)) {
     error = "not writing " + std::string(options.format->name) +
             " to a terminal; give -o FILE or redirect standard output";
@@ -124,7 +139,7 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
       job.output = outputFor(in, false);
       if (plain[job.output] > 1) job.output = outputFor(in, true);
     } else {
-      job.output = options.output;  // one file, or standard output when empty
+      job.output = toStdout ? "" : options.output;  // empty: standard output
     }
     if (!job.output.empty()) {
       auto [it, fresh] = byOutput.emplace(job.output, jobs.size());

@@ -57,4 +57,14 @@ const FormatSpec* FormatFromExtension(std::string_view path) {
   return FindFormat(std::string_view(extension).substr(1));
 }
 
+std::string ListFormats(bool extensions) {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kFormats); ++i) {
+    list += i == 0 ? "" : i + 1 == std::size(kFormats) ? " or " : ", ";
+    list += extensions ? kFormats[i].extension : kFormats[i].name;
+    if (i == 0 && !extensions) list += " (default)";
+  }
+  return list;
+}
+
 }  // namespace pfsconv

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace pfsconv {
@@ -27,5 +28,8 @@ const FormatSpec& DefaultFormat();
 const FormatSpec* FindFormat(std::string_view name);
 // By the extension of a path, ignoring case.
 const FormatSpec* FormatFromExtension(std::string_view path);
+
+// "text (default), odt, ... or trace"; with `extensions`, ".txt, .odt, ... or .trace".
+std::string ListFormats(bool extensions);
 
 }  // namespace pfsconv

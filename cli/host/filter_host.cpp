@@ -77,13 +77,17 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   // The filter seeks, so a pipe cannot be read; and opening a named pipe that
   // nobody writes would wait for ever. Both are refused before the open,
   // which does not wait either (O_NONBLOCK) on a device.
+  // "-" is standard input, copied first to a file that the filter can seek in.
+  const bool fromStdin = path == "-";
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+  if (!fromStdin && ::stat(path.c_str(), &st) == 0 &&
+      (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
     result.status = HostStatus::CannotOpen;
     result.detail = "a pipe, not a file (the document must be read from a file)";
     return result;
   }
-  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  file.fd = fromStdin ? SpoolStandardInput()
+                      : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (file.fd < 0) {
     result.status = HostStatus::CannotOpen;
     result.detail = std::strerror(errno);

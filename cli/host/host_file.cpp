@@ -1,12 +1,26 @@
 // The host's file routines over a descriptor.
 #include "host/host_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace pfsconv {
 namespace {
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = ::write(fd, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 FdFile* Owner(HostFile* self) { return reinterpret_cast<FdFile*>(self->hostWord0); }
 
@@ -57,6 +71,26 @@ void FdFile::Connect() {
   host.read = FdRead;
   host.seek = FdSeek;
   host.tell = FdTell;
+}
+
+int SpoolStandardInput() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string name =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pfsconv-stdin-XXXXXX";
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  ::unlink(name.c_str());
+  char block[65536];
+  for (;;) {
+    ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0 && ::lseek(fd, 0, SEEK_SET) == 0) return fd;
+    if (got <= 0 || !WriteAll(fd, block, static_cast<std::size_t>(got))) break;
+  }
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return -1;
 }
 
 bool ReadPrefix(int fd, std::uint8_t* dest, std::size_t want, std::size_t& got, int& error) {

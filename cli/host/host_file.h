@@ -24,6 +24,10 @@ struct FdFile {
   bool exhausted = false;  // a read found no more bytes
 };
 
+// A copy of all of standard input in an unlinked temporary file, at its
+// start: the filter seeks, which a pipe cannot. -1 with errno set on failure.
+int SpoolStandardInput();
+
 // Reads what the identification bytes need, however short the file is;
 // false with errno in `error` when a read fails.
 bool ReadPrefix(int fd, std::uint8_t* dest, std::size_t want, std::size_t& got, int& error);

@@ -64,7 +64,6 @@ TEST(ParseArguments, WrongUsageIsReported) {
       {"pfsconv", "-j", "two", "a"},
       {"pfsconv", "--commands=yes", "a"},
       {"pfsconv", "-i", "-o", "x", "a"},
-      {"pfsconv", "-"},
   };
   for (const auto& args : cases) {
     EXPECT_NE(ParseArguments(args).error, "") << args.back();
@@ -102,10 +101,27 @@ TEST(ParseArguments, PrefixesAndTheMessagesThatNameThem) {
        "option '-v' does not apply with '-i': identification converts nothing"},
       {{"pfsconv", "-v", "--quiet", "a"},
        "--verbose and --quiet ask for opposite things; give one of them"},
+      {{"pfsconv", "--overwrite", "--skip", "a"},
+       "--overwrite and --skip-existing ask for opposite things; give one of them"},
+      {{"pfsconv", "--beside", "-o", "out", "a"},
+       "--beside and --output ask for opposite things; give one of them"},
+      {{"pfsconv", "-0", "a"}, "-0 (--null) applies only with --files-from"},
+      {{"pfsconv", "-", "a"},
+       "'-' reads one document from standard input; it takes no other input and no --beside"},
+      {{"pfsconv", "--files-from", "list", "-"},
+       "'-' reads one document from standard input; it takes no other input and no --beside"},
+      {{"pfsconv", "-i", "--strict", "a"},
+       "option '--strict' does not apply with '-i': identification converts nothing"},
   };
   for (const auto& [args, error] : cases) {
     EXPECT_EQ(ParseArguments(args).error, error) << args[1];
   }
+  // "-" is standard input, as an input and as -o; -0 goes with a list.
+  ParsedArguments streams = ParseArguments({"pfsconv", "-o", "-", "-"});
+  EXPECT_EQ(streams.error, "");
+  EXPECT_EQ(streams.options.inputs, std::vector<std::string>{"-"});
+  EXPECT_EQ(streams.options.output, "-");
+  EXPECT_TRUE(ParseArguments({"pfsconv", "-0", "--files-from", "-"}).options.nullSeparated);
   // Parsing again starts afresh.
   EXPECT_EQ(ParseArguments({"pfsconv", "-i", "a"}).options.mode, Mode::Identify);
   EXPECT_EQ(ParseArguments({"pfsconv", "-jq", "a"}).error,

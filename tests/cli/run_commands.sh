@@ -165,11 +165,27 @@ fi
 printf '%s\n' docs/* >list
 run_case files-from bash -c "'$pfsconv' -q -t html -o listed/ --files-from - <list; s=\$?; ls listed; exit \$s"
 
+# Streams: a document on standard input, an output on standard output, and
+# a NUL-separated list such as find -print0 writes.
+expect "- reads standard input" \
+  bash -c "'$pfsconv' - <docs/letter.pfs | cmp -s - '$golden/letter.pfs.text'"
+expect "-o - writes standard output" \
+  bash -c "'$pfsconv' -o - -t html docs/letter.pfs | cmp -s - '$golden/letter.pfs.html'"
+expect "- reads a pipe too" \
+  bash -c "cat docs/write-a.pfs | '$pfsconv' -i - | grep -qx -- '-: PFS: WRITE A (layout 1)'"
+run_case files-from-null bash -c "printf '%s\0' docs/letter.pfs 'docs/write-a.pfs' |
+  '$pfsconv' -0 --files-from - -o nul/; s=\$?; ls nul; exit \$s"
+run_case files-from-null-without-0 bash -c "printf '%s\0' docs/letter.pfs docs/write-a.pfs |
+  '$pfsconv' --files-from - -o nul2/; s=\$?; ls nul2 2>&1; exit \$s"
+
 # Error paths: each names the file, with its status.
 touch "$work/plainfile"
 run_case usage-no-files "$pfsconv"
 run_case usage-unknown-option "$pfsconv" --bogus docs/letter.pfs
 run_case usage-unknown-format "$pfsconv" -t pdf docs/letter.pfs
+run_case usage-unknown-extension "$pfsconv" -o letter.docx docs/letter.pfs
+expect "no file made for an unknown extension" [ ! -e letter.docx ]
+run_case usage-folder-without-output "$pfsconv" docs
 run_case usage-option-of-another-mode "$pfsconv" --json -t odt -o rep/ docs/letter.pfs
 run_case verbose "$pfsconv" --verb -o verbose-out docs/letter.pfs docs/write-a.pfs
 run_case usage-unknown-encoding "$pfsconv" -e NO-SUCH-CODEPAGE docs/letter.pfs
