@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/batch.h"
+#include "driver/version.h"
 #include "model/code_page.h"
 #include "options.h"
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
       std::fputs(pfsconv::UsageText(program).c_str(), stdout);
       return 0;
     case pfsconv::Mode::Version:
-      std::printf("%s %s\n", program.c_str(), PFSCONV_VERSION);
+      std::fputs(pfsconv::VersionText(program).c_str(), stdout);
       return 0;
     case pfsconv::Mode::Identify:
       return pfsconv::RunIdentify(options, program);

@@ -67,6 +67,18 @@ class FilterSession {
 
 }  // namespace
 
+FilterBuild FilterBuildInfo() {
+  auto info = reinterpret_cast<decltype(&VwGetInfo)>(Routines().slot[VW_RTN_GET_INFO - 1]);
+  FilterBuild build;
+  char date[12] = {};
+  char time[9] = {};
+  std::uint8_t count[2] = {};
+  if (info(date, 8) == 1) build.date.assign(date, strnlen(date, sizeof date));
+  if (info(time, 9) == 1) build.time.assign(time, strnlen(time, sizeof time));
+  if (info(count, 6) == 1) build.typeCount = count[0] | (count[1] << 8);
+  return build;
+}
+
 std::string TypeName(const FileIdInfo& info) {
   return std::string(info.typeName, strnlen(info.typeName, sizeof info.typeName));
 }

@@ -47,6 +47,14 @@ struct HostSettings {
 // Runs one document through the filter; `output` may be null with openOnly.
 HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings);
 
+// What the filter says of itself through VwGetInfo.
+struct FilterBuild {
+  std::string date;  // "Dec 23 2026"
+  std::string time;  // "11:49:02"
+  unsigned typeCount = 0;
+};
+FilterBuild FilterBuildInfo();
+
 // The filter's FileIdInfo type name, without trusting its terminator.
 std::string TypeName(const FileIdInfo& info);
 

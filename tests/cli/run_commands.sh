@@ -208,7 +208,8 @@ echo "notes kept by hand" >pair/letter.txt
 run_case never-over-another-input bash -c "'$pfsconv' --beside pair; s=\$?; ls pair; exit \$s"
 expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.txt
 run_case help "$pfsconv" --help
-run_case version "$pfsconv" --version
+# The filter's build date and time change with every build.
+run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
 
 # A batch ended by SIGTERM (a job runner's stop, or Ctrl-C's SIGINT) leaves
 # finished outputs only, no temporary file, and says how many it finished.
