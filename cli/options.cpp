@@ -89,6 +89,13 @@ const OptionSpec kOptions[] = {
        s.options.json = true;
        ChooseIdentify(s, typed);
      }},
+    {"csv", 0, "", kIdentifying, "with --identify: CSV, a header and a row a file",
+     [](ParseState& s, const std::string& typed, const std::string&) {
+       s.options.csv = true;
+       ChooseIdentify(s, typed);
+     }},
+    {"hash", 0, "", kIdentifying, "with --identify: the SHA-256 of each file",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.hash = true; }},
     {"jobs", 'j', "N", kBoth, "convert N files at a time (default: one per core)",
      [](ParseState& s, const std::string& typed, const std::string& value) {
        unsigned jobs = 0;
@@ -236,6 +243,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       {options.verbose && options.quiet, "--verbose", "--quiet"},
       {options.overwrite && options.skipExisting, "--overwrite", "--skip-existing"},
       {options.beside && !options.output.empty(), "--beside", "--output"},
+      {options.json && options.csv, "--json", "--csv"},
   };
   for (const auto& [both, one, other] : contrary) {
     if (both) {

@@ -17,6 +17,8 @@ struct Options {
   std::string output;  // -o: a file, "-" for standard output, or a directory
   std::string encoding = "CP437";
   bool commands = false;               // keep command text and the spaces of blank lines
+  bool csv = false;                    // --identify as CSV, a row a file
+  bool hash = false;                   // --identify with each file's SHA-256
   bool json = false;                   // --identify as one JSON object a line
   bool quiet = false;                  // errors only: no summary, progress bar or warnings
   bool verbose = false;                // a line for every file as it is done

@@ -130,12 +130,13 @@ int RunIdentify(const Options& options, const std::string& program) {
     return 1;
   }
   std::vector<IdentifyReport> reports(inputs.size());
+  if (options.csv) std::printf("%s\n", IdentifyCsvHeader(options.hash).c_str());
   bool allRecognised = true;
   RunPool(
       inputs.size(), JobCount(options),
       [&](std::size_t i) {
         if (inputs[i].error.empty()) {
-          reports[i] = IdentifyFile(inputs[i].path);
+          reports[i] = IdentifyFile(inputs[i].path, options.hash);
         } else {
           reports[i].path = inputs[i].path;
           reports[i].sizeKnown = false;
@@ -146,11 +147,13 @@ int RunIdentify(const Options& options, const std::string& program) {
       [&](std::size_t i) {
         const IdentifyReport& r = reports[i];
         if (!r.recognised) allRecognised = false;
-        if (!r.readable && !options.json) {
+        if (!r.readable && !options.json && !options.csv) {
           Print(program, r.path + ": " + r.error);
           return;
         }
-        std::string line = options.json ? IdentifyJson(r) : IdentifyLine(r);
+        std::string line = options.json  ? IdentifyJson(r)
+                           : options.csv ? IdentifyCsv(r, options.hash)
+                                         : IdentifyLine(r);
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
       });

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "host/filter_host.h"
+#include "identify/sha256.h"
 
 namespace pfsconv {
 namespace {
@@ -27,14 +28,21 @@ int BitCount(unsigned bits) {
 
 }  // namespace
 
-IdentifyReport IdentifyFile(const std::string& path) {
+IdentifyReport IdentifyFile(const std::string& path, bool hash) {
   IdentifyReport report;
   report.path = path;
   HostSettings settings;
-  settings.openOnly = true;
+  settings.stopAtParagraphs = false;
   HostResult result = RunFilter(path, nullptr, settings);
   report.size = result.size;
   report.signature = result.signature;
+  report.warnings = result.warnings;
+  struct stat st {};
+  if (path != "-" && ::stat(path.c_str(), &st) == 0) report.modified = UtcTime(st.st_mtime);
+  std::string error;
+  if (hash && path != "-" && result.status != HostStatus::CannotOpen) {
+    report.sha256 = FileSha256(path, error).value_or("");
+  }
   switch (result.status) {
     case HostStatus::CannotOpen: {
       struct stat st {};

@@ -7,6 +7,8 @@
 
 namespace pfsconv {
 
-IdentifyReport IdentifyFile(const std::string& path);
+// The filter reads the document through, so that damage is found; `hash`
+// adds the SHA-256 of the file.
+IdentifyReport IdentifyFile(const std::string& path, bool hash);
 
 }  // namespace pfsconv

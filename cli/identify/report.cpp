@@ -1,11 +1,40 @@
-// The --identify report of one file, as a line or as a JSON object.
+// The --identify report of one file, as a line, a JSON object or a CSV row.
 #include "identify/report.h"
 
+#include <ctime>
 #include <sstream>
 
+#include "identify/document_types.h"
 #include "identify/json.h"
 
 namespace pfsconv {
+namespace {
+
+std::string JoinWarnings(const std::vector<std::string>& warnings) {
+  std::string joined;
+  for (const std::string& warning : warnings) joined += (joined.empty() ? "" : "; ") + warning;
+  return joined;
+}
+
+std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+
+}  // namespace
+
+std::string UtcTime(std::int64_t seconds) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
 
 std::string IdentifyLine(const IdentifyReport& report) {
   std::string line = report.path + ": ";
@@ -16,10 +45,13 @@ std::string IdentifyLine(const IdentifyReport& report) {
   if (report.signature.generation != 0) {
     line += ", generation " + std::to_string(report.signature.generation);
   }
-  return line + ")";
+  line += ")";
+  if (!report.warnings.empty()) line += "; warning: " + JoinWarnings(report.warnings);
+  return line;
 }
 
 std::string IdentifyJson(const IdentifyReport& r) {
+  const DocumentType* type = r.recognised ? FindDocumentType(r.signature.typeId) : nullptr;
   std::ostringstream o;
   o << "{\"path\":" << JsonString(r.path) << ",\"size\":";
   if (r.sizeKnown) {
@@ -27,7 +59,10 @@ std::string IdentifyJson(const IdentifyReport& r) {
   } else {
     o << "null";
   }
-  o << ",\"recognised\":" << (r.recognised ? "true" : "false");
+  o << ",\"modified\":" << JsonOrNull(r.modified) << ",\"sha256\":" << JsonOrNull(r.sha256)
+    << ",\"recognised\":" << (r.recognised ? "true" : "false");
+  o << ",\"format_id\":" << (type ? JsonString(std::string(type->formatId)) : "null")
+    << ",\"mime\":" << (type ? JsonString(std::string(type->mime)) : "null");
   if (r.recognised) {
     o << ",\"type\":" << JsonString(r.typeName) << ",\"layout\":" << r.signature.layout
       << ",\"generation\":";
@@ -41,15 +76,42 @@ std::string IdentifyJson(const IdentifyReport& r) {
       << ",\"margins\":{\"left\":" << r.leftMargin << ",\"right\":" << r.rightMargin << "}"
       << ",\"tabs\":" << r.tabCount << ",\"header_lines\":" << r.headerLines
       << ",\"footer_lines\":" << r.footerLines;
-  }
-  o << ",\"error\":";
-  if (r.error.empty()) {
-    o << "null";
   } else {
-    o << JsonString(r.error);
+    o << ",\"type\":null,\"layout\":null,\"generation\":null,\"match\":null,\"margins\":null"
+         ",\"tabs\":null,\"header_lines\":null,\"footer_lines\":null";
   }
-  o << "}";
+  o << ",\"warnings\":[";
+  for (std::size_t i = 0; i < r.warnings.size(); ++i) {
+    o << (i == 0 ? "" : ",") << JsonString(r.warnings[i]);
+  }
+  o << "],\"error\":" << JsonOrNull(r.error) << "}";
   return o.str();
+}
+
+std::string IdentifyCsvHeader(bool hash) {
+  return std::string("filename,filesize,modified,errors,") + (hash ? "sha256," : "") +
+         "namespace,id,format,version,mime,basis,warning";
+}
+
+std::string IdentifyCsv(const IdentifyReport& r, bool hash) {
+  const DocumentType* type = r.recognised ? FindDocumentType(r.signature.typeId) : nullptr;
+  std::string row = CsvField(r.path) + "," + (r.sizeKnown ? std::to_string(r.size) : "") + "," +
+                    r.modified + "," + CsvField(r.error) + ",";
+  if (hash) row += r.sha256 + ",";
+  row += std::string(kFormatNamespace) + ",";
+  if (type == nullptr) {
+    // As identification tools write a file that matches nothing.
+    return row + "UNKNOWN,,,,,no match";
+  }
+  std::string version = "layout " + std::to_string(r.signature.layout);
+  if (r.signature.generation != 0) {
+    version += ", generation " + std::to_string(r.signature.generation);
+  }
+  std::string basis = "byte match at " + std::to_string(r.signature.offset) + ", " +
+                      std::to_string(r.signature.text.size()) + " (" + r.signature.text + ")";
+  return row + std::string(type->formatId) + "," + CsvField(r.typeName) + "," + CsvField(version) +
+         "," + std::string(type->mime) + "," + CsvField(basis) + "," +
+         CsvField(JoinWarnings(r.warnings));
 }
 
 }  // namespace pfsconv

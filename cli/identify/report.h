@@ -1,8 +1,9 @@
-// What --identify says about one file, and the two forms it says it in.
+// What --identify says about one file, and the forms it says it in.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "identify/signature.h"
 
@@ -12,6 +13,8 @@ struct IdentifyReport {
   std::string path;
   std::uint64_t size = 0;
   bool sizeKnown = true;  // false when the file could not even be looked at
+  std::string modified;   // "2001-02-03T04:05:06Z"; empty when unknown
+  std::string sha256;     // with --hash; empty when not asked or not read
   bool recognised = false;
   std::string typeName;
   Signature signature;
@@ -20,12 +23,22 @@ struct IdentifyReport {
   int tabCount = 0;
   int headerLines = 0;
   int footerLines = 0;
+  std::vector<std::string> warnings;  // damage found while reading it through
   bool readable = true;
   std::string error;  // why it could not be read, or why the filter disagrees
 };
 
 // "FILE: TYPE NAME (layout N[, generation G])" or "FILE: not a PFS document".
 std::string IdentifyLine(const IdentifyReport& report);
+// One JSON object with the same keys for every file, null where one does not apply.
 std::string IdentifyJson(const IdentifyReport& report);
+// The CSV columns, and one row; `hash` adds the sha256 column.
+std::string IdentifyCsvHeader(bool hash);
+std::string IdentifyCsv(const IdentifyReport& report, bool hash);
+
+// A CSV field, quoted when it must be.
+std::string CsvField(const std::string& text);
+// Seconds since the epoch as "2001-02-03T04:05:06Z".
+std::string UtcTime(std::int64_t seconds);
 
 }  // namespace pfsconv

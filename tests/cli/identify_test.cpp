@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "driver/identify_one.h"
+#include "identify/document_types.h"
 #include "identify/json.h"
 #include "identify/report.h"
+#include "identify/sha256.h"
 #include "identify/signature.h"
 #include "pfsfilter.h"
 #include "sample_documents.h"
@@ -65,10 +69,37 @@ TEST(DetectSignature, EachLayoutAndTheRefusals) {
   }
 }
 
+// Gives a file the modification time 2001-02-03T04:05:06Z.
+void SetTime(const std::string& path) {
+  struct timespec times[2] = {{981173106, 0}, {981173106, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The names of an object's own keys, in order, not those of objects inside it.
+std::vector<std::string> TopKeys(const std::string& json) {
+  std::vector<std::string> keys;
+  int depth = 0;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    char c = json[i];
+    if (c == '"') {
+      std::size_t end = i + 1;
+      while (json[end] != '"') end += json[end] == '\\' ? 2 : 1;
+      if (depth == 1 && json[end + 1] == ':') keys.push_back(json.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return keys;
+}
+
 TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
   ScratchDir dir;
   std::string writeB = dir.Write("b.pfs", WriteDocument(2, "Head", "Foot", "\rx\r\x0e"));
-  IdentifyReport r = IdentifyFile(writeB);
+  SetTime(writeB);
+  IdentifyReport r = IdentifyFile(writeB, true);
   ASSERT_TRUE(r.recognised) << r.error;
   EXPECT_EQ(r.typeName, "PFS: WRITE B");
   EXPECT_EQ(r.signature.layout, 2);
@@ -77,37 +108,100 @@ TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
   EXPECT_EQ(r.tabCount, 1);
   EXPECT_EQ(r.headerLines, 1);
   EXPECT_EQ(r.footerLines, 1);
+  EXPECT_EQ(r.sha256, Sha256(WriteDocument(2, "Head", "Foot", "\rx\r\x0e")));
   EXPECT_EQ(IdentifyLine(r), writeB + ": PFS: WRITE B (layout 2)");
   EXPECT_EQ(IdentifyJson(r),
             "{\"path\":" + JsonString(writeB) + ",\"size\":" + std::to_string(r.size) +
-                ",\"recognised\":true,\"type\":\"PFS: WRITE B\",\"layout\":2,\"generation\":null,"
-                "\"match\":{\"signature\":\"WRD PC\",\"offset\":641},"
+                ",\"modified\":\"2001-02-03T04:05:06Z\",\"sha256\":\"" + r.sha256 +
+                "\",\"recognised\":true,\"format_id\":\"pfsfilter/2\","
+                "\"mime\":\"application/x-pfs-write-b\",\"type\":\"PFS: WRITE B\",\"layout\":2,"
+                "\"generation\":null,\"match\":{\"signature\":\"WRD PC\",\"offset\":641},"
                 "\"margins\":{\"left\":10,\"right\":70},\"tabs\":1,\"header_lines\":1,"
-                "\"footer_lines\":1,\"error\":null}");
+                "\"footer_lines\":1,\"warnings\":[],\"error\":null}");
+  EXPECT_EQ(IdentifyCsv(r, true),
+            writeB + "," + std::to_string(r.size) + ",2001-02-03T04:05:06Z,," + r.sha256 +
+                ",pfsfilter,pfsfilter/2,PFS: WRITE B,layout 2,"
+                "application/x-pfs-write-b,\"byte match at 641, 6 (WRD PC)\",");
 
   std::string fc3 = dir.Write("c.fc", FirstChoiceDocument('3', ""));
-  r = IdentifyFile(fc3);
+  r = IdentifyFile(fc3, false);
   ASSERT_TRUE(r.recognised);
-  EXPECT_EQ(IdentifyLine(r), fc3 + ": PFS: First Choice 3.0 (layout 6, generation 3)");
+  EXPECT_EQ(r.sha256, "");
+  EXPECT_EQ(IdentifyLine(r),
+            fc3 +
+                ": PFS: First Choice 3.0 (layout 6, generation 3); warning: the file ends "
+                "before the document-end mark");
   EXPECT_EQ(r.headerLines + r.footerLines, 0);
 }
 
 TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
   ScratchDir dir;
   std::string junk = dir.Write("junk.txt", "hello");
-  IdentifyReport r = IdentifyFile(junk);
+  SetTime(junk);
+  IdentifyReport r = IdentifyFile(junk, false);
   EXPECT_FALSE(r.recognised);
   EXPECT_TRUE(r.readable);
   EXPECT_EQ(IdentifyLine(r), junk + ": not a PFS document");
   EXPECT_EQ(IdentifyJson(r),
-            "{\"path\":" + JsonString(junk) + ",\"size\":5,\"recognised\":false,\"error\":null}");
+            "{\"path\":" + JsonString(junk) +
+                ",\"size\":5,\"modified\":\"2001-02-03T04:05:06Z\",\"sha256\":null,"
+                "\"recognised\":false,\"format_id\":null,\"mime\":null,"
+                "\"type\":null,\"layout\":null,\"generation\":null,\"match\":null,"
+                "\"margins\":null,\"tabs\":null,\"header_lines\":null,"
+                "\"footer_lines\":null,\"warnings\":[],\"error\":null}");
+  EXPECT_EQ(IdentifyCsv(r, false),
+            junk + ",5,2001-02-03T04:05:06Z,,pfsfilter,UNKNOWN,,,,,no match");
 
-  r = IdentifyFile(dir.path() + "/missing");
+  r = IdentifyFile(dir.path() + "/missing", true);
   EXPECT_FALSE(r.readable);
   EXPECT_EQ(r.error, "cannot open: No such file or directory");
-  EXPECT_EQ(IdentifyJson(r), "{\"path\":" + JsonString(dir.path() + "/missing") +
-                                 ",\"size\":null,\"recognised\":false,"
-                                 "\"error\":\"cannot open: No such file or directory\"}");
+  EXPECT_EQ(IdentifyCsv(r, true), dir.path() +
+                                      "/missing,,,cannot open: No such file or directory,,"
+                                      "pfsfilter,UNKNOWN,,,,,no match");
+  EXPECT_EQ(IdentifyCsvHeader(true),
+            "filename,filesize,modified,errors,sha256,namespace,id,format,version,mime,basis,"
+            "warning");
+}
+
+// Every record has the same keys, in the same order, whatever the file.
+TEST(IdentifyFile, EveryRecordHasTheSameKeys) {
+  ScratchDir dir;
+  const std::string files[] = {
+      dir.Write("doc.pfs", WriteDocument(1, "", "", "\rx\r\x0e")),
+      dir.Write("cut.pfs", WriteDocument(1, "", "", "\rx")),
+      dir.Write("junk", "junk"),
+      dir.path() + "/missing",
+  };
+  const std::vector<std::string> keys = TopKeys(IdentifyJson(IdentifyFile(files[0], true)));
+  EXPECT_EQ(keys.size(), 17u);
+  for (const std::string& file : files) {
+    for (bool hash : {false, true}) {
+      EXPECT_EQ(TopKeys(IdentifyJson(IdentifyFile(file, hash))), keys) << file;
+    }
+  }
+  EXPECT_EQ(IdentifyFile(files[1], false).warnings,
+            std::vector<std::string>{"the file ends before the document-end mark"});
+}
+
+// The format ids and MIME types are fixed once given: a new type takes a new
+// id, and none is ever renumbered.
+TEST(DocumentTypes, StableIdsAndMimeTypes) {
+  const std::pair<std::int16_t, std::string_view> expected[] = {
+      {VW_TYPE_WRITE_A, "pfsfilter/1 application/x-pfs-write-a"},
+      {VW_TYPE_WRITE_B, "pfsfilter/2 application/x-pfs-write-b"},
+      {VW_TYPE_PRO_WRITE_1, "pfsfilter/3 application/x-pfs-professional-write-1"},
+      {VW_TYPE_PRO_WRITE_2, "pfsfilter/4 application/x-pfs-professional-write-2"},
+      {VW_TYPE_WRITING_ASSISTANT, "pfsfilter/5 application/x-pfs-writing-assistant"},
+      {VW_TYPE_FIRST_CHOICE_2, "pfsfilter/6 application/x-pfs-first-choice-2"},
+      {VW_TYPE_FIRST_CHOICE_3, "pfsfilter/7 application/x-pfs-first-choice-3"},
+  };
+  ASSERT_EQ(DocumentTypes().size(), std::size(expected));
+  for (const auto& [typeId, ids] : expected) {
+    const DocumentType* type = FindDocumentType(typeId);
+    ASSERT_NE(type, nullptr) << typeId;
+    EXPECT_EQ(std::string(type->formatId) + " " + std::string(type->mime), ids);
+  }
+  EXPECT_EQ(FindDocumentType(0), nullptr);
 }
 
 TEST(JsonString, EscapesAndRepairsBytes) {

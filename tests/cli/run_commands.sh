@@ -80,6 +80,8 @@ examples_used=(firstchoice-2.pfs firstchoice-3.pfs prowrite-1.pfs prowrite-2.pfs
 mkdir docs
 for f in "${examples_used[@]}"; do cp "$examples/$f" docs/ || exit 1; done
 cp "$here/data/letter.pfs" "$here/data/notes.txt" docs/ || exit 1
+# A fixed modification time, which identification records show.
+touch -d '2001-02-03 04:05:06 UTC' docs/*
 documents=(docs/firstchoice-2.pfs docs/firstchoice-3.pfs docs/letter.pfs docs/prowrite-1.pfs
   docs/prowrite-2.pfs docs/write-a.pfs docs/write-b.pfs docs/writing-assistant.pfs)
 
@@ -118,6 +120,7 @@ run_case commands "$pfsconv" --commands docs/letter.pfs
 # Identification of every file of a directory, as lines and as JSON.
 run_case identify "$pfsconv" --identify docs
 run_case identify-json "$pfsconv" --json docs docs/missing.pfs
+run_case identify-csv "$pfsconv" -i --csv --hash docs docs/missing.pfs
 
 # A batch into a directory: one output per input, a summary, and the file
 # that is no document named without stopping the others.
