@@ -28,6 +28,7 @@ struct ParseState {
   Options& options;
   const FormatSpec* explicitFormat = nullptr;
   std::string modeOption;  // as typed: the option that chose identification
+  bool reportFormatGiven = false;
   std::string error;
 };
 
@@ -73,6 +74,20 @@ const OptionSpec kOptions[] = {
     {"strict", 0, "", kConverting,
      "files found in a folder that are no PFS documents fail\nthe run instead of being skipped",
      [](ParseState& s, const std::string&, const std::string&) { s.options.strict = true; }},
+    {"report", 0, "FILE", kConverting,
+     "write a record of each conversion to FILE ('-': standard\noutput), a JSON line each",
+     [](ParseState& s, const std::string&, const std::string& value) {
+       if (value.empty()) s.error = "empty report name";
+       s.options.report = value;
+     }},
+    {"report-format", 0, "F", kConverting, "the --report as jsonl (the default) or csv",
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       if (value != "jsonl" && value != "csv") {
+         s.error = typed + " wants jsonl or csv, not '" + value + "'";
+       }
+       s.options.reportCsv = value == "csv";
+       s.reportFormatGiven = true;
+     }},
     {"encoding", 'e', "NAME", kConverting,
      "code page of the documents' characters (default CP437;\n"
      "any name iconv knows, such as CP850)",
@@ -148,7 +163,7 @@ std::string LongOptionError(const std::string& arg) {
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   ParsedArguments parsed;
-  ParseState state{parsed.options, nullptr, {}, {}};
+  ParseState state{parsed.options, nullptr, {}, false, {}};
   Options& options = parsed.options;
 
   // getopt_long's tables: '-' hands over the file names in their place among
@@ -236,6 +251,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   }
   if (options.nullSeparated && options.filesFrom.empty()) {
     parsed.error = "-0 (--null) applies only with --files-from";
+    return parsed;
+  }
+  if (state.reportFormatGiven && options.report.empty()) {
+    parsed.error = "--report-format applies only with --report";
     return parsed;
   }
   // Pairs that ask for opposite things.

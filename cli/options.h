@@ -26,6 +26,8 @@ struct Options {
   bool overwrite = false;              // replace outputs that are there already
   bool skipExisting = false;           // leave them, and their inputs, alone
   bool strict = false;                 // files found in a folder that are no documents fail
+  std::string report;                  // --report: a record of each conversion, "-" standard output
+  bool reportCsv = false;              // --report-format csv, not JSON Lines
   unsigned jobs = 0;                   // 0: one per core
   std::vector<std::string> inputs;     // "-": standard input
   std::vector<std::string> filesFrom;  // --files-from lists, "-" for standard input

@@ -2,8 +2,10 @@
 #include "driver/batch.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/conversion_report.h"
 #include "driver/convert_one.h"
 #include "driver/identify_one.h"
 #include "driver/inputs.h"
@@ -18,6 +21,9 @@
 #include "driver/pool.h"
 #include "driver/progress.h"
 #include "driver/stop_signals.h"
+#include "identify/document_types.h"
+#include "identify/report.h"
+#include "identify/sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +38,49 @@ unsigned JobCount(const Options& options) {
   if (options.jobs != 0) return options.jobs;
   unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : cores;
+}
+
+const char* StatusName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Converted:
+      return "converted";
+    case Outcome::ConvertedWithWarnings:
+      return "converted-with-warnings";
+    case Outcome::SkippedNotPfs:
+      return "skipped-not-pfs";
+    case Outcome::SkippedExisting:
+      return "skipped-existing";
+    case Outcome::Failed:
+      break;
+  }
+  return "failed";
+}
+
+// The report's record of one job: the input as it is now, with its digest.
+ReportRecord ReportOf(const Job& job, const JobResult& result) {
+  ReportRecord r;
+  r.input = job.input.path;
+  r.status = StatusName(result.outcome);
+  r.warnings = result.warnings;
+  if (result.outcome == Outcome::Failed) r.error = result.message;
+  struct stat st {};
+  if (job.input.path != "-" && ::stat(job.input.path.c_str(), &st) == 0) {
+    r.sizeKnown = true;
+    r.size = static_cast<std::uint64_t>(st.st_size);
+    r.modified = UtcTime(st.st_mtime);
+    std::string ignored;
+    if (S_ISREG(st.st_mode)) r.sha256 = FileSha256(job.input.path, ignored).value_or("");
+  }
+  if (const DocumentType* type = FindDocumentType(result.typeId)) {
+    r.formatId = type->formatId;
+    r.typeName = result.typeName;
+  }
+  if (result.ok() || result.outcome == Outcome::SkippedExisting) {
+    r.output = job.output;
+    std::string ignored;
+    if (!job.output.empty()) r.outputSha256 = FileSha256(job.output, ignored).value_or("");
+  }
+  return r;
 }
 
 }  // namespace
@@ -60,8 +109,22 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
       return 1;
     }
   }
+  ConversionReport report;
+  if (!options.report.empty()) {
+    const bool toStdout =
+        std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.output.empty(); });
+    if (options.report == "-" && toStdout) {
+      Print(program, "--report - needs the outputs in files; give -o");
+      return 2;
+    }
+    if (!report.Open(options.report, options.reportCsv, options, error)) {
+      Print(program, error);
+      return 1;
+    }
+  }
   NoteStopSignals();
   std::vector<JobResult> results(jobs.size());
+  std::vector<ReportRecord> records(report.open() ? jobs.size() : 0);
   std::vector<char> skipped(jobs.size(), 0);
   std::map<Outcome, std::size_t> count;
   ProgressBar bar(jobs.size(), !options.quiet && jobs.size() > 4 && ::isatty(STDERR_FILENO));
@@ -74,11 +137,13 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
         }
         results[i] = ConvertOne(jobs[i], options, codePage);
         if (!results[i].ok() && StopRequested()) skipped[i] = 1;  // dropped on the way out
+        if (report.open()) records[i] = ReportOf(jobs[i], results[i]);
       },
       [&](std::size_t i) {
         if (skipped[i] != 0) return;
         const JobResult& result = results[i];
         ++count[result.outcome];
+        if (report.open()) report.Write(records[i]);
         // Errors always; warnings unless --quiet; skips and successes with -v.
         std::string line = result.message;
         if (result.outcome == Outcome::Converted) {
@@ -95,6 +160,10 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
         bar.Update(i + 1, count[Outcome::Failed]);
       });
   bar.Clear();
+  if (!report.Close(error)) {
+    Print(program, error);
+    ++count[Outcome::Failed];
+  }
   const std::size_t converted = count[Outcome::Converted] + count[Outcome::ConvertedWithWarnings];
   if (int signal = StopSignal(); signal != 0) {
     std::fprintf(stderr, "%s: stopped by %s; converted %zu of %zu files\n", program.c_str(),

@@ -68,6 +68,10 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
   std::unique_ptr<Writer> writer = options.format->make(
       {codePage, options.commands, std::filesystem::path(path).stem().string()});
   HostResult host = RunFilter(job.input.path, &writer->calls(), HostSettings{});
+  if (host.status == HostStatus::Converted || host.status == HostStatus::Incomplete) {
+    result.typeId = host.signature.typeId;
+    result.typeName = TypeName(host.info);
+  }
   if (host.status == HostStatus::NotPfs && job.input.walked && !options.strict) {
     result.outcome = Outcome::SkippedNotPfs;
     result.message = path + ": skipped: not a PFS document";

@@ -1,6 +1,7 @@
 // One document of a batch: read through the filter, written in the format.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct JobResult {
   Outcome outcome = Outcome::Failed;
   std::string message;                // an error, a warning or why it was skipped
   std::vector<std::string> warnings;  // each fault found, for the reports
+  // What the filter found, for the report: its type id (0: none) and name.
+  std::int16_t typeId = 0;
+  std::string typeName;
 
   bool ok() const {
     return outcome == Outcome::Converted || outcome == Outcome::ConvertedWithWarnings;

@@ -142,6 +142,24 @@ cp docs/notes.txt tree/junk/
 run_case tree-into-itself bash -c "'$pfsconv' -o tree/out tree; '$pfsconv' --skip-e -o tree/out tree;
   s=\$?; find tree/out | sort; exit \$s"
 
+# An archive as it comes off two disks: documents, junk, a file cut short
+# and one name on both disks. The summary, the status, the outputs and the
+# report; then a second run that resumes, with the report as CSV on
+# standard output.
+mkdir -p archive/disk1 archive/disk2/sub
+cp docs/write-a.pfs archive/disk1/LETTER.PFS
+cp docs/write-b.pfs archive/disk2/LETTER.PFS
+cp docs/notes.txt archive/disk1/CONFIG.SYS
+head -c 1500 docs/prowrite-1.pfs >archive/disk2/sub/CUT.PFS
+touch -d '2001-02-03 04:05:06 UTC' archive/disk1/* archive/disk2/LETTER.PFS archive/disk2/sub/*
+unstable='s/"time":"[^"]*"/"time":"TIME"/; s/,[-0-9T:]+Z$/,TIME/; s/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}/built DATE/'
+run_case archive-batch bash -c "'$pfsconv' -o arch-out --report arch.jsonl archive/disk1 archive/disk2/
+  s=\$?; find arch-out -type f | sort; sed -E '$unstable' arch.jsonl; exit \$s"
+expect "archive output of disk1" cmp -s arch-out/disk1/LETTER.txt "$golden/write-a.pfs.text"
+expect "archive output of disk2" cmp -s arch-out/disk2/LETTER.txt "$golden/write-b.pfs.text"
+run_case archive-batch-resumed bash -c "'$pfsconv' -q --skip-existing -o arch-out --report - \
+  --report-format=csv archive/disk1 archive/disk2 | sed -E '$unstable'"
+
 # A folder that cannot be read is named, and the rest of the walk goes on.
 # Root reads any folder, so as root this runs as nobody when that user can.
 as_user=()
@@ -223,7 +241,7 @@ for i in $(seq 1 2000); do cp docs/letter.pfs "stopped/letter$i.pfs"; done
 interrupted=0
 for attempt in 1 2 3; do
   rm -rf stopped-out
-  "$pfsconv" -q -t epub -j 2 -o stopped-out stopped 2>"$work/stopped.err" &
+  "$pfsconv" -q -t epub -j 2 -o stopped-out --report stopped.jsonl stopped 2>"$work/stopped.err" &
   pid=$!
   for _ in $(seq 1 200); do
     [[ $(find stopped-out -name '*.epub' 2>/dev/null | head -$((attempt * 40)) | wc -l) -ge $((attempt * 40)) ]] && break
@@ -240,6 +258,11 @@ for attempt in 1 2 3; do
     expect "stopped batch $attempt says how far it got" \
       grep -qx "pfsconv: stopped by Terminated; converted $written of 2000 files" "$work/stopped.err"
     [[ $(wc -l <"$work/stopped.err") -eq 1 ]] || cat "$work/stopped.err"
+    # The report holds a whole record for each output that was finished.
+    expect "stopped batch $attempt leaves a report of what it finished" python3 -c "
+import json, sys
+records = [json.loads(line) for line in open('stopped.jsonl')]
+sys.exit(sum(r['status'] == 'converted' for r in records) != $written)"
     expect "stopped batch $attempt leaves whole outputs" \
       bash -c "for f in stopped-out/stopped/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
   fi

@@ -1,0 +1,61 @@
+// The --report record of a batch: a line for each input, written as each
+// is done, so that a run that is killed leaves a valid report of what it
+// finished.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace pfsconv {
+
+struct ReportRecord {
+  std::string input;
+  std::uint64_t size = 0;
+  bool sizeKnown = false;
+  std::string modified;  // UTC; empty when unknown
+  std::string sha256;
+  std::string formatId;  // empty when the file is no document
+  std::string typeName;
+  std::string output;  // empty: standard output, or none written
+  std::string outputSha256;
+  std::string
+      status;  // converted, converted-with-warnings, skipped-not-pfs, skipped-existing, failed
+  std::vector<std::string> warnings;
+  std::string error;
+};
+
+class ConversionReport {
+ public:
+  ConversionReport() = default;
+  ConversionReport(const ConversionReport&) = delete;
+  ConversionReport& operator=(const ConversionReport&) = delete;
+  ~ConversionReport();
+
+  // Creates (or empties) `path`, "-" for standard output, in JSON Lines or
+  // CSV (with a header line); false with a message when it cannot.
+  bool Open(const std::string& path, bool csv, const Options& options, std::string& error);
+  bool open() const { return file_ != nullptr; }
+  // One line, flushed at once.
+  void Write(const ReportRecord& record);
+  // False with a message when a write failed on the way.
+  bool Close(std::string& error);
+
+  // The CSV columns, in order.
+  static std::string CsvHeader();
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool toStdout_ = false;
+  bool csv_ = false;
+  bool failed_ = false;
+  std::string path_;
+  std::string converter_;
+  std::string filter_;
+  const Options* options_ = nullptr;
+};
+
+}  // namespace pfsconv
