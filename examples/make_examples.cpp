@@ -147,18 +147,20 @@ void PutChar3(ByteVec& out, Cell c) {
 // Layouts 4 and 5: an attribute byte with bit 6 clear takes the top bit off.
 void PutChar45(ByteVec& out, Cell c) { PutChar12(out, c); }
 
-// Layout 6: A1 holds bits 0 to 2, and bit 6 when A2 follows with the
-// super- and subscript bits.
+// Layout 6: A1 holds bits 0 to 2, bit 3 when the character keeps its own
+// top bit (the upper half of the code page), and bit 6 when A2 follows with
+// the super- and subscript bits.
 void PutChar6(ByteVec& out, Cell c) {
-  if (c.attr == 0) {
+  if (c.attr == 0 && c.ch < 0x80) {
     out.push_back(c.ch);
     return;
   }
   std::uint8_t a2 = 0;
   if ((c.attr & kSuperscript) != 0) a2 |= 2;
   if ((c.attr & kSubscript) != 0) a2 |= 4;
+  const std::uint8_t ownTopBit = c.ch >= 0x80 ? 0x08 : 0;
   out.push_back(static_cast<std::uint8_t>(c.ch | 0x80));
-  out.push_back(static_cast<std::uint8_t>((c.attr & 7) | (a2 != 0 ? 0x40 : 0)));
+  out.push_back(static_cast<std::uint8_t>((c.attr & 7) | ownTopBit | (a2 != 0 ? 0x40 : 0)));
   if (a2 != 0) out.push_back(a2);
 }
 
@@ -392,6 +394,59 @@ Text Memo(bool withRuler) {
   return t;
 }
 
+// A café's price list in the IBM PC character set (code page 437): accented
+// letters, currency and other signs, Greek letters and box drawing, which
+// another code page (-e CP850) reads differently.
+Text PriceList() {
+  // Hex escapes end at the literal, so that no letter after one is taken in;
+  // runs of spaces are one space, so the boxes' cells are of one width.
+  return {{
+      P("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+        "\xCD\xCD\xCD\xCD\xBB"),
+      P("\xBA <b>Caf\x82 de la Gare</b> - Carte \xBA"),
+      P("\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+        "\xCD\xCD\xCD\xCD\xBC"),
+      Blank(),
+      P("Cr\x8A"
+        "me br\x96l\x82"
+        "e\t\x9C"
+        "3\xAB",
+        4, 4),
+      P("Cr\x88pe \x85 l'orange\t\x9C"
+        "2\xAB",
+        4, 4),
+      P("Pain au chocolat fran\x87"
+        "ais\t\x9C"
+        "1",
+        4, 4),
+      P("Caf\x82 cr\x8A"
+        "me, th\x82 ou chocolat\t\x9C"
+        "1\xAC",
+        4, 4),
+      P("Jalape\xA4o et ma\x8Bs (<i>\x85 la mexicaine</i>)\t\x9C"
+        "4",
+        4, 4),
+      Blank(),
+      P("Served at 65\xF8"
+        "C \xF1 5\xF8, for \xE3 \xF7 3.14; our <u>\xE0-\xE1 blend</u> costs "
+        "\x9B"
+        "90 abroad, \x9D"
+        "150 in Tokyo. Gr\x81\xE1"
+        "e aus K\x94ln, \x84"
+        "hnlich "
+        "\xA8"
+        "Qu\x82 tal?"),
+      Blank(),
+      P("\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF"),
+      P("\xB3 Monday \xB3 7 - 19 \xB3"),
+      P("\xC6\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB5"),
+      P("\xB3 Sunday \xB3 closed \xB3"),
+      P("\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9"),
+      Blank(),
+      P("\xAE Bon app\x82tit! \xAF"),
+  }};
+}
+
 struct Example {
   const char* file;
   DocumentSpec spec;
@@ -479,6 +534,16 @@ std::vector<Example> Examples() {
   fc3.footerAlign = Align::Centre;
   fc3.body = EncodeLayout6Gen3(Memo(true), kLeft, kRight);
   all.push_back({"firstchoice-3.pfs", fc3});
+
+  DocumentSpec menu = Layout6('3');
+  menu.tabs = {LeftTab(44)};
+  menu.header1 = "CAFE DE LA GARE";
+  menu.headerAlign = Align::Centre;
+  menu.headerStyle = kStyleBold;
+  menu.footer1 = "Prices include service";
+  menu.footerAlign = Align::Centre;
+  menu.body = EncodeLayout6Gen3(PriceList(), kLeft, kRight);
+  all.push_back({"cafe-cp437.pfs", menu});
   return all;
 }
 

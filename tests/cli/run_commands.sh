@@ -75,14 +75,14 @@ run_case() {
 # The documents, a fixed list: the bundled examples and the test's own, by
 # relative path so that messages and outputs do not depend on where the tree
 # lies. notes.txt is the file that is no document.
-examples_used=(firstchoice-2.pfs firstchoice-3.pfs prowrite-1.pfs prowrite-2.pfs write-a.pfs
-  write-b.pfs writing-assistant.pfs)
+examples_used=(cafe-cp437.pfs firstchoice-2.pfs firstchoice-3.pfs prowrite-1.pfs prowrite-2.pfs
+  write-a.pfs write-b.pfs writing-assistant.pfs)
 mkdir docs
 for f in "${examples_used[@]}"; do cp "$examples/$f" docs/ || exit 1; done
 cp "$here/data/letter.pfs" "$here/data/notes.txt" docs/ || exit 1
 # A fixed modification time, which identification records show.
 touch -d '2001-02-03 04:05:06 UTC' docs/*
-documents=(docs/firstchoice-2.pfs docs/firstchoice-3.pfs docs/letter.pfs docs/prowrite-1.pfs
+documents=(docs/cafe-cp437.pfs docs/firstchoice-2.pfs docs/firstchoice-3.pfs docs/letter.pfs docs/prowrite-1.pfs
   docs/prowrite-2.pfs docs/write-a.pfs docs/write-b.pfs docs/writing-assistant.pfs)
 
 # Every document in every format. The zip formats are compared by their
@@ -115,6 +115,10 @@ done
 
 # Options that change the text.
 run_case encoding-cp850 "$pfsconv" -e CP850 docs/letter.pfs
+# Code page 437's upper half, and what another code page makes of it.
+cp "$golden/cafe-cp437.pfs.text" cafe-cp437.txt
+run_case encoding-cp850-of-cp437 bash -c "'$pfsconv' -e CP850 docs/cafe-cp437.pfs |
+  diff cafe-cp437.txt -"
 run_case commands "$pfsconv" --commands docs/letter.pfs
 
 # Identification of every file of a directory, as lines and as JSON.

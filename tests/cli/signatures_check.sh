@@ -4,7 +4,7 @@
 # file(1) with the magic fragment, GLib's reader of the shared MIME database
 # with the MIME package, and the DROID signature file against the signature-
 # file schema's shape and a matcher of its byte sequences. Each names all
-# seven examples with the MIME type that pfsconv --json gives, and none of
+# example (seven types) with the MIME type that pfsconv --json gives, and none of
 # the junk files.
 #
 # Usage: signatures_check.sh PFSCONV BUILD_DIR EXAMPLES_DIR TESTS_CLI_DIR
@@ -113,7 +113,8 @@ for doc in "$examples"/*.pfs; do
   got=$(droid_match "$doc")
   [[ $got == "$id=$mime" ]] || fail "$name: the DROID signatures give '$got', not $id=$mime"
 done
-[[ $documents -eq 7 ]] || fail "$documents examples, not 7"
+types=$(for doc in "$examples"/*.pfs; do file -b -m "$magic" --mime-type "$doc"; done | sort -u | wc -l)
+[[ $types -eq 7 ]] || fail "the examples are of $types types, not 7"
 for junk in "$work"/junk/*; do
   name=$(basename "$junk")
   [[ $(file -b -m "$magic" --mime-type "$junk") != application/x-pfs-* ]] || fail "file takes $name for a document"
@@ -121,5 +122,5 @@ for junk in "$work"/junk/*; do
   [[ -z $(droid_match "$junk") ]] || fail "the DROID signatures take $name for $(droid_match "$junk")"
   "$pfsconv" -i "$junk" >/dev/null && fail "pfsconv takes $name for a document"
 done
-[[ $failed -eq 0 ]] && echo "file, the MIME database and the DROID signatures name all 7 examples"
+[[ $failed -eq 0 ]] && echo "file, the MIME database and the DROID signatures name all $documents examples, of 7 types"
 exit $failed

@@ -58,7 +58,7 @@ TEST(Truncation, EveryCutOfEveryExampleIsRefusedOrWarnedAbout) {
     // Every cut after the signature is recognised, and so warned about.
     EXPECT_GE(warned, original.size() - 660) << name;
   }
-  EXPECT_EQ(documents, 7u);
+  EXPECT_EQ(documents, 8u);
 }
 
 TEST(Truncation, AHeaderLineLongerThanTheFileIsNamed) {
