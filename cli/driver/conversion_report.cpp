@@ -11,18 +11,6 @@
 #include "identify/report.h"
 
 namespace pfsconv {
-namespace {
-
-std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
-
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string joined;
-  for (const std::string& part : parts) joined += (joined.empty() ? "" : "; ") + part;
-  return joined;
-}
-
-}  // namespace
-
 ConversionReport::~ConversionReport() {
   std::string ignored;
   Close(ignored);
@@ -64,7 +52,7 @@ void ConversionReport::Write(const ReportRecord& r) {
                                   r.modified, r.sha256,
                                   r.formatId, r.typeName,
                                   r.output,   r.outputSha256,
-                                  r.status,   Joined(r.warnings),
+                                  r.status,   JoinWarnings(r.warnings),
                                   r.error,    converter_,
                                   filter_,    std::string(o.format->name),
                                   o.encoding, o.commands ? "true" : "false",
@@ -78,15 +66,17 @@ void ConversionReport::Write(const ReportRecord& r) {
     } else {
       j << "null";
     }
-    j << ",\"modified\":" << JsonOrNull(r.modified) << ",\"sha256\":" << JsonOrNull(r.sha256)
-      << ",\"format_id\":" << JsonOrNull(r.formatId) << ",\"type\":" << JsonOrNull(r.typeName)
-      << ",\"output\":" << JsonOrNull(r.output)
-      << ",\"output_sha256\":" << JsonOrNull(r.outputSha256)
+    j << ",\"modified\":" << JsonStringOrNull(r.modified)
+      << ",\"sha256\":" << JsonStringOrNull(r.sha256)
+      << ",\"format_id\":" << JsonStringOrNull(r.formatId)
+      << ",\"type\":" << JsonStringOrNull(r.typeName)
+      << ",\"output\":" << JsonStringOrNull(r.output)
+      << ",\"output_sha256\":" << JsonStringOrNull(r.outputSha256)
       << ",\"status\":" << JsonString(r.status) << ",\"warnings\":[";
     for (std::size_t i = 0; i < r.warnings.size(); ++i) {
       j << (i == 0 ? "" : ",") << JsonString(r.warnings[i]);
     }
-    j << "],\"error\":" << JsonOrNull(r.error) << ",\"converter\":" << JsonString(converter_)
+    j << "],\"error\":" << JsonStringOrNull(r.error) << ",\"converter\":" << JsonString(converter_)
       << ",\"filter\":" << JsonString(filter_)
       << ",\"options\":{\"format\":" << JsonString(std::string(o.format->name))
       << ",\"encoding\":" << JsonString(o.encoding)

@@ -69,4 +69,8 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::string JsonStringOrNull(const std::string& text) {
+  return text.empty() ? "null" : JsonString(text);
+}
+
 }  // namespace pfsconv

@@ -9,5 +9,7 @@ namespace pfsconv {
 // well-formed UTF-8 sequence (no overlong form, no surrogate, nothing past
 // U+10FFFF) becomes U+FFFD.
 std::string JsonString(const std::string& text);
+// The same, or null for an empty text.
+std::string JsonStringOrNull(const std::string& text);
 
 }  // namespace pfsconv

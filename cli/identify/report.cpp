@@ -8,17 +8,11 @@
 #include "identify/json.h"
 
 namespace pfsconv {
-namespace {
-
 std::string JoinWarnings(const std::vector<std::string>& warnings) {
   std::string joined;
   for (const std::string& warning : warnings) joined += (joined.empty() ? "" : "; ") + warning;
   return joined;
 }
-
-std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
-
-}  // namespace
 
 std::string UtcTime(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
@@ -59,7 +53,8 @@ std::string IdentifyJson(const IdentifyReport& r) {
   } else {
     o << "null";
   }
-  o << ",\"modified\":" << JsonOrNull(r.modified) << ",\"sha256\":" << JsonOrNull(r.sha256)
+  o << ",\"modified\":" << JsonStringOrNull(r.modified)
+    << ",\"sha256\":" << JsonStringOrNull(r.sha256)
     << ",\"recognised\":" << (r.recognised ? "true" : "false");
   o << ",\"format_id\":" << (type ? JsonString(std::string(type->formatId)) : "null")
     << ",\"mime\":" << (type ? JsonString(std::string(type->mime)) : "null");
@@ -84,7 +79,7 @@ std::string IdentifyJson(const IdentifyReport& r) {
   for (std::size_t i = 0; i < r.warnings.size(); ++i) {
     o << (i == 0 ? "" : ",") << JsonString(r.warnings[i]);
   }
-  o << "],\"error\":" << JsonOrNull(r.error) << "}";
+  o << "],\"error\":" << JsonStringOrNull(r.error) << "}";
   return o.str();
 }
 

@@ -36,6 +36,8 @@ std::string IdentifyJson(const IdentifyReport& report);
 std::string IdentifyCsvHeader(bool hash);
 std::string IdentifyCsv(const IdentifyReport& report, bool hash);
 
+// Warnings as one text, "; " between them.
+std::string JoinWarnings(const std::vector<std::string>& warnings);
 // A CSV field, quoted when it must be.
 std::string CsvField(const std::string& text);
 // Seconds since the epoch as "2001-02-03T04:05:06Z".

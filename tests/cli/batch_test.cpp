@@ -19,6 +19,7 @@ namespace pfsconv {
 namespace {
 
 using testing::ScratchDir;
+using testing::Slurp;
 using testing::WriteDocument;
 
 // `output` is -o's value, or "--beside".
@@ -220,13 +221,6 @@ TEST(RunPool, DoneComesInOrderWhileWorkSpreadsOverThreads) {
   ASSERT_EQ(order.size(), kCount);
   for (std::size_t i = 0; i < kCount; ++i) EXPECT_EQ(order[i], i);
   EXPECT_GT(threads.size(), 1u);
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {

@@ -20,13 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScratchDir;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Slurp;
 
 // Copies of `original`: cut at a spread of lengths, and with a few bytes
 // overwritten by values the readers treat specially or by random ones.
@@ -67,7 +61,7 @@ TEST(DamagedInput, EveryFormatEndsWithAnOutputOrAMessage) {
   for (const auto& entry : fs::directory_iterator(PFS_EXAMPLES_DIR)) {
     if (entry.path().extension() != ".pfs") continue;
     ++documents;
-    std::string original = Slurp(entry.path());
+    std::string original = Slurp(entry.path().string());
     auto copies = DamagedCopies(original, static_cast<unsigned>(original.size()));
     for (std::size_t i = 0; i < copies.size(); ++i) {
       std::string name = entry.path().stem().string() + "-" + std::to_string(i);

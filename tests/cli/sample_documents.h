@@ -16,6 +16,9 @@ std::string WriteDocument(int version, std::string_view header, std::string_view
 // followed by `body`.
 std::string FirstChoiceDocument(char generation, std::string_view body);
 
+// The whole content of a file; empty when it cannot be read.
+std::string Slurp(const std::string& path);
+
 class ScratchDir {
  public:
   ScratchDir();

@@ -15,13 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScratchDir;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Slurp;
 
 HostResult Filter(const std::string& path) { return RunFilter(path, nullptr, HostSettings{}); }
 
@@ -31,7 +25,7 @@ TEST(Truncation, EveryCutOfEveryExampleIsRefusedOrWarnedAbout) {
   for (const auto& entry : fs::directory_iterator(PFS_EXAMPLES_DIR)) {
     if (entry.path().extension() != ".pfs") continue;
     ++documents;
-    const std::string original = Slurp(entry.path());
+    const std::string original = Slurp(entry.path().string());
     const std::string name = entry.path().filename().string();
     HostResult whole = Filter(entry.path().string());
     ASSERT_EQ(whole.status, HostStatus::Converted) << name;
