@@ -124,7 +124,7 @@ const OptionSpec kOptions[] = {
      [](ParseState& s, const std::string&, const std::string& value) {
        s.options.filesFrom.push_back(value);
      }},
-    {"null", '0', "", kBoth, "in --files-from lists, names end in NUL bytes, not line ends",
+    {"null", '0', "", kBoth, "the --files-from lists' names end in NUL, not a line end",
      [](ParseState& s, const std::string&, const std::string&) { s.options.nullSeparated = true; }},
     {"verbose", 'v', "", kConverting, "name each file and its output as it is done",
      [](ParseState& s, const std::string&, const std::string&) { s.options.verbose = true; }},

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string_view>
 
 namespace pfsconv {
@@ -178,6 +179,9 @@ TEST(FormatTable, HelpAndManPageNameEveryFormat) {
   std::string help = UsageText("pfsconv");
   EXPECT_NE(help.find("text (default), odt, fodt, html, epub, raw or trace;"), std::string::npos)
       << help;
+  // Every line fits a terminal of 80 columns.
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   for (const FormatSpec& format : Formats()) {
     // ".B odt" or ".BR epub ," in the list of -t, ".odt," in the list of extensions.
     std::regex name("\\n\\.BR? " + std::string(format.name) + "( |\\n)");
