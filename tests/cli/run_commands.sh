@@ -254,7 +254,7 @@ for attempt in 1 2 3; do
   kill -TERM $pid 2>/dev/null
   wait $pid
   status=$?
-  written=$(find stopped-out -name '*.epub' | wc -l)
+  written=$(find stopped-out -name '*.epub' 2>/dev/null | wc -l)
   if [[ $status -eq 143 && $written -lt 2000 ]]; then
     interrupted=$((interrupted + 1))
     expect "stopped batch $attempt leaves no temporary file" \
@@ -269,6 +269,9 @@ records = [json.loads(line) for line in open('stopped.jsonl')]
 sys.exit(sum(r['status'] == 'converted' for r in records) != $written)"
     expect "stopped batch $attempt leaves whole outputs" \
       bash -c "for f in stopped-out/stopped/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
+  else
+    echo "stopped batch $attempt: status $status with $written of 2000 written:"
+    cat "$work/stopped.err"
   fi
 done
 expect "a batch was stopped part of the way ($interrupted of 3)" [ $interrupted -gt 0 ]
