@@ -17,7 +17,12 @@ namespace fs = std::filesystem;
 using testing::ScratchDir;
 using testing::Slurp;
 
-HostResult Filter(const std::string& path) { return RunFilter(path, nullptr, HostSettings{}); }
+// One read for the whole document: the damage is found the same way.
+HostResult Filter(const std::string& path) {
+  HostSettings settings;
+  settings.stopAtParagraphs = false;
+  return RunFilter(path, nullptr, settings);
+}
 
 TEST(Truncation, EveryCutOfEveryExampleIsRefusedOrWarnedAbout) {
   ScratchDir dir;
