@@ -170,6 +170,8 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   // Only a document that opened reaches the output, so a refused one writes nothing.
   context.output->HostStep("VwStreamOpen id=" + std::to_string(typeId) + " result=" +
                            std::to_string(opened) + " type=\"" + TypeName(result.info) + "\"");
+  context.output->Opened(result.signature.layout, result.signature.generation,
+                         TypeName(result.info));
   filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA)(result.saveBlock.data(), proc);
   if (settings.openOnly) {
     result.status = HostStatus::Converted;

@@ -31,6 +31,9 @@ class FilterOutput {
                        std::int32_t /*zero2*/) {}
   // The host's own steps (open, each read), for the trace.
   virtual void HostStep(std::string_view /*text*/) {}
+  // Once the filter has opened the document: its layout (1 to 6), the
+  // generation of a layout-6 document (2 or 3, else 0) and its type name.
+  virtual void Opened(int /*layout*/, int /*generation*/, std::string_view /*typeName*/) {}
 };
 
 }  // namespace pfsconv

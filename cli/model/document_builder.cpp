@@ -53,9 +53,14 @@ void DocumentBuilder::AddText(std::int32_t ch) {
   current_.runs.back().text += utf8;
 }
 
-void DocumentBuilder::Char(std::int32_t ch) { AddText(ch); }
+void DocumentBuilder::Char(std::int32_t ch) {
+  spacingAfterText_ = false;
+  AddText(ch);
+}
 
 void DocumentBuilder::CharKind(std::int32_t ch, std::int32_t kind) {
+  // The spaces of a blank line come at its end, after the next line's code.
+  if (ch != ' ') spacingAfterText_ = false;
   if (kind == VW_CHAR_KIND_COMMAND && !commands_) {
     if (ch != ' ') currentHasCommand_ = true;
     return;
@@ -102,7 +107,13 @@ void DocumentBuilder::Region(std::int32_t region, std::int32_t /*three*/) {
 
 void DocumentBuilder::Spacing(std::int32_t /*one*/, std::int32_t spacing, std::int32_t /*zero1*/,
                               std::int32_t /*zero2*/) {
+  spacingBefore_ = spacing_;
   spacing_ = spacing;
+  spacingAfterText_ = true;
+}
+
+void DocumentBuilder::Opened(int layout, int /*generation*/, std::string_view /*typeName*/) {
+  lineCodesLead_ = layout == 4 || layout == 5;
 }
 
 void DocumentBuilder::EndParagraph() {
@@ -111,7 +122,7 @@ void DocumentBuilder::EndParagraph() {
   p.align = align_;
   p.left = left_;
   p.first = first_;
-  p.spacing = spacing_;
+  p.spacing = lineCodesLead_ && spacingAfterText_ ? spacingBefore_ : spacing_;
   p.tabs = tabs_;
   bool onlyCommand = currentHasCommand_ && !currentHasText_;
   currentHasText_ = false;

@@ -3,6 +3,12 @@
 // take their indents, alignment, spacing and tab stops from the state in force
 // at their break, since the filter sends the indents just before it.
 //
+// Line spacing is the exception in layouts 4 and 5: there a line's code opens
+// the line, and the filter announces it twice, as the byte that ends the line
+// before and again where its own line starts. The spacing of the paragraph's
+// last line is the one in force when that line's text goes out, not the
+// announcement of the next line that comes just before the break.
+//
 // The page geometry comes from the last OutMargins before the first body
 // paragraph; later margin changes (ruler lines) are ignored, since a new page
 // span would force a page break where the document has none.
@@ -12,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/filter_output.h"
@@ -38,6 +45,7 @@ class DocumentBuilder : public FilterOutput {
   void Break(std::int32_t kind, std::int32_t zero, std::int32_t answer) override;
   void Spacing(std::int32_t one, std::int32_t spacing, std::int32_t zero1,
                std::int32_t zero2) override;
+  void Opened(int layout, int generation, std::string_view typeName) override;
 
   // Plays the whole document, startDocument to endDocument; a paragraph still
   // open (a document cut short) is played as the last one. A non-empty title
@@ -71,6 +79,9 @@ class DocumentBuilder : public FilterOutput {
   std::int32_t left_ = 0;
   std::int32_t first_ = 0;
   std::int32_t spacing_ = 240;
+  std::int32_t spacingBefore_ = 240;  // before the last OutSpacing
+  bool spacingAfterText_ = false;     // no text since the last OutSpacing
+  bool lineCodesLead_ = false;        // layouts 4 and 5
   std::vector<TabStopRecord> tabs_;
   std::vector<TabStopRecord> pendingTabs_;
 

@@ -23,6 +23,12 @@ void PutLine(std::string& d, std::size_t lengthAt, std::string_view text) {
 
 std::string WriteDocument(int version, std::string_view header, std::string_view footer,
                           std::string_view body) {
+  return LayoutDocument(std::string("WRD PC") + static_cast<char>('0' + version), header, footer,
+                        body);
+}
+
+std::string LayoutDocument(std::string_view signature, std::string_view header,
+                           std::string_view footer, std::string_view body) {
   std::string d(1024, '\0');
   Put16(d, 10, 11);
   Put16(d, 12, 71);
@@ -30,8 +36,9 @@ std::string WriteDocument(int version, std::string_view header, std::string_view
   Put16(d, 172, 15);
   PutLine(d, 328, header);
   PutLine(d, 484, footer);
-  d.replace(641, 6, "WRD PC");
-  d[649] = static_cast<char>('0' + version);
+  std::string_view name = signature.substr(0, 6);
+  d.replace(641, name.size(), name);
+  if (signature.size() > 6) d[649] = signature[6];
   d += '\x0c';
   d += body;
   return d;

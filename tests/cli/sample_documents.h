@@ -12,6 +12,11 @@ namespace pfsconv::testing {
 std::string WriteDocument(int version, std::string_view header, std::string_view footer,
                           std::string_view body);
 
+// The same for layouts 1 to 5, named by their identification bytes at offset
+// 641: "WRD PC1", "WRD PC2", "IBM   ", "TYPE 3" (layout 4) or "TYPE 4" (5).
+std::string LayoutDocument(std::string_view signature, std::string_view header,
+                           std::string_view footer, std::string_view body);
+
 // The 512-byte header of a layout-6 document, margins at columns 11 and 71,
 // followed by `body`.
 std::string FirstChoiceDocument(char generation, std::string_view body);

@@ -1,0 +1,127 @@
+// Small documents of every layout through the filter and the document builder:
+// each paragraph keeps the line spacing, indents and alignment its own lines
+// carry, not those of its neighbours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/filter_host.h"
+#include "model/document_builder.h"
+#include "recording_document.h"
+#include "sample_documents.h"
+
+namespace pfsconv {
+namespace {
+
+using namespace std::string_literals;
+using testing::Prop;
+using testing::RecordingDocument;
+
+struct Shape {
+  std::string text;
+  double lineHeight;  // 1 single, 2 double
+  double left;        // inches
+  double indent;      // of the first line, from the left indent
+  std::string align = "left";
+};
+
+struct Case {
+  const char* name;
+  std::string document;
+  std::vector<Shape> paragraphs;
+};
+
+const CodePage& Cp437() {
+  static const CodePage page = [] {
+    std::string error;
+    return *CodePage::Load("CP437", error);
+  }();
+  return page;
+}
+
+double Num(const librevenge::RVNGPropertyList& props, const char* key) {
+  const librevenge::RVNGProperty* p = props[key];
+  return p == nullptr ? -999.0 : p->getDouble();
+}
+
+// The body paragraphs as they were played: their properties and their text.
+std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> Paragraphs(
+    const std::string& path) {
+  DocumentBuilder builder(Cp437(), false);
+  HostResult result = RunFilter(path, &builder, HostSettings{});
+  EXPECT_EQ(result.status, HostStatus::Converted) << result.detail;
+  RecordingDocument doc;
+  builder.Play(doc);
+  std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> out;
+  int region = 0;
+  for (const auto& call : doc.calls) {
+    if (call.name == "openHeader" || call.name == "openFooter") ++region;
+    if (call.name == "closeHeader" || call.name == "closeFooter") --region;
+    if (region != 0) continue;
+    if (call.name == "openParagraph") out.push_back({call.props, ""});
+    if (call.name == "insertText" && !out.empty()) out.back().second += call.text;
+    if (call.name == "insertSpace" && !out.empty()) out.back().second += ' ';
+  }
+  return out;
+}
+
+const std::string kLong(70, 'x');  // a word that never fits after a line
+
+TEST(ParagraphLayout, EachParagraphKeepsItsOwnSpacingIndentsAndAlignment) {
+  const Case cases[] = {
+      // Look-ahead layouts: the first line's leading spaces are the first-line
+      // indent, the last line's the left indent.
+      {"layout 1",
+       testing::LayoutDocument("WRD PC1", "", "", "\r     First\r" + kLong + "\r\r  Second.\r\x0e"),
+       {{"First " + kLong, 1, 0, 0.5}, {"", 1, 0, 0}, {"Second.", 1, 0.2, 0}}},
+      {"layout 3",
+       testing::LayoutDocument("IBM   ", "", "", "\r   First\r" + kLong + "\r\rPlain.\r\x0e"),
+       {{"First " + kLong, 1, 0, 0.3}, {"", 1, 0, 0}, {"Plain.", 1, 0, 0}}},
+      // Line codes open the lines: 1 single, 3 double (both end the
+      // paragraph), 0 a line that goes on.
+      {"layout 4",
+       testing::LayoutDocument("TYPE 3", "", "",
+                               "\x01Single-spaced paragraph.\x03"
+                               "Double-spaced one-liner.\x01Single again.\x00Two lines,\x03"
+                               "double.\x00\x0e"s),
+       {{"Single-spaced paragraph.", 1, 0, 0},
+        {"Double-spaced one-liner.", 2, 0, 0},
+        {"Single again.", 1, 0, 0},
+        {"Two lines, double.", 2, 0, 0}}},
+      {"layout 5",
+       testing::LayoutDocument("TYPE 4", "", "",
+                               "\x03    Double, indented.\x01Single.\x01\x00\x0e"s),
+       {{"Double, indented.", 2, 0.4, 0}, {"Single.", 1, 0, 0}, {"", 1, 0, 0}}},
+      // Lines end in 12 (single) or 13 (double).
+      {"layout 6 generation 2",
+       testing::FirstChoiceDocument('2', "Single.\x0c    Double.\x0dSingle again.\x0c\x0e"),
+       {{"Single.", 1, 0, 0}, {"Double.", 2, 0.4, 0}, {"Single again.", 1, 0, 0}}},
+      // Flag bytes: 0x10 a line that goes on, 0x50 0x01 the last line.
+      {"layout 6 generation 3",
+       testing::FirstChoiceDocument('3',
+                                    "\x10   First\r\x50\x01"
+                                    "second.\r\x50\x01Plain.\r\x0e"),
+       {{"First second.", 1, 0, 0.3}, {"Plain.", 1, 0, 0}}},
+  };
+  testing::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto paragraphs = Paragraphs(dir.Write("doc.pfs", c.document));
+    std::string texts;
+    for (const auto& p : paragraphs) texts += "[" + p.second + "]";
+    ASSERT_EQ(paragraphs.size(), c.paragraphs.size()) << texts;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+      const auto& [props, text] = paragraphs[i];
+      const Shape& want = c.paragraphs[i];
+      EXPECT_EQ(text, want.text) << i;
+      EXPECT_DOUBLE_EQ(Num(props, "fo:line-height"), want.lineHeight) << i << ' ' << text;
+      EXPECT_DOUBLE_EQ(Num(props, "fo:margin-left"), want.left) << i << ' ' << text;
+      EXPECT_DOUBLE_EQ(Num(props, "fo:text-indent"), want.indent) << i << ' ' << text;
+      EXPECT_EQ(Prop(props, "fo:text-align"), want.align) << i << ' ' << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pfsconv
