@@ -3,8 +3,34 @@
 
 #include <iconv.h>
 
+#include <cerrno>
+
 namespace pfsconv {
 namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// What the PC's screen showed for the bytes 0 to 31, and for 127 (a house).
+constexpr char32_t kPcGlyphs[32] = {0x2400, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+                                    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+                                    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+                                    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char32_t kPcHouse = 0x2302;
+
+std::string Utf8Of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
 
 // Decodes the first code point of a UTF-8 string (iconv's output is well formed).
 std::uint32_t FirstCodePoint(const std::string& utf8) {
@@ -17,43 +43,80 @@ std::uint32_t FirstCodePoint(const std::string& utf8) {
   return 0xFFFD;
 }
 
-bool IsControl(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+// A code page name: letters, digits and . _ : + -, as iconv's names are.
+// Anything else (a blank name, which iconv takes for the locale's charset,
+// or a //TRANSLIT suffix) is no name of a code page.
+bool IsCodePageName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == ':' || c == '+' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 std::optional<CodePage> CodePage::Load(const std::string& name, std::string& error) {
+  if (!IsCodePageName(name)) {
+    error = "'" + name + "' is not the name of a code page";
+    return std::nullopt;
+  }
   iconv_t cd = iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     error = "unknown encoding '" + name + "'";
     return std::nullopt;
   }
   CodePage page;
-  for (unsigned b = 0; b < 256; ++b) {
+  std::array<std::uint32_t, 256> decoded{};
+  bool singleByte = true;
+  for (unsigned b = 0; b < 256 && singleByte; ++b) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for every byte
     char in = static_cast<char>(b);
-    char out[16];
+    char out[32];
     char* inPtr = &in;
     char* outPtr = out;
     std::size_t inLeft = 1;
     std::size_t outLeft = sizeof out;
     std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    int why = errno;
+    // Converters that wait for a combining mark hold the letter back till the flush.
+    if (done != static_cast<std::size_t>(-1)) iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     std::string utf8(out, static_cast<std::size_t>(outPtr - out));
-    if (done == static_cast<std::size_t>(-1) || inLeft != 0 || utf8.empty()) {
-      page.table_[b] = "\xEF\xBF\xBD";
-    } else if (!IsControl(FirstCodePoint(utf8))) {
+    if (done == static_cast<std::size_t>(-1) && why == EILSEQ) {
+      page.table_[b] = kReplacement;  // a byte the code page leaves undefined
+      decoded[b] = 0xFFFD;
+    } else if (done == static_cast<std::size_t>(-1) || utf8.empty()) {
+      singleByte = false;  // the byte begins a longer sequence, or shifts a state
+    } else {
       page.table_[b] = utf8;
+      decoded[b] = FirstCodePoint(utf8);
     }
   }
   iconv_close(cd);
-  // An encoding of two or more bytes a character (UTF-16, UTF-32) turns no
-  // single byte into a character: every document would come out unreadable.
-  bool anyPrintable = false;
-  for (unsigned b = 0x20; b < 0x7F && !anyPrintable; ++b) {
-    anyPrintable = page.table_[b] != "\xEF\xBF\xBD";
-  }
-  if (!anyPrintable) {
-    error = "'" + name + "' is not a single-byte code page";
+  if (!singleByte) {
+    error = "'" + name +
+            "' is not a single-byte code page; -e takes one that maps every byte to a character "
+            "(CP437, CP850, ISO-8859-1, ...)";
     return std::nullopt;
+  }
+  // The PC's code pages share its box-drawing characters; their control
+  // bytes were shown as glyphs on its screen, and typed as such.
+  const bool pc = decoded[0xC4] == 0x2500 && decoded[0xB3] == 0x2502;
+  for (unsigned b = 0; b < 256; ++b) {
+    std::uint32_t cp = decoded[b];
+    if (pc && b < 0x20 && cp == b) {
+      page.table_[b] = Utf8Of(kPcGlyphs[b]);
+    } else if (pc && b == 0x7F && cp == b) {
+      page.table_[b] = Utf8Of(kPcHouse);
+    } else if (cp < 0x20) {
+      page.table_[b] = Utf8Of(0x2400 + cp);  // the symbol of the control character
+    } else if (cp == 0x7F) {
+      page.table_[b] = Utf8Of(0x2421);
+    } else if (cp >= 0x80 && cp <= 0x9F) {
+      page.table_[b] = kReplacement;
+    }
   }
   return page;
 }

@@ -127,14 +127,14 @@ TEST(DocumentBuilder, OneTextCallPerRunOfEqualAttributes) {
 TEST(DocumentBuilder, CharactersBecomeUtf8ThroughTheCodePage) {
   RecordingDocument doc = Build([](DocumentBuilder& b) {
     b.Char(0x82);   // e acute in CP437
-    b.Char(7);      // a control character shows nothing
+    b.Char(7);      // the PC's glyph for a control byte: a bullet
     b.Char(0xE1);   // sharp s
     b.Char(65535);  // end of data inside a header line
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
   });
   auto texts = doc.Named("insertText");
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, "\xC3\xA9\xC3\x9F");
+  EXPECT_EQ(texts[0].text, "\xC3\xA9\xE2\x80\xA2\xC3\x9F");
 }
 
 // A line of embedded command text between two lines of text, a page mark first.

@@ -5,7 +5,7 @@
 namespace pfsconv {
 namespace {
 
-TEST(CodePage, BytesBecomeUtf8OfTheChosenCodePage) {
+TEST(CodePage, EveryByteIsKeptOrVisiblyReplaced) {
   struct Case {
     const char* name;
     std::uint8_t byte;
@@ -17,23 +17,50 @@ TEST(CodePage, BytesBecomeUtf8OfTheChosenCodePage) {
       {"CP437", 0xC4, "\xE2\x94\x80"},  // box drawing, light horizontal
       {"CP437", 0xE3, "\xCF\x80"},      // pi
       {"CP850", 0xD5, "\xC4\xB1"},      // dotless i, where CP437 has a box corner
-      {"CP437", 0x07, ""},              // control characters show nothing
-      {"CP437", 0x7F, ""},
-      {"UTF-8", 0xC3, "\xEF\xBF\xBD"},  // no single-byte meaning: replacement character
+      // The PC's glyphs for its control bytes, in each of its code pages.
+      {"CP437", 0x01, "\xE2\x98\xBA"},  // smiling face
+      {"CP437", 0x07, "\xE2\x80\xA2"},  // bullet
+      {"CP437", 0x0D, "\xE2\x99\xAA"},  // note
+      {"CP437", 0x14, "\xC2\xB6"},      // pilcrow
+      {"CP437", 0x15, "\xC2\xA7"},      // section sign
+      {"CP437", 0x18, "\xE2\x86\x91"},  // up arrow
+      {"CP437", 0x1F, "\xE2\x96\xBC"},  // down triangle
+      {"CP437", 0x7F, "\xE2\x8C\x82"},  // house
+      {"CP850", 0x15, "\xC2\xA7"},
+      {"CP866", 0x10, "\xE2\x96\xBA"},  // right pointer
+      {"CP437", 0x00, "\xE2\x90\x80"},  // the symbol for null
+      // Other code pages: the control's symbol, U+FFFD for C1 and undefined bytes.
+      {"ISO-8859-1", 0x07, "\xE2\x90\x87"},
+      {"ISO-8859-1", 0x7F, "\xE2\x90\xA1"},
+      {"ISO-8859-1", 0x85, "\xEF\xBF\xBD"},
+      {"ISO-8859-1", 0xE9, "\xC3\xA9"},
+      {"CP1252", 0x80, "\xE2\x82\xAC"},  // euro sign
+      {"CP1252", 0x81, "\xEF\xBF\xBD"},  // undefined
+      {"CP1258", 'A', "A"},              // a converter that waits for combining marks
   };
   for (const Case& c : cases) {
     std::string error;
     auto page = CodePage::Load(c.name, error);
-    ASSERT_TRUE(page.has_value()) << error;
+    ASSERT_TRUE(page.has_value()) << c.name << ": " << error;
     EXPECT_EQ(page->Utf8(c.byte), c.utf8) << c.name << " " << int(c.byte);
+  }
+  std::string error;
+  for (const char* name : {"CP437", "ISO-8859-1", "KOI8-R", "CP037"}) {
+    auto page = CodePage::Load(name, error);
+    ASSERT_TRUE(page.has_value()) << name << ": " << error;
+    for (unsigned b = 0; b < 256; ++b) EXPECT_FALSE(page->Utf8(b).empty()) << name << " " << b;
   }
 }
 
-TEST(CodePage, UnknownNamesAndWideEncodingsAreRefused) {
-  for (const char* name : {"NO-SUCH-CODEPAGE", "UTF-16", "UTF-32LE", "UCS-2"}) {
+TEST(CodePage, OnlyNamedSingleByteCodePagesAreAccepted) {
+  const char* refused[] = {
+      "NO-SUCH-CODEPAGE", "UTF-16", "UTF-32LE", "UCS-2",  "UTF-8",       "UTF-7", "CP932",
+      "SHIFT_JIS",        "GBK",    "BIG5",     "EUC-JP", "ISO-2022-JP", " ",     "",
+      "CP437//TRANSLIT"};
+  for (const char* name : refused) {
     std::string error;
-    EXPECT_FALSE(CodePage::Load(name, error).has_value()) << name;
-    EXPECT_NE(error.find(name), std::string::npos) << error;
+    EXPECT_FALSE(CodePage::Load(name, error).has_value()) << "'" << name << "'";
+    EXPECT_NE(error.find("'" + std::string(name) + "'"), std::string::npos) << error;
   }
   // A single-byte code page that puts letters elsewhere is still one.
   std::string error;

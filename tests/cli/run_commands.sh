@@ -214,6 +214,7 @@ run_case usage-folder-without-output "$pfsconv" docs
 run_case usage-option-of-another-mode "$pfsconv" --json -t odt -o rep/ docs/letter.pfs
 run_case verbose "$pfsconv" --verb -o verbose-out docs/letter.pfs docs/write-a.pfs
 run_case usage-unknown-encoding "$pfsconv" -e NO-SUCH-CODEPAGE docs/letter.pfs
+run_case usage-refused-encodings bash -c "for e in ' ' UTF-8 SHIFT_JIS; do '$pfsconv' -e \"\$e\" docs/letter.pfs; echo \$?; done; '$pfsconv' -i -e bogus docs; echo \$?"
 run_case usage-several-into-a-file "$pfsconv" -o plainfile docs/letter.pfs docs/notes.txt
 run_case usage-several-into-a-new-file "$pfsconv" -o all.html docs/letter.pfs docs/notes.txt
 expect "no folder made for a file name" [ ! -e all.html ]
