@@ -8,15 +8,16 @@ namespace {
 
 class DocumentWriter : public Writer {
  public:
-  DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)())
+  DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)(const Typeface&))
       : builder_(settings.codePage, settings.commands),
         title_(settings.title),
+        face_(ChooseTypeface(settings.proportional)),
         makeSink_(makeSink) {}
 
   FilterOutput& calls() override { return builder_; }
 
   bool finish(std::ostream& out, std::string& error) override {
-    std::unique_ptr<Sink> sink = makeSink_();
+    std::unique_ptr<Sink> sink = makeSink_(face_);
     builder_.Play(sink->document(), title_);
     return sink->finish(out, error);
   }
@@ -24,13 +25,14 @@ class DocumentWriter : public Writer {
  private:
   DocumentBuilder builder_;
   std::string title_;
-  std::unique_ptr<Sink> (*makeSink_)();
+  const Typeface& face_;
+  std::unique_ptr<Sink> (*makeSink_)(const Typeface&);
 };
 
 }  // namespace
 
 std::unique_ptr<Writer> MakeDocumentWriter(const WriterSettings& settings,
-                                           std::unique_ptr<Sink> (*makeSink)()) {
+                                           std::unique_ptr<Sink> (*makeSink)(const Typeface&)) {
   return std::make_unique<DocumentWriter>(settings, makeSink);
 }
 

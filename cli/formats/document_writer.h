@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "formats/sink.h"
+#include "formats/typeface.h"
 #include "formats/writer.h"
 
 namespace pfsconv {
 
 std::unique_ptr<Writer> MakeDocumentWriter(const WriterSettings& settings,
-                                           std::unique_ptr<Sink> (*makeSink)());
+                                           std::unique_ptr<Sink> (*makeSink)(const Typeface&));
 
 }  // namespace pfsconv

@@ -13,7 +13,7 @@
 namespace pfsconv {
 namespace {
 
-template <std::unique_ptr<Sink> (*MakeSink)()>
+template <std::unique_ptr<Sink> (*MakeSink)(const Typeface&)>
 std::unique_ptr<Writer> Document(const WriterSettings& settings) {
   return MakeDocumentWriter(settings, MakeSink);
 }

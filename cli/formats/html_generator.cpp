@@ -133,8 +133,8 @@ void HtmlTextGenerator::endDocument() {
        Inches(margin_bottom_) + " " + Inches(margin_left_) + "; }\n";
   h += "body { max-width: " + Inches(text_width) +
        "; margin: 0 auto; padding: " + Inches(margin_top_) + " 1em " + Inches(margin_bottom_) +
-       "; font: 12pt/" + Number(kLineHeight) +
-       " \"Courier New\", Courier, \"Liberation Mono\", monospace; }\n";
+       "; font: " + Number(kFontSizePoints) + "pt/" + Number(kLineHeight) + " " +
+       std::string(face_.css) + "; }\n";
   h += "@media print { body { max-width: none; margin: 0; padding: 0; } }\n";
   // On screen a page break shows as a rule.
   h += "@media screen { p[style*=\"break-before:page\"] { border-top: 1px dashed #999; "

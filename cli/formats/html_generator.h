@@ -3,7 +3,8 @@
 // page margins and tab stops.
 //
 // The page is set in a 12-point monospace font, ten characters to the inch,
-// the pitch the documents were typed in. That makes positions computable
+// the pitch the documents were typed in (or in the proportional typeface,
+// when asked for, and then the tab widths are an estimate). That makes positions computable
 // here: a tab becomes <span class="tab" style="width:…in">\t</span>, an
 // inline block as wide as the gap to the stop the tab reaches (left, right,
 // centre or decimal), so columns line up as they did. A line the browser
@@ -16,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/typeface.h"
+
 namespace pfsconv {
 
 class HtmlTextGenerator : public librevenge::RVNGTextInterface {
  public:
+  explicit HtmlTextGenerator(const Typeface& face = ChooseTypeface(false)) : face_(face) {}
   // The finished page; empty until endDocument.
   const std::string& html() const { return html_; }
 
@@ -115,6 +119,7 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   TabStop NextStop(double x) const;
   double CharWidth() const;
 
+  const Typeface& face_;
   std::string html_;
   std::string title_;
   bool page_seen_ = false;

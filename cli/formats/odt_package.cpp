@@ -8,6 +8,32 @@
 
 namespace pfsconv {
 
+void OdfXmlStream::startElement(const char* name, const librevenge::RVNGPropertyList& attributes) {
+  writer_.Open(name, attributes);
+  const std::string_view element(name);
+  if (element == "office:font-face-decls") {
+    librevenge::RVNGPropertyList font;
+    font.insert("style:name", std::string(face_.family).c_str());
+    font.insert("svg:font-family",
+                (std::string(face_.family) + ";" + std::string(face_.fallbacks)).c_str());
+    font.insert("style:font-family-generic", std::string(face_.generic).c_str());
+    font.insert("style:font-pitch", std::string(face_.pitch).c_str());
+    writer_.Open("style:font-face", font);
+    writer_.Close("style:font-face");
+    return;
+  }
+  const librevenge::RVNGProperty* styleName = attributes["style:name"];
+  const librevenge::RVNGProperty* family = attributes["style:family"];
+  if (element == "style:style" && styleName != nullptr && family != nullptr &&
+      styleName->getStr() == "Standard" && family->getStr() == "paragraph") {
+    librevenge::RVNGPropertyList text;
+    text.insert("style:font-name", std::string(face_.family).c_str());
+    text.insert("fo:font-size", kFontSizePoints, librevenge::RVNG_POINT);
+    writer_.Open("style:text-properties", text);
+    writer_.Close("style:text-properties");
+  }
+}
+
 void OdfRelay::openParagraph(const librevenge::RVNGPropertyList& props) {
   after_word_ = false;
   const librevenge::RVNGPropertyListVector* stops = props.child("style:tab-stops");

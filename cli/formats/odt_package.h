@@ -5,19 +5,21 @@
 #include <string>
 
 #include "formats/text_relay.h"
+#include "formats/typeface.h"
 #include "formats/xml_writer.h"
 
 namespace pfsconv {
 
 // Serialises one stream that OdtGenerator writes; libodfgen hands text over
-// unescaped, so the writer escapes it.
+// unescaped, so the writer escapes it. The typeface goes into the named
+// default paragraph style, Standard, that every other paragraph style
+// inherits from, with its font declared beside the others.
 class OdfXmlStream : public OdfDocumentHandler {
  public:
+  explicit OdfXmlStream(const Typeface& face) : face_(face) {}
   void startDocument() override { writer_.Declaration(); }
   void endDocument() override {}
-  void startElement(const char* name, const librevenge::RVNGPropertyList& attributes) override {
-    writer_.Open(name, attributes);
-  }
+  void startElement(const char* name, const librevenge::RVNGPropertyList& attributes) override;
   void endElement(const char* name) override { writer_.Close(name); }
   void characters(const librevenge::RVNGString& text) override { writer_.Text(text.cstr()); }
 
@@ -25,6 +27,7 @@ class OdfXmlStream : public OdfDocumentHandler {
 
  private:
   XmlWriter writer_;
+  const Typeface& face_;
 };
 
 // Adapts the document to what ODF readers expect. Tab stops come measured
@@ -48,6 +51,8 @@ class OdfRelay : public TextRelay {
 // from an OdtGenerator and writes the .odt package.
 class OdtPackage {
  public:
+  explicit OdtPackage(const Typeface& face)
+      : content_(face), styles_(face), meta_(face), settings_(face), manifest_(face) {}
   // Registers the stream handlers; the package must outlive the generator.
   void Attach(OdtGenerator& generator);
   // After endDocument: the zip bytes, "mimetype" first and stored.

@@ -11,6 +11,7 @@
 
 #include "formats/sinks.h"
 #include "formats/text_relay.h"
+#include "formats/typeface.h"
 #include "formats/write_all.h"
 #include "formats/xml_writer.h"
 #include "formats/zip_writer.h"
@@ -53,6 +54,7 @@ std::string ContentIdentifier(std::string_view content) {
 
 class EpubZipPackage : public libepubgen::EPUBPackage {
  public:
+  explicit EpubZipPackage(const Typeface& face) : face_(face) {}
   void openXMLFile(const char* name) override {
     Begin(name);
     xml_ = XmlWriter();
@@ -78,7 +80,12 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
   }
   void closeXMLFile() override { End(xml_.str()); }
 
-  void openCSSFile(const char* name) override { Begin(name); }
+  // The typeface first, so that the generator's own rules come after it.
+  void openCSSFile(const char* name) override {
+    Begin(name);
+    data_ += "body { font-family: " + std::string(face_.css) +
+             "; font-size: " + std::to_string(static_cast<int>(kFontSizePoints)) + "pt; }\n";
+  }
   void insertRule(const librevenge::RVNGString& selector,
                   const librevenge::RVNGPropertyList& properties) override {
     data_ += selector.cstr();
@@ -134,6 +141,7 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
   }
   void End(const std::string& data) { files_.push_back({name_, data}); }
 
+  const Typeface& face_;
   std::vector<File> files_;
   std::string name_, data_;
   XmlWriter xml_;
@@ -169,6 +177,7 @@ class EpubRelay : public ReadingOrderRelay {
 
 class EpubSink : public Sink {
  public:
+  explicit EpubSink(const Typeface& face) : package_(face) {}
   librevenge::RVNGTextInterface& document() override { return relay_; }
   bool finish(std::ostream& out, std::string& error) override {
     std::string bytes;
@@ -183,6 +192,8 @@ class EpubSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeEpubSink() { return std::make_unique<EpubSink>(); }
+std::unique_ptr<Sink> MakeEpubSink(const Typeface& face) {
+  return std::make_unique<EpubSink>(face);
+}
 
 }  // namespace pfsconv

@@ -8,20 +8,25 @@ namespace {
 
 class FodtSink : public Sink {
  public:
-  FodtSink() { generator_.addDocumentHandler(&stream_, ODF_FLAT_XML); }
+  explicit FodtSink(const Typeface& face) : face_(face) {
+    generator_.addDocumentHandler(&stream_, ODF_FLAT_XML);
+  }
   librevenge::RVNGTextInterface& document() override { return relay_; }
   bool finish(std::ostream& out, std::string& error) override {
     return WriteAll(out, stream_.xml(), error);
   }
 
  private:
-  OdfXmlStream stream_;
+  const Typeface& face_;
+  OdfXmlStream stream_{face_};
   OdtGenerator generator_;
   OdfRelay relay_{generator_};
 };
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeFodtSink() { return std::make_unique<FodtSink>(); }
+std::unique_ptr<Sink> MakeFodtSink(const Typeface& face) {
+  return std::make_unique<FodtSink>(face);
+}
 
 }  // namespace pfsconv

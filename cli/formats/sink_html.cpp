@@ -8,6 +8,7 @@ namespace {
 
 class HtmlSink : public Sink {
  public:
+  explicit HtmlSink(const Typeface& face) : generator_(face) {}
   librevenge::RVNGTextInterface& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
     return WriteAll(out, generator_.html(), error);
@@ -19,6 +20,8 @@ class HtmlSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeHtmlSink() { return std::make_unique<HtmlSink>(); }
+std::unique_ptr<Sink> MakeHtmlSink(const Typeface& face) {
+  return std::make_unique<HtmlSink>(face);
+}
 
 }  // namespace pfsconv

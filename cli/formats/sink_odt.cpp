@@ -8,7 +8,7 @@ namespace {
 
 class OdtSink : public Sink {
  public:
-  OdtSink() { package_.Attach(generator_); }
+  explicit OdtSink(const Typeface& face) : face_(face) { package_.Attach(generator_); }
   librevenge::RVNGTextInterface& document() override { return relay_; }
   bool finish(std::ostream& out, std::string& error) override {
     std::string bytes;
@@ -16,13 +16,14 @@ class OdtSink : public Sink {
   }
 
  private:
-  OdtPackage package_;
+  const Typeface& face_;
+  OdtPackage package_{face_};
   OdtGenerator generator_;
   OdfRelay relay_{generator_};
 };
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeOdtSink() { return std::make_unique<OdtSink>(); }
+std::unique_ptr<Sink> MakeOdtSink(const Typeface& face) { return std::make_unique<OdtSink>(face); }
 
 }  // namespace pfsconv

@@ -79,6 +79,6 @@ class RawSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeRawSink() { return std::make_unique<RawSink>(); }
+std::unique_ptr<Sink> MakeRawSink(const Typeface& /*face*/) { return std::make_unique<RawSink>(); }
 
 }  // namespace pfsconv

@@ -24,6 +24,8 @@ class TextSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeTextSink() { return std::make_unique<TextSink>(); }
+std::unique_ptr<Sink> MakeTextSink(const Typeface& /*face*/) {
+  return std::make_unique<TextSink>();
+}
 
 }  // namespace pfsconv

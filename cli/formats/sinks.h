@@ -4,14 +4,15 @@
 #include <memory>
 
 #include "formats/sink.h"
+#include "formats/typeface.h"
 
 namespace pfsconv {
 
-std::unique_ptr<Sink> MakeTextSink();
-std::unique_ptr<Sink> MakeOdtSink();
-std::unique_ptr<Sink> MakeFodtSink();
-std::unique_ptr<Sink> MakeHtmlSink();
-std::unique_ptr<Sink> MakeEpubSink();
-std::unique_ptr<Sink> MakeRawSink();
+std::unique_ptr<Sink> MakeTextSink(const Typeface& face);
+std::unique_ptr<Sink> MakeOdtSink(const Typeface& face);
+std::unique_ptr<Sink> MakeFodtSink(const Typeface& face);
+std::unique_ptr<Sink> MakeHtmlSink(const Typeface& face);
+std::unique_ptr<Sink> MakeEpubSink(const Typeface& face);
+std::unique_ptr<Sink> MakeRawSink(const Typeface& face);
 
 }  // namespace pfsconv

@@ -98,8 +98,9 @@ inline void PlaySample(librevenge::RVNGTextInterface& doc) {
   doc.endDocument();
 }
 
-inline std::string Render(std::unique_ptr<Sink> (*makeSink)()) {
-  std::unique_ptr<Sink> sink = makeSink();
+inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
+                          bool proportional = false) {
+  std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(proportional));
   if (sink == nullptr) {
     ADD_FAILURE() << "no sink";
     return {};

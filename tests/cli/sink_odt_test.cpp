@@ -80,7 +80,7 @@ TEST(OdtSink, KeepsEverySpace) {
       {{"a ", " b"}, ">a<text:s/><text:s/>b</text:p>"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<Sink> sink = MakeOdtSink();
+    std::unique_ptr<Sink> sink = MakeOdtSink(ChooseTypeface(false));
     librevenge::RVNGTextInterface& doc = sink->document();
     doc.startDocument(librevenge::RVNGPropertyList());
     doc.openPageSpan(librevenge::RVNGPropertyList());
@@ -117,7 +117,7 @@ TEST(XmlWriter, EscapesAttributesOnceAndTextAlways) {
     EXPECT_EQ(EscapeXmlText(c.in), c.text) << c.in;
   }
 
-  std::unique_ptr<Sink> sink = MakeOdtSink();
+  std::unique_ptr<Sink> sink = MakeOdtSink(ChooseTypeface(false));
   librevenge::RVNGTextInterface& doc = sink->document();
   doc.startDocument(librevenge::RVNGPropertyList());
   doc.openPageSpan(librevenge::RVNGPropertyList());

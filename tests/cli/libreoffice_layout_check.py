@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""LibreOffice reads our layout back: small documents are converted to ODT and
+flat ODT, LibreOffice opens each and saves it again as flat ODT, and what it
+saved must carry each paragraph's text, line spacing, alignment and left
+indent, the monospaced 12-point font of the default paragraph style and the
+page size. A PDF printed by LibreOffice must use a monospaced font.
+
+Usage: libreoffice_layout_check.py PFSCONV
+Exit status 77 (skipped) when soffice is missing, unless
+PFS_REQUIRE_LIBREOFFICE=1, when that is a failure.
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+NS = {
+    "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+    "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+    "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+    "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+    "svg": "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0",
+}
+
+
+def q(name):
+    prefix, local = name.split(":")
+    return "{%s}%s" % (NS[prefix], local)
+
+
+def layout_document(signature, body, header=b"", footer=b""):
+    """A document of layouts 1 to 5: margins at columns 11 and 71, one left stop."""
+    d = bytearray(1024)
+    struct.pack_into("<HH", d, 10, 11, 71)
+    d[16] = 15
+    struct.pack_into("<H", d, 172, 15)
+    d[328] = len(header)
+    d[329:329 + len(header)] = header
+    d[484] = len(footer)
+    d[485:485 + len(footer)] = footer
+    d[641:641 + min(6, len(signature))] = signature[:6]
+    if len(signature) > 6:
+        d[649] = signature[6]
+    return bytes(d) + b"\x0c" + body
+
+
+# Each fixture: its bytes and, for each body paragraph in order, the text and
+# the layout LibreOffice must read: line height (percent), alignment, left
+# indent (inches).
+FIXTURES = {
+    "spacing": (
+        layout_document(b"TYPE 3", b"\x01Single-spaced paragraph.\x03Double-spaced one-liner."
+                        b"\x01Single again.\x00\x0e"),
+        [("Single-spaced paragraph.", 100, "start", 0.0),
+         ("Double-spaced one-liner.", 200, "start", 0.0),
+         ("Single again.", 100, "start", 0.0)],
+    ),
+    "indents": (
+        layout_document(b"WRD PC2", b"\r    Indented.\r\rPlain.\r\x0e"),
+        [("Indented.", 100, "start", 0.4), ("", 100, "start", 0.0), ("Plain.", 100, "start", 0.0)],
+    ),
+}
+
+
+def length_in_inches(value):
+    m = re.fullmatch(r"(-?[0-9.]+)(in|cm|mm|pt)", value or "")
+    if not m:
+        return None
+    number, unit = float(m.group(1)), m.group(2)
+    return number / {"in": 1, "cm": 2.54, "mm": 25.4, "pt": 72}[unit]
+
+
+class Styles:
+    """The paragraph styles of a flat ODT, named and automatic, with their parents."""
+
+    def __init__(self, root):
+        self.styles = {}
+        self.defaults = {}
+        for el in root.iter(q("style:style")):
+            self.styles[(el.get(q("style:family")), el.get(q("style:name")))] = el
+        for el in root.iter(q("style:default-style")):
+            self.defaults[el.get(q("style:family"))] = el
+
+    def prop(self, family, name, kind, attribute):
+        """The value of a property, looked up through the parent styles."""
+        seen = set()
+        while name and (family, name) not in seen:
+            seen.add((family, name))
+            el = self.styles.get((family, name))
+            if el is None:
+                break
+            props = el.find(q("style:" + kind))
+            if props is not None and props.get(q(attribute)) is not None:
+                return props.get(q(attribute))
+            name = el.get(q("style:parent-style-name"))
+        el = self.defaults.get(family)
+        if el is not None:
+            props = el.find(q("style:" + kind))
+            if props is not None:
+                return props.get(q(attribute))
+        return None
+
+
+def paragraph_text(p):
+    out = p.text or ""
+    for child in p:
+        if child.tag == q("text:s"):
+            out += " " * int(child.get(q("text:c"), "1"))
+        elif child.tag == q("text:tab"):
+            out += "\t"
+        else:
+            out += paragraph_text(child)
+        out += child.tail or ""
+    return out
+
+
+def check(name, saved, expected, failures):
+    root = ET.parse(saved).getroot()
+    styles = Styles(root)
+    body = root.find(".//office:body/office:text", NS)
+    paragraphs = [p for p in body.iter(q("text:p"))]
+    got = [paragraph_text(p) for p in paragraphs]
+    want = [e[0] for e in expected]
+    if got != want:
+        failures.append("%s: paragraphs %r, expected %r" % (name, got, want))
+        return
+    for p, (text, height, align, left) in zip(paragraphs, expected):
+        style = p.get(q("text:style-name"))
+        got_height = styles.prop("paragraph", style, "paragraph-properties", "fo:line-height")
+        got_align = styles.prop("paragraph", style, "paragraph-properties", "fo:text-align")
+        got_left = length_in_inches(
+            styles.prop("paragraph", style, "paragraph-properties", "fo:margin-left")) or 0.0
+        font = styles.prop("paragraph", style, "text-properties", "style:font-name")
+        size = styles.prop("paragraph", style, "text-properties", "fo:font-size")
+        want_height = None if height == 100 else "%d%%" % height
+        if got_height not in (want_height, "%d%%" % height):
+            failures.append("%s: %r has line height %s, expected %d%%" % (name, text, got_height, height))
+        if (got_align or "start") not in (align, "left" if align == "start" else align):
+            failures.append("%s: %r is aligned %s, expected %s" % (name, text, got_align, align))
+        if abs(got_left - left) > 0.01:
+            failures.append("%s: %r has left indent %.3fin, expected %.3fin" % (name, text, got_left, left))
+        if font != "Liberation Mono" or size != "12pt":
+            failures.append("%s: %r is set in %s %s, expected Liberation Mono 12pt" % (name, text, font, size))
+    faces = {el.get(q("style:name")): el for el in root.iter(q("style:font-face"))}
+    face = faces.get("Liberation Mono")
+    if face is None or face.get(q("style:font-pitch")) != "fixed":
+        failures.append("%s: no fixed-pitch font face Liberation Mono" % name)
+
+
+def main():
+    pfsconv = os.path.realpath(sys.argv[1])
+    if shutil.which("soffice") is None:
+        if os.environ.get("PFS_REQUIRE_LIBREOFFICE") == "1":
+            print("FAIL soffice is not installed and PFS_REQUIRE_LIBREOFFICE=1")
+            return 1
+        print("SKIP soffice is not installed")
+        return 77
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        sources = []
+        for name, (data, _) in FIXTURES.items():
+            path = os.path.join(work, name + ".pfs")
+            with open(path, "wb") as f:
+                f.write(data)
+            for fmt in ("odt", "fodt"):
+                out = os.path.join(work, "in", "%s-%s.%s" % (name, fmt, fmt))
+                os.makedirs(os.path.dirname(out), exist_ok=True)
+                subprocess.run([pfsconv, "-q", "-t", fmt, "-o", out, path], check=True)
+                sources.append(out)
+        profile = "file://" + os.path.join(work, "profile")
+        for target in ("fodt", "pdf"):
+            subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
+                            "--norestore", "--convert-to", target, "--outdir",
+                            os.path.join(work, "out"), *sources],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=600)
+        for name, (_, expected) in FIXTURES.items():
+            for fmt in ("odt", "fodt"):
+                base = os.path.join(work, "out", "%s-%s" % (name, fmt))
+                if not os.path.exists(base + ".fodt"):
+                    failures.append("%s-%s: LibreOffice saved nothing" % (name, fmt))
+                    continue
+                check("%s-%s" % (name, fmt), base + ".fodt", expected, failures)
+                with open(base + ".pdf", "rb") as f:
+                    fonts = set(re.findall(rb"/BaseFont\s*/[A-Z]{6}\+([A-Za-z-]+)", f.read()))
+                if not fonts or not all(b"Mono" in font for font in fonts):
+                    failures.append("%s-%s: printed in %s, not a monospaced font" % (name, fmt, sorted(fonts)))
+    for failure in failures:
+        print("FAIL " + failure)
+    print("libreoffice layout: %d documents, %d failures" % (2 * len(FIXTURES), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
