@@ -47,7 +47,8 @@ void DocumentBuilder::AddText(std::int32_t ch) {
   const std::string& utf8 =
       ch == '\t' ? std::string("\t") : codePage_.Utf8(static_cast<std::uint8_t>(ch));
   if (utf8.empty()) return;
-  if (current_.runs.empty() || current_.runs.back().attrs != attrs_) {
+  if (current_.runs.empty() || current_.runs.back().attrs != attrs_ ||
+      (!current_.pageBreaks.empty() && current_.pageBreaks.back() == current_.runs.size())) {
     current_.runs.push_back(Run{attrs_, {}});
   }
   current_.runs.back().text += utf8;
@@ -72,8 +73,8 @@ void DocumentBuilder::Mark(std::int32_t code, std::int32_t /*zero*/) {
   if (code != VW_MARK_NEW_PAGE || inRegion_) return;
   if (current_.runs.empty()) {
     current_.breakBefore = true;
-  } else {
-    breakPending_ = true;
+  } else if (current_.pageBreaks.empty() || current_.pageBreaks.back() != current_.runs.size()) {
+    current_.pageBreaks.push_back(current_.runs.size());
   }
 }
 
@@ -129,6 +130,7 @@ void DocumentBuilder::EndParagraph() {
   currentHasCommand_ = false;
   if (inRegion_) {
     p.breakBefore = false;
+    p.pageBreaks.clear();
     (regionKind_ == VW_REGION_FOOTER ? footer_ : header_).push_back(std::move(p));
     return;
   }
@@ -138,9 +140,33 @@ void DocumentBuilder::EndParagraph() {
     breakPending_ = false;
     return;
   }
-  body_.push_back(std::move(p));
+  // A page break after the paragraph's last text belongs to the next one.
+  if (!p.pageBreaks.empty() && p.pageBreaks.back() == p.runs.size()) {
+    p.pageBreaks.pop_back();
+    breakPending_ = true;
+  }
+  AddBody(std::move(p));
   current_.breakBefore = breakPending_;
   breakPending_ = false;
+}
+
+void DocumentBuilder::AddBody(Paragraph p) {
+  std::vector<std::size_t> splits = std::move(p.pageBreaks);
+  p.pageBreaks.clear();
+  std::vector<Run> runs = std::move(p.runs);
+  std::size_t from = 0;
+  for (std::size_t k = 0; k <= splits.size(); ++k) {
+    std::size_t to = k < splits.size() ? splits[k] : runs.size();
+    Paragraph piece = p;
+    piece.runs.assign(std::make_move_iterator(runs.begin() + static_cast<std::ptrdiff_t>(from)),
+                      std::make_move_iterator(runs.begin() + static_cast<std::ptrdiff_t>(to)));
+    if (k > 0) {
+      piece.breakBefore = true;
+      piece.first = piece.left;
+    }
+    body_.push_back(std::move(piece));
+    from = to;
+  }
 }
 
 void DocumentBuilder::Break(std::int32_t kind, std::int32_t /*zero*/, std::int32_t /*answer*/) {

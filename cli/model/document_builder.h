@@ -65,10 +65,14 @@ class DocumentBuilder : public FilterOutput {
     bool breakBefore = false;
     std::vector<TabStopRecord> tabs;
     std::vector<Run> runs;
+    // Runs before which a page break falls inside the paragraph: it is split
+    // there, the rest going on at the left indent on the new page.
+    std::vector<std::size_t> pageBreaks;
   };
 
   void AddText(std::int32_t ch);
   void EndParagraph();
+  void AddBody(Paragraph p);
   void PlayParagraph(librevenge::RVNGTextInterface& document, const Paragraph& p) const;
 
   const CodePage& codePage_;

@@ -172,22 +172,37 @@ TEST(DocumentBuilder, CommandsOptionKeepsCommandText) {
   EXPECT_EQ(all, "before|*NEW PAGE*| |after|");
 }
 
-TEST(DocumentBuilder, PageMarkInsideAParagraphBreaksBeforeTheNextOne) {
+TEST(DocumentBuilder, PageMarkInsideAParagraphSplitsItThere) {
   RecordingDocument doc = Build([](DocumentBuilder& b) {
-    Text(b, "one");
+    Text(b, "one ");
     b.Mark(VW_MARK_NEW_PAGE, 0);
     Text(b, "still one");
+    b.Indents(288, 0, 720);
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Indents(0, 0, 0);
     Text(b, "two");
+    b.Mark(VW_MARK_NEW_PAGE, 0);  // after the last text: the next paragraph's
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
     Text(b, "three");
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
   });
+  struct Want {
+    const char* text;
+    const char* breakBefore;
+    double indent;
+  };
+  const Want want[] = {
+      {"one ", "", 0.3}, {"still one", "page", 0.0}, {"two", "", 0.0}, {"three", "page", 0.0}};
   auto paragraphs = doc.Named("openParagraph");
-  ASSERT_EQ(paragraphs.size(), 3u);
-  EXPECT_EQ(Prop(paragraphs[0].props, "fo:break-before"), "");
-  EXPECT_EQ(Prop(paragraphs[1].props, "fo:break-before"), "page");
-  EXPECT_EQ(Prop(paragraphs[2].props, "fo:break-before"), "");
+  auto texts = doc.Named("insertText");
+  ASSERT_EQ(paragraphs.size(), std::size(want));
+  ASSERT_EQ(texts.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(texts[i].text, want[i].text);
+    EXPECT_EQ(Prop(paragraphs[i].props, "fo:break-before"), want[i].breakBefore) << i;
+    EXPECT_DOUBLE_EQ(Num(paragraphs[i].props, "fo:text-indent"), want[i].indent) << i;
+  }
+  EXPECT_DOUBLE_EQ(Num(paragraphs[1].props, "fo:margin-left"), 0.2);
 }
 
 TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {

@@ -123,5 +123,32 @@ TEST(ParagraphLayout, EachParagraphKeepsItsOwnSpacingIndentsAndAlignment) {
   }
 }
 
+TEST(ParagraphLayout, APageBreakInsideAParagraphSplitsItThere) {
+  struct PageCase {
+    const char* name;
+    std::string document;
+    std::vector<std::pair<std::string, std::string>> paragraphs;  // text, fo:break-before
+  };
+  const PageCase cases[] = {
+      {"embedded command",
+       testing::LayoutDocument("WRD PC2", "", "", "\rBefore *NEW PAGE* after.\rNext.\r\x0e"),
+       {{"Before ", ""}, {" after.", "page"}, {"Next.", ""}}},
+      // A page-break line between two lines of one paragraph.
+      {"page-break line",
+       testing::FirstChoiceDocument('3', "\x10One\r\x08\r\x50\x01two.\r\x50\x01Next.\r\x0e"),
+       {{"One ", ""}, {"two.", "page"}, {"Next.", ""}}},
+  };
+  testing::ScratchDir dir;
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto paragraphs = Paragraphs(dir.Write("doc.pfs", c.document));
+    ASSERT_EQ(paragraphs.size(), c.paragraphs.size());
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+      EXPECT_EQ(paragraphs[i].second, c.paragraphs[i].first) << i;
+      EXPECT_EQ(Prop(paragraphs[i].first, "fo:break-before"), c.paragraphs[i].second) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pfsconv
