@@ -142,6 +142,7 @@ void HtmlTextGenerator::endDocument() {
   h += "p { margin: 0; white-space: pre-wrap; }\n";
   h += "header { margin-bottom: 1.2em; } footer { margin-top: 1.2em; }\n";
   h += ".tab { display: inline-block; white-space: pre; }\n";
+  h += "mark.note { background: #fff3b0; }\n";
   h += "sup, sub { font-size: " + Number(kSmallSize * 100) + "%; line-height: 0; }\n";
   h += "</style>\n</head>\n<body>\n";
   if (!header_.empty()) h += "<header>\n" + header_ + "</header>\n";
@@ -150,7 +151,22 @@ void HtmlTextGenerator::endDocument() {
   h += "</body>\n</html>\n";
 }
 
+void HtmlTextGenerator::openComment(const librevenge::RVNGPropertyList&) {
+  if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
+  closeSpan();
+  paragraph_ += "<mark class=\"note\">";
+  paragraph_empty_ = false;
+  in_comment_ = true;
+}
+
+void HtmlTextGenerator::closeComment() {
+  closeSpan();
+  paragraph_ += "</mark>";
+  in_comment_ = false;
+}
+
 void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props) {
+  if (in_comment_) return;  // the note's own paragraph runs on in ours
   if (in_paragraph_) closeParagraph();
   in_paragraph_ = true;
   paragraph_empty_ = true;
@@ -184,7 +200,7 @@ void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props)
 }
 
 void HtmlTextGenerator::closeParagraph() {
-  if (!in_paragraph_) return;
+  if (!in_paragraph_ || in_comment_) return;
   closeSpan();
   ResolveTab();
   if (paragraph_empty_) paragraph_ += "<br>";  // keeps a blank line's height

@@ -69,8 +69,9 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   void closeFootnote() override {}
   void openEndnote(const librevenge::RVNGPropertyList&) override {}
   void closeEndnote() override {}
-  void openComment(const librevenge::RVNGPropertyList&) override {}
-  void closeComment() override {}
+  // A comment is a note in the text: a marked span where it stands.
+  void openComment(const librevenge::RVNGPropertyList&) override;
+  void closeComment() override;
   void openTextBox(const librevenge::RVNGPropertyList&) override {}
   void closeTextBox() override {}
 
@@ -138,6 +139,7 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   std::optional<PendingTab> pending_;
   std::vector<const char*> span_tags_;
   bool small_ = false;  // inside <sup> or <sub>
+  bool in_comment_ = false;
 };
 
 }  // namespace pfsconv

@@ -35,6 +35,32 @@ void ReadingOrderRelay::endDocument() {
   target().endDocument();
 }
 
+void ReadingOrderRelay::openComment(const librevenge::RVNGPropertyList&) {
+  in_comment_ = true;
+  out().insertText("[");
+}
+
+void ReadingOrderRelay::closeComment() {
+  out().insertText("]");
+  in_comment_ = false;
+}
+
+void ReadingOrderRelay::openParagraph(const librevenge::RVNGPropertyList& props) {
+  if (!in_comment_) out().openParagraph(props);
+}
+
+void ReadingOrderRelay::closeParagraph() {
+  if (!in_comment_) out().closeParagraph();
+}
+
+void ReadingOrderRelay::openSpan(const librevenge::RVNGPropertyList& props) {
+  if (!in_comment_) out().openSpan(props);
+}
+
+void ReadingOrderRelay::closeSpan() {
+  if (!in_comment_) out().closeSpan();
+}
+
 librevenge::RVNGTextInterface& ReadingOrderRelay::out() {
   if (in_footer_) return footer_;
   return target();

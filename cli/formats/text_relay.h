@@ -78,6 +78,13 @@ class ReadingOrderRelay : public TextRelay {
   void closeFooter() override { in_footer_ = false; }
   void closePageSpan() override;
   void endDocument() override;
+  // A comment is a note in the text, in brackets where it stands.
+  void openComment(const librevenge::RVNGPropertyList&) override;
+  void closeComment() override;
+  void openParagraph(const librevenge::RVNGPropertyList& props) override;
+  void closeParagraph() override;
+  void openSpan(const librevenge::RVNGPropertyList& props) override;
+  void closeSpan() override;
 
  protected:
   // Metadata as it will reach the generator; subclasses may add to it.
@@ -90,6 +97,7 @@ class ReadingOrderRelay : public TextRelay {
 
   bool started_ = false;
   bool in_footer_ = false;
+  bool in_comment_ = false;
   librevenge::RVNGPropertyList metadata_;
   CallRecorder footer_;
 };

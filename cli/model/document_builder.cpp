@@ -9,6 +9,7 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kPageWidth = 8.5;
 constexpr double kPageHeight = 11.0;
+constexpr int kAlignJustify = 100;  // ours: the filter has no code for it
 
 // Our span attribute bits, one per host attribute.
 enum : unsigned {
@@ -47,7 +48,7 @@ void DocumentBuilder::AddText(std::int32_t ch) {
   const std::string& utf8 =
       ch == '\t' ? std::string("\t") : codePage_.Utf8(static_cast<std::uint8_t>(ch));
   if (utf8.empty()) return;
-  if (current_.runs.empty() || current_.runs.back().attrs != attrs_ ||
+  if (current_.runs.empty() || current_.runs.back().attrs != attrs_ || current_.runs.back().note ||
       (!current_.pageBreaks.empty() && current_.pageBreaks.back() == current_.runs.size())) {
     current_.runs.push_back(Run{attrs_, {}});
   }
@@ -62,11 +63,35 @@ void DocumentBuilder::Char(std::int32_t ch) {
 void DocumentBuilder::CharKind(std::int32_t ch, std::int32_t kind) {
   // The spaces of a blank line come at its end, after the next line's code.
   if (ch != ' ') spacingAfterText_ = false;
-  if (kind == VW_CHAR_KIND_COMMAND && !commands_) {
-    if (ch != ' ') currentHasCommand_ = true;
-    return;
+  if (kind == VW_CHAR_KIND_COMMAND) {
+    if (!command_.empty() || ch == '*') command_ += static_cast<char>(ch & 0xFF);
+    if (!commands_ && ch != ' ') currentHasCommand_ = true;
+    if (command_.size() > 1 && ch == '*') CommandDone();
+    if (!commands_) return;
   }
   AddText(ch);
+}
+
+void DocumentBuilder::CommandDone() {
+  std::string upper;
+  for (char c : command_.substr(1, command_.size() - 2)) {
+    upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  }
+  std::string word = upper.substr(0, upper.find(' '));
+  std::string rest = upper.find(' ') == std::string::npos ? "" : upper.substr(upper.find(' ') + 1);
+  if (word == "CENTER" || word == "C") {
+    current_.commandAlign = VW_ALIGN_CENTER;
+  } else if (word == "RIGHT" || word == "R") {
+    current_.commandAlign = VW_ALIGN_RIGHT;
+  } else if (word == "JUSTIFY" || word == "JY") {
+    justify_ = rest == "YES" || rest == "Y";
+  } else if (!commands_ && (word == "JOIN" || word == "J" || word == "GRAPH" || word == "G")) {
+    std::string text;
+    for (char c : command_) text += codePage_.Utf8(static_cast<std::uint8_t>(c));
+    current_.runs.push_back(Run{attrs_, text, true});
+    currentHasText_ = true;
+  }
+  command_.clear();
 }
 
 void DocumentBuilder::Mark(std::int32_t code, std::int32_t /*zero*/) {
@@ -120,7 +145,9 @@ void DocumentBuilder::Opened(int layout, int /*generation*/, std::string_view /*
 void DocumentBuilder::EndParagraph() {
   Paragraph p = std::move(current_);
   current_ = Paragraph{};
-  p.align = align_;
+  p.align = p.commandAlign != 0                   ? p.commandAlign
+            : justify_ && align_ == VW_ALIGN_LEFT ? kAlignJustify
+                                                  : align_;
   p.left = left_;
   p.first = first_;
   p.spacing = lineCodesLead_ && spacingAfterText_ ? spacingBefore_ : spacing_;
@@ -136,6 +163,7 @@ void DocumentBuilder::EndParagraph() {
   }
   // A line that held only a command prints as nothing; its page break moves on.
   if (onlyCommand) {
+    current_.commandAlign = p.commandAlign;
     current_.breakBefore = p.breakBefore || breakPending_;
     breakPending_ = false;
     return;
@@ -195,6 +223,7 @@ void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document,
   props.insert("fo:text-indent", (p.first - p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
   props.insert("fo:text-align", p.align == VW_ALIGN_RIGHT    ? "end"
                                 : p.align == VW_ALIGN_CENTER ? "center"
+                                : p.align == kAlignJustify   ? "justify"
                                                              : "left");
   props.insert("fo:line-height", p.spacing > 0 ? p.spacing / 240.0 : 1.0, librevenge::RVNG_PERCENT);
   if (p.breakBefore) props.insert("fo:break-before", "page");
@@ -215,6 +244,16 @@ void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document,
   if (stops.count() > 0) props.insert("style:tab-stops", stops);
   document.openParagraph(props);
   for (const Run& run : p.runs) {
+    if (run.note) {
+      document.openComment(librevenge::RVNGPropertyList());
+      document.openParagraph(librevenge::RVNGPropertyList());
+      document.openSpan(librevenge::RVNGPropertyList());
+      document.insertText(librevenge::RVNGString(run.text.c_str()));
+      document.closeSpan();
+      document.closeParagraph();
+      document.closeComment();
+      continue;
+    }
     librevenge::RVNGPropertyList span;
     if (run.attrs & kBold) span.insert("fo:font-weight", "bold");
     if (run.attrs & kItalic) span.insert("fo:font-style", "italic");

@@ -9,6 +9,12 @@
 // last line is the one in force when that line's text goes out, not the
 // announcement of the next line that comes just before the break.
 //
+// Embedded commands act as the word processor's printout did: centring and
+// right alignment apply to their line's paragraph (or, on a line of their
+// own, to the next one), justification holds until it is turned off, and a
+// command that joins a file or prints a graph becomes a visible note, since
+// what it brings is not in the document. With `commands` their text stays.
+//
 // The page geometry comes from the last OutMargins before the first body
 // paragraph; later margin changes (ruler lines) are ignored, since a new page
 // span would force a page break where the document has none.
@@ -55,10 +61,12 @@ class DocumentBuilder : public FilterOutput {
  private:
   struct Run {
     unsigned attrs;
-    std::string text;  // UTF-8, with '\t' for each tab
+    std::string text;   // UTF-8, with '\t' for each tab
+    bool note = false;  // a command that brings what cannot be converted
   };
   struct Paragraph {
     int align = VW_ALIGN_LEFT;
+    int commandAlign = 0;   // set by a centring or right-alignment command
     std::int32_t left = 0;  // twips from the left margin
     std::int32_t first = 0;
     std::int32_t spacing = 240;
@@ -71,6 +79,7 @@ class DocumentBuilder : public FilterOutput {
   };
 
   void AddText(std::int32_t ch);
+  void CommandDone();
   void EndParagraph();
   void AddBody(Paragraph p);
   void PlayParagraph(librevenge::RVNGTextInterface& document, const Paragraph& p) const;
@@ -96,6 +105,9 @@ class DocumentBuilder : public FilterOutput {
   bool currentHasText_ = false;     // an ordinary character, shown or not
   bool currentHasCommand_ = false;  // command text that was left out
   bool breakPending_ = false;       // a page mark for the next paragraph
+
+  std::string command_;   // the embedded command being read, from its '*'
+  bool justify_ = false;  // turned on and off by justification commands
 
   bool inRegion_ = false;
   int regionKind_ = VW_REGION_HEADER;

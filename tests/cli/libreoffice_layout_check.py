@@ -59,6 +59,12 @@ FIXTURES = {
          ("Double-spaced one-liner.", 200, "start", 0.0),
          ("Single again.", 100, "start", 0.0)],
     ),
+    "commands": (
+        layout_document(b"WRD PC2", b"\r*CENTER*Title\r*R*\rDated\r*JY Y*Justified text.\r"
+                        b"*JY N*Left again.\r\x0e"),
+        [("Title", 100, "center", 0.0), ("Dated", 100, "end", 0.0),
+         ("Justified text.", 100, "justify", 0.0), ("Left again.", 100, "start", 0.0)],
+    ),
     "indents": (
         layout_document(b"WRD PC2", b"\r    Indented.\r\rPlain.\r\x0e"),
         [("Indented.", 100, "start", 0.4), ("", 100, "start", 0.0), ("Plain.", 100, "start", 0.0)],

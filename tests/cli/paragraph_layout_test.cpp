@@ -3,9 +3,12 @@
 // carry, not those of its neighbours.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "formats/format_table.h"
+#include "formats/writer.h"
 #include "host/filter_host.h"
 #include "model/document_builder.h"
 #include "recording_document.h"
@@ -55,10 +58,14 @@ std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> Paragraphs(
   builder.Play(doc);
   std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> out;
   int region = 0;
+  int comment = 0;  // a note's paragraph is part of the one it stands in
   for (const auto& call : doc.calls) {
     if (call.name == "openHeader" || call.name == "openFooter") ++region;
     if (call.name == "closeHeader" || call.name == "closeFooter") --region;
     if (region != 0) continue;
+    if (call.name == "openComment") ++comment;
+    if (call.name == "closeComment") --comment;
+    if (comment != 0 && call.name == "openParagraph") continue;
     if (call.name == "openParagraph") out.push_back({call.props, ""});
     if (call.name == "insertText" && !out.empty()) out.back().second += call.text;
     if (call.name == "insertSpace" && !out.empty()) out.back().second += ' ';
@@ -147,6 +154,58 @@ TEST(ParagraphLayout, APageBreakInsideAParagraphSplitsItThere) {
       EXPECT_EQ(paragraphs[i].second, c.paragraphs[i].first) << i;
       EXPECT_EQ(Prop(paragraphs[i].first, "fo:break-before"), c.paragraphs[i].second) << i;
     }
+  }
+}
+
+// Centring, right alignment and justification as the printout had them; a
+// file to join or a graph to print is a visible note.
+const std::string kCommands =
+    "\r*CENTER*Title\r*R*\rDated\r*JY Y*Justified text.\rStill justified.\r"
+    "*JY N*Left again.\r*JOIN part2*\r\x0e";
+
+TEST(ParagraphLayout, EmbeddedCommandsAlignTheirParagraphs) {
+  testing::ScratchDir dir;
+  auto paragraphs = Paragraphs(dir.Write("doc.pfs", testing::WriteDocument(2, "", "", kCommands)));
+  const std::pair<const char*, const char*> want[] = {{"Title", "center"},
+                                                      {"Dated", "end"},
+                                                      {"Justified text.", "justify"},
+                                                      {"Still justified.", "justify"},
+                                                      {"Left again.", "left"},
+                                                      {"*JOIN part2*", "left"}};
+  ASSERT_EQ(paragraphs.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(paragraphs[i].second, want[i].first) << i;
+    EXPECT_EQ(Prop(paragraphs[i].first, "fo:text-align"), want[i].second) << i;
+  }
+}
+
+TEST(ParagraphLayout, AJoinCommandIsANoteInEveryFormat) {
+  testing::ScratchDir dir;
+  std::string path = dir.Write("doc.pfs", testing::WriteDocument(2, "", "", kCommands));
+  auto convert = [&](const char* format, bool commands) {
+    std::unique_ptr<Writer> writer = FindFormat(format)->make({Cp437(), commands, "doc"});
+    RunFilter(path, &writer->calls(), HostSettings{});
+    std::ostringstream out;
+    std::string error;
+    EXPECT_TRUE(writer->finish(out, error)) << error;
+    return out.str();
+  };
+  struct Case {
+    const char* format;
+    bool commands;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"text", false, "Left again.\n[*JOIN part2*]\n"},
+      {"html", false, "<mark class=\"note\">*JOIN part2*</mark></p>"},
+      {"fodt", false, "*JOIN part2*</text:span></text:p></office:annotation></text:p>"},
+      {"text", true, "Left again.\n*JOIN part2*\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out = convert(c.format, c.commands);
+    EXPECT_NE(out.find(c.fragment), std::string::npos)
+        << c.format << " lacks " << c.fragment << "\n"
+        << out.substr(0, 3000);
   }
 }
 
