@@ -22,14 +22,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const pfsconv::Options& options = parsed.options;
-  std::string error;
-  // Checked in every mode, so that a wrong -e never passes unnoticed.
-  auto codePage = pfsconv::CodePage::Load(options.encoding, error);
-  if (!codePage &&
-      (options.mode == pfsconv::Mode::Convert || options.mode == pfsconv::Mode::Identify)) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-    return 2;
-  }
   switch (options.mode) {
     case pfsconv::Mode::Help:
       std::fputs(pfsconv::UsageText(program).c_str(), stdout);
@@ -41,6 +33,12 @@ int main(int argc, char** argv) {
       return pfsconv::RunIdentify(options, program);
     case pfsconv::Mode::Convert:
       break;
+  }
+  std::string error;
+  auto codePage = pfsconv::CodePage::Load(options.encoding, error);
+  if (!codePage) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 2;
   }
   return pfsconv::RunConvert(options, *codePage, program);
 }

@@ -90,7 +90,7 @@ const OptionSpec kOptions[] = {
      }},
     {"encoding", 'e', "NAME", kConverting,
      "code page of the documents' characters (default CP437;\n"
-     "any name iconv knows, such as CP850)",
+     "any single-byte code page iconv knows, such as CP850)",
      [](ParseState& s, const std::string&, const std::string& value) {
        if (value.empty()) s.error = "empty encoding name";
        s.options.encoding = value;
