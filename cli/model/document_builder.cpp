@@ -7,8 +7,9 @@ namespace pfsconv {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
-constexpr double kPageWidth = 8.5;
-constexpr double kPageHeight = 11.0;
+// Width and height in inches, upright.
+constexpr double kLetter[2] = {8.5, 11.0};
+constexpr double kA4[2] = {210 / 25.4, 297 / 25.4};
 constexpr int kAlignJustify = 100;  // ours: the filter has no code for it
 
 // Our span attribute bits, one per host attribute.
@@ -39,8 +40,8 @@ unsigned BitOf(std::int32_t attribute) {
 
 }  // namespace
 
-DocumentBuilder::DocumentBuilder(const CodePage& codePage, bool commands)
-    : codePage_(codePage), commands_(commands) {}
+DocumentBuilder::DocumentBuilder(const CodePage& codePage, bool commands, Paper paper)
+    : codePage_(codePage), commands_(commands), paper_(paper) {}
 
 void DocumentBuilder::AddText(std::int32_t ch) {
   if (ch < 0 || ch > 255) return;  // 65535: a header line ran past the end of the file
@@ -122,9 +123,8 @@ void DocumentBuilder::TabsEnd() { tabs_ = pendingTabs_; }
 void DocumentBuilder::Tab(const TabStopRecord& stop) { pendingTabs_.push_back(stop); }
 
 void DocumentBuilder::Margins(std::int32_t left, std::int32_t right) {
-  if (!body_.empty()) return;
-  pageLeft_ = left;
-  pageRight_ = right;
+  marginLeft_ = left;
+  marginRight_ = right;
 }
 
 void DocumentBuilder::Region(std::int32_t region, std::int32_t /*three*/) {
@@ -152,6 +152,8 @@ void DocumentBuilder::EndParagraph() {
   p.first = first_;
   p.spacing = lineCodesLead_ && spacingAfterText_ ? spacingBefore_ : spacing_;
   p.tabs = tabs_;
+  p.marginLeft = marginLeft_;
+  p.marginRight = marginRight_;
   bool onlyCommand = currentHasCommand_ && !currentHasText_;
   currentHasText_ = false;
   currentHasCommand_ = false;
@@ -216,10 +218,15 @@ void DocumentBuilder::Break(std::int32_t kind, std::int32_t /*zero*/, std::int32
   }
 }
 
-void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document,
-                                    const Paragraph& p) const {
+void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document, const Paragraph& p,
+                                    std::int32_t areaLeft, std::int32_t areaRight) const {
   librevenge::RVNGPropertyList props;
-  props.insert("fo:margin-left", p.left / kTwipsPerInch, librevenge::RVNG_INCH);
+  const std::int32_t shift = p.marginLeft - areaLeft;  // the paragraph's margin in the area
+  props.insert("fo:margin-left", (shift + p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
+  if (areaRight > p.marginRight) {
+    props.insert("fo:margin-right", (areaRight - p.marginRight) / kTwipsPerInch,
+                 librevenge::RVNG_INCH);
+  }
   props.insert("fo:text-indent", (p.first - p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
   props.insert("fo:text-align", p.align == VW_ALIGN_RIGHT    ? "end"
                                 : p.align == VW_ALIGN_CENTER ? "center"
@@ -229,7 +236,7 @@ void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document,
   if (p.breakBefore) props.insert("fo:break-before", "page");
   librevenge::RVNGPropertyListVector stops;
   for (const TabStopRecord& stop : p.tabs) {
-    std::int32_t position = stop.position - pageLeft_;
+    std::int32_t position = stop.position - areaLeft;
     if (position < 0) continue;  // left of the margin: no place to stop
     librevenge::RVNGPropertyList tab;
     tab.insert("style:position", position / kTwipsPerInch, librevenge::RVNG_INCH);
@@ -293,28 +300,53 @@ void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::s
     document.setDocumentMetaData(metadata);
   }
   document.startDocument(librevenge::RVNGPropertyList());
+
+  // The text area: every paragraph's margins, and the tab stops beyond them.
+  std::int32_t areaLeft = marginLeft_;
+  std::int32_t areaRight = marginRight_;
+  bool any = false;
+  for (const auto* part : {&header_, &footer_, &body_}) {
+    for (const Paragraph& p : *part) {
+      areaLeft = any ? std::min(areaLeft, p.marginLeft) : p.marginLeft;
+      areaRight = any ? std::max(areaRight, p.marginRight) : p.marginRight;
+      any = true;
+      for (const TabStopRecord& stop : p.tabs) areaRight = std::max(areaRight, stop.position);
+    }
+  }
+  areaLeft = std::max(0, areaLeft);
+  areaRight = std::max(areaLeft, areaRight);
+  const double left = areaLeft / kTwipsPerInch;
+  const double right = areaRight / kTwipsPerInch;
+  const double* paper = paper_ == Paper::A4 ? kA4 : kLetter;
+  // The widest line with the left margin's width beside it on the right.
+  const double needed = right + left;
+  double width = paper[0], height = paper[1];
+  if (needed > width) {
+    width = std::max(needed, paper[1]);
+    height = paper[0];
+  }
   librevenge::RVNGPropertyList page;
-  page.insert("fo:page-width", kPageWidth, librevenge::RVNG_INCH);
-  page.insert("fo:page-height", kPageHeight, librevenge::RVNG_INCH);
+  page.insert("fo:page-width", width, librevenge::RVNG_INCH);
+  page.insert("fo:page-height", height, librevenge::RVNG_INCH);
+  if (width > height) page.insert("style:print-orientation", "landscape");
   page.insert("fo:margin-top", 1.0, librevenge::RVNG_INCH);
   page.insert("fo:margin-bottom", 1.0, librevenge::RVNG_INCH);
-  page.insert("fo:margin-left", std::max(0, pageLeft_) / kTwipsPerInch, librevenge::RVNG_INCH);
-  page.insert("fo:margin-right", std::max(0.0, kPageWidth - pageRight_ / kTwipsPerInch),
-              librevenge::RVNG_INCH);
+  page.insert("fo:margin-left", left, librevenge::RVNG_INCH);
+  page.insert("fo:margin-right", width - right, librevenge::RVNG_INCH);
   document.openPageSpan(page);
   librevenge::RVNGPropertyList occurrence;
   occurrence.insert("librevenge:occurrence", "all");
   if (!header_.empty()) {
     document.openHeader(occurrence);
-    for (const Paragraph& p : header_) PlayParagraph(document, p);
+    for (const Paragraph& p : header_) PlayParagraph(document, p, areaLeft, areaRight);
     document.closeHeader();
   }
   if (!footer_.empty()) {
     document.openFooter(occurrence);
-    for (const Paragraph& p : footer_) PlayParagraph(document, p);
+    for (const Paragraph& p : footer_) PlayParagraph(document, p, areaLeft, areaRight);
     document.closeFooter();
   }
-  for (const Paragraph& p : body_) PlayParagraph(document, p);
+  for (const Paragraph& p : body_) PlayParagraph(document, p, areaLeft, areaRight);
   document.closePageSpan();
   document.endDocument();
 }

@@ -15,9 +15,12 @@
 // command that joins a file or prints a graph becomes a visible note, since
 // what it brings is not in the document. With `commands` their text stays.
 //
-// The page geometry comes from the last OutMargins before the first body
-// paragraph; later margin changes (ruler lines) are ignored, since a new page
-// span would force a page break where the document has none.
+// Margins that change in the document (ruler lines, layout 4 and 5 records)
+// become indents: the page's text area runs from the leftmost left margin to
+// the rightmost right margin or tab stop of the document, and each paragraph
+// is indented from it to its own margins, so that no page break is forced.
+// The page is the chosen paper, turned to landscape or widened where the
+// document's widest line needs it, with the left margin's width on the right.
 #pragma once
 
 #include <librevenge/librevenge.h>
@@ -32,10 +35,12 @@
 
 namespace pfsconv {
 
+enum class Paper { Letter, A4 };
+
 class DocumentBuilder : public FilterOutput {
  public:
   // With `commands`, command text and the spaces of blank lines are kept.
-  DocumentBuilder(const CodePage& codePage, bool commands);
+  DocumentBuilder(const CodePage& codePage, bool commands, Paper paper = Paper::Letter);
 
   void Char(std::int32_t ch) override;
   void CharKind(std::int32_t ch, std::int32_t kind) override;
@@ -69,6 +74,8 @@ class DocumentBuilder : public FilterOutput {
     int commandAlign = 0;   // set by a centring or right-alignment command
     std::int32_t left = 0;  // twips from the left margin
     std::int32_t first = 0;
+    std::int32_t marginLeft = 0;  // the document's margins for the paragraph, twips
+    std::int32_t marginRight = 0;
     std::int32_t spacing = 240;
     bool breakBefore = false;
     std::vector<TabStopRecord> tabs;
@@ -82,10 +89,12 @@ class DocumentBuilder : public FilterOutput {
   void CommandDone();
   void EndParagraph();
   void AddBody(Paragraph p);
-  void PlayParagraph(librevenge::RVNGTextInterface& document, const Paragraph& p) const;
+  void PlayParagraph(librevenge::RVNGTextInterface& document, const Paragraph& p,
+                     std::int32_t areaLeft, std::int32_t areaRight) const;
 
   const CodePage& codePage_;
   bool commands_;
+  Paper paper_;
 
   unsigned attrs_ = 0;
   int align_ = VW_ALIGN_LEFT;
@@ -98,8 +107,8 @@ class DocumentBuilder : public FilterOutput {
   std::vector<TabStopRecord> tabs_;
   std::vector<TabStopRecord> pendingTabs_;
 
-  std::int32_t pageLeft_ = 1440;
-  std::int32_t pageRight_ = 10800;
+  std::int32_t marginLeft_ = 1440;
+  std::int32_t marginRight_ = 10800;
 
   Paragraph current_;
   bool currentHasText_ = false;     // an ordinary character, shown or not

@@ -248,9 +248,65 @@ TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {
   EXPECT_EQ(Prop(doc.Named("openParagraph")[0].props, "fo:text-align"), "center");
 }
 
-TEST(DocumentBuilder, RightMarginBeyondThePageGivesNoNegativeMargin) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) { b.Margins(0, 14400); });
-  EXPECT_DOUBLE_EQ(Num(doc.Named("openPageSpan")[0].props, "fo:margin-right"), 0.0);
+TEST(DocumentBuilder, ThePageFitsTheWidestLine) {
+  struct Case {
+    const char* name;
+    Paper paper;
+    std::int32_t left, right, tab;  // margins and one tab stop, twips
+    double width, height, marginLeft, marginRight;
+    const char* orientation;
+  };
+  const Case cases[] = {
+      {"letter", Paper::Letter, 1440, 10080, 2160, 8.5, 11, 1, 1.5, ""},
+      {"a4", Paper::A4, 1440, 10080, 2160, 210 / 25.4, 297 / 25.4, 1, 210 / 25.4 - 7, ""},
+      {"landscape", Paper::Letter, 0, 14400, 2160, 11, 8.5, 0, 1, "landscape"},
+      {"132 columns", Paper::Letter, 1440, 129 * 144, 2160, 13.9, 8.5, 1, 1, "landscape"},
+      {"a tab stop past the margin", Paper::Letter, 1440, 10080, 15840, 12, 8.5, 1, 1, "landscape"},
+  };
+  for (const Case& c : cases) {
+    DocumentBuilder builder(Cp437(), false, c.paper);
+    builder.Margins(c.left, c.right);
+    builder.TabsBegin();
+    builder.Tab(TabStopRecord{1, 0, 0, {0, 0}, c.tab});
+    builder.TabsEnd();
+    Text(builder, "x");
+    builder.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    RecordingDocument doc;
+    builder.Play(doc);
+    const librevenge::RVNGPropertyList page = doc.Named("openPageSpan").at(0).props;
+    EXPECT_NEAR(Num(page, "fo:page-width"), c.width, 1e-9) << c.name;
+    EXPECT_NEAR(Num(page, "fo:page-height"), c.height, 1e-9) << c.name;
+    EXPECT_NEAR(Num(page, "fo:margin-left"), c.marginLeft, 1e-9) << c.name;
+    EXPECT_NEAR(Num(page, "fo:margin-right"), c.marginRight, 1e-9) << c.name;
+    EXPECT_EQ(Prop(page, "style:print-orientation"), c.orientation) << c.name;
+  }
+}
+
+TEST(DocumentBuilder, MarginChangesBecomeIndentsFromThePageMargins) {
+  RecordingDocument doc = Build([](DocumentBuilder& b) {
+    b.Margins(1440, 10080);
+    Text(b, "first");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Margins(2880, 8640);  // a ruler line narrows the text
+    Text(b, "narrow");
+    b.Indents(288, 0, 288);
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Indents(0, 0, 0);
+    b.Margins(720, 11520);  // and another widens it past the first margins
+    Text(b, "wide");
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  });
+  const librevenge::RVNGPropertyList page = doc.Named("openPageSpan").at(0).props;
+  EXPECT_DOUBLE_EQ(Num(page, "fo:margin-left"), 0.5);
+  EXPECT_DOUBLE_EQ(Num(page, "fo:margin-right"), 0.5);
+  EXPECT_EQ(doc.Named("openPageSpan").size(), 1u);  // no page break forced
+  const double want[][2] = {{0.5, 1.0}, {1.7, 2.0}, {0.0, -999.0}};
+  auto paragraphs = doc.Named("openParagraph");
+  ASSERT_EQ(paragraphs.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_DOUBLE_EQ(Num(paragraphs[i].props, "fo:margin-left"), want[i][0]) << i;
+    EXPECT_DOUBLE_EQ(Num(paragraphs[i].props, "fo:margin-right"), want[i][1]) << i;
+  }
 }
 
 TEST(DocumentBuilder, TabStopsRelativeToTheLeftMargin) {

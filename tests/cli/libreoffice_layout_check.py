@@ -32,10 +32,10 @@ def q(name):
     return "{%s}%s" % (NS[prefix], local)
 
 
-def layout_document(signature, body, header=b"", footer=b""):
-    """A document of layouts 1 to 5: margins at columns 11 and 71, one left stop."""
+def layout_document(signature, body, header=b"", footer=b"", right=71):
+    """A document of layouts 1 to 5: margins at columns 11 and `right`, one left stop."""
     d = bytearray(1024)
-    struct.pack_into("<HH", d, 10, 11, 71)
+    struct.pack_into("<HH", d, 10, 11, right)
     d[16] = 15
     struct.pack_into("<H", d, 172, 15)
     d[328] = len(header)
@@ -48,9 +48,20 @@ def layout_document(signature, body, header=b"", footer=b""):
     return bytes(d) + b"\x0c" + body
 
 
+def first_choice_document(body):
+    """A layout-6 generation-3 document: margins at columns 11 and 71."""
+    d = bytearray(512)
+    struct.pack_into("<HH", d, 0, 11, 71)
+    d[9:18] = b"GERBILDOC"
+    d[18] = ord("3")
+    d[356:358] = b"LL"
+    return bytes(d) + body
+
+
 # Each fixture: its bytes and, for each body paragraph in order, the text and
 # the layout LibreOffice must read: line height (percent), alignment, left
-# indent (inches).
+# indent (inches). PAGES gives the page width and height where it is not
+# letter upright.
 FIXTURES = {
     "spacing": (
         layout_document(b"TYPE 3", b"\x01Single-spaced paragraph.\x03Double-spaced one-liner."
@@ -65,11 +76,25 @@ FIXTURES = {
         [("Title", 100, "center", 0.0), ("Dated", 100, "end", 0.0),
          ("Justified text.", 100, "justify", 0.0), ("Left again.", 100, "start", 0.0)],
     ),
+    # A ruler line moves the margins in by a column's inch on each side.
+    "ruler": (
+        first_choice_document(b"\x50\x01Wide.\r\x0c\x00\x00\x00" + b"-" * 20 + b"[" + b"-" * 39
+                              + b"]\r\x50\x01Narrow.\r\x0e"),
+        [("Wide.", 100, "start", 0.0), ("Narrow.", 100, "start", 1.0)],
+    ),
+    # 132 columns: the right margin at column 130 needs a wide page.
+    "wide": (
+        layout_document(b"WRD PC2", b"\rWide document.\r\x0e", right=130),
+        [("Wide document.", 100, "start", 0.0)],
+    ),
     "indents": (
         layout_document(b"WRD PC2", b"\r    Indented.\r\rPlain.\r\x0e"),
         [("Indented.", 100, "start", 0.4), ("", 100, "start", 0.0), ("Plain.", 100, "start", 0.0)],
     ),
 }
+
+
+PAGES = {"wide": (13.9, 8.5)}
 
 
 def length_in_inches(value):
@@ -151,6 +176,20 @@ def check(name, saved, expected, failures):
             failures.append("%s: %r has left indent %.3fin, expected %.3fin" % (name, text, got_left, left))
         if font != "Liberation Mono" or size != "12pt":
             failures.append("%s: %r is set in %s %s, expected Liberation Mono 12pt" % (name, text, font, size))
+    first_style = styles.styles.get(("paragraph", paragraphs[0].get(q("text:style-name"))))
+    master_name = first_style.get(q("style:master-page-name")) if first_style is not None else None
+    masters = {el.get(q("style:name")): el for el in root.iter(q("style:master-page"))}
+    master = masters.get(master_name)
+    if master is None:  # an element without children is false: compare with None
+        master = masters.get("Standard")
+    layouts = {el.get(q("style:name")): el for el in root.iter(q("style:page-layout"))}
+    layout = layouts.get(master.get(q("style:page-layout-name"))) if master is not None else None
+    props = layout.find(q("style:page-layout-properties")) if layout is not None else None
+    want_page = PAGES.get(name.rsplit("-", 1)[0], (8.5, 11.0))
+    got_page = (length_in_inches(props.get(q("fo:page-width"))),
+                length_in_inches(props.get(q("fo:page-height")))) if props is not None else None
+    if got_page is None or None in got_page or any(abs(g - w) > 0.01 for g, w in zip(got_page, want_page)):
+        failures.append("%s: page %s, expected %s inches" % (name, got_page, want_page))
     faces = {el.get(q("style:name")): el for el in root.iter(q("style:font-face"))}
     face = faces.get("Liberation Mono")
     if face is None or face.get(q("style:font-pitch")) != "fixed":

@@ -157,6 +157,22 @@ TEST(ParagraphLayout, APageBreakInsideAParagraphSplitsItThere) {
   }
 }
 
+TEST(ParagraphLayout, ARulerLineIndentsTheParagraphsAfterIt) {
+  // Margins at columns 10 and 70, then a ruler line with them at 20 and 60.
+  const std::string ruler =
+      "\x0c\x00\x00\x00"s + std::string(20, '-') + "[" + std::string(39, '-') + "]\r";
+  testing::ScratchDir dir;
+  auto paragraphs = Paragraphs(dir.Write(
+      "doc.pfs",
+      testing::FirstChoiceDocument('3', "\x50\x01Wide.\r" + ruler + "\x50\x01Narrow.\r\x0e")));
+  ASSERT_EQ(paragraphs.size(), 2u);
+  EXPECT_EQ(paragraphs[1].second, "Narrow.");
+  EXPECT_DOUBLE_EQ(Num(paragraphs[0].first, "fo:margin-left"), 0.0);
+  EXPECT_EQ(paragraphs[0].first["fo:margin-right"], nullptr);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[1].first, "fo:margin-left"), 1.0);
+  EXPECT_DOUBLE_EQ(Num(paragraphs[1].first, "fo:margin-right"), 1.0);
+}
+
 // Centring, right alignment and justification as the printout had them; a
 // file to join or a graph to print is a visible note.
 const std::string kCommands =
