@@ -97,6 +97,24 @@ const OptionSpec kOptions[] = {
      }},
     {"commands", 0, "", kConverting, "keep embedded command text and the spaces of blank lines",
      [](ParseState& s, const std::string&, const std::string&) { s.options.commands = true; }},
+    {"proportional", 0, "", kConverting,
+     "set the text in a proportional font instead of the\n"
+     "monospaced one the documents were typed in",
+     [](ParseState& s, const std::string&, const std::string&) {
+       s.options.look.proportional = true;
+     }},
+    {"paper", 0, "SIZE", kConverting,
+     "letter (the default) or a4; a document wider than it\n"
+     "gets a landscape or wider page",
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       if (value == "letter") {
+         s.options.look.paper = Paper::Letter;
+       } else if (value == "a4") {
+         s.options.look.paper = Paper::A4;
+       } else {
+         s.error = typed + " wants letter or a4, not '" + value + "'";
+       }
+     }},
     {"identify", 'i', "", kIdentifying, "name the type of each file instead of converting it",
      [](ParseState& s, const std::string& typed, const std::string&) { ChooseIdentify(s, typed); }},
     {"json", 0, "", kIdentifying, "with --identify: one JSON object a line",

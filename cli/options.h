@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/format_table.h"
+#include "formats/look.h"
 
 namespace pfsconv {
 
@@ -17,6 +18,7 @@ struct Options {
   std::string output;  // -o: a file, "-" for standard output, or a directory
   std::string encoding = "CP437";
   bool commands = false;               // keep command text and the spaces of blank lines
+  Look look;                           // font, paper
   bool csv = false;                    // --identify as CSV, a row a file
   bool hash = false;                   // --identify with each file's SHA-256
   bool json = false;                   // --identify as one JSON object a line

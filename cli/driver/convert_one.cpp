@@ -66,7 +66,7 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
     return result;
   }
   std::unique_ptr<Writer> writer = options.format->make(
-      {codePage, options.commands, std::filesystem::path(path).stem().string()});
+      {codePage, options.commands, std::filesystem::path(path).stem().string(), options.look});
   HostResult host = RunFilter(job.input.path, &writer->calls(), HostSettings{});
   if (host.status == HostStatus::Converted || host.status == HostStatus::Incomplete) {
     result.typeId = host.signature.typeId;

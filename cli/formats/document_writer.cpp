@@ -9,9 +9,10 @@ namespace {
 class DocumentWriter : public Writer {
  public:
   DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)(const Typeface&))
-      : builder_(settings.codePage, settings.commands),
+      : builder_(settings.codePage, settings.commands, SizeOf(settings.look.paper).width,
+                 SizeOf(settings.look.paper).height),
         title_(settings.title),
-        face_(ChooseTypeface(settings.proportional)),
+        face_(ChooseTypeface(settings.look.proportional)),
         makeSink_(makeSink) {}
 
   FilterOutput& calls() override { return builder_; }

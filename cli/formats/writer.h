@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "formats/look.h"
 #include "host/filter_output.h"
 
 namespace pfsconv {
@@ -14,9 +15,9 @@ class CodePage;
 // What a format may want to know of the conversion.
 struct WriterSettings {
   const CodePage& codePage;
-  bool commands = false;      // keep command text and the spaces of blank lines
-  std::string title;          // the document's title, from its file name
-  bool proportional = false;  // a proportional font instead of the monospaced one
+  bool commands = false;  // keep command text and the spaces of blank lines
+  std::string title;      // the document's title, from its file name
+  Look look;
 };
 
 class Writer {

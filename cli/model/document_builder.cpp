@@ -7,9 +7,6 @@ namespace pfsconv {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
-// Width and height in inches, upright.
-constexpr double kLetter[2] = {8.5, 11.0};
-constexpr double kA4[2] = {210 / 25.4, 297 / 25.4};
 constexpr int kAlignJustify = 100;  // ours: the filter has no code for it
 
 // Our span attribute bits, one per host attribute.
@@ -40,8 +37,12 @@ unsigned BitOf(std::int32_t attribute) {
 
 }  // namespace
 
-DocumentBuilder::DocumentBuilder(const CodePage& codePage, bool commands, Paper paper)
-    : codePage_(codePage), commands_(commands), paper_(paper) {}
+DocumentBuilder::DocumentBuilder(const CodePage& codePage, bool commands, double paperWidth,
+                                 double paperHeight)
+    : codePage_(codePage),
+      commands_(commands),
+      paperWidth_(paperWidth),
+      paperHeight_(paperHeight) {}
 
 void DocumentBuilder::AddText(std::int32_t ch) {
   if (ch < 0 || ch > 255) return;  // 65535: a header line ran past the end of the file
@@ -317,13 +318,12 @@ void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::s
   areaRight = std::max(areaLeft, areaRight);
   const double left = areaLeft / kTwipsPerInch;
   const double right = areaRight / kTwipsPerInch;
-  const double* paper = paper_ == Paper::A4 ? kA4 : kLetter;
   // The widest line with the left margin's width beside it on the right.
   const double needed = right + left;
-  double width = paper[0], height = paper[1];
+  double width = paperWidth_, height = paperHeight_;
   if (needed > width) {
-    width = std::max(needed, paper[1]);
-    height = paper[0];
+    width = std::max(needed, paperHeight_);
+    height = paperWidth_;
   }
   librevenge::RVNGPropertyList page;
   page.insert("fo:page-width", width, librevenge::RVNG_INCH);

@@ -35,12 +35,12 @@
 
 namespace pfsconv {
 
-enum class Paper { Letter, A4 };
-
 class DocumentBuilder : public FilterOutput {
  public:
   // With `commands`, command text and the spaces of blank lines are kept.
-  DocumentBuilder(const CodePage& codePage, bool commands, Paper paper = Paper::Letter);
+  // The paper is upright, in inches.
+  DocumentBuilder(const CodePage& codePage, bool commands, double paperWidth = 8.5,
+                  double paperHeight = 11.0);
 
   void Char(std::int32_t ch) override;
   void CharKind(std::int32_t ch, std::int32_t kind) override;
@@ -94,7 +94,7 @@ class DocumentBuilder : public FilterOutput {
 
   const CodePage& codePage_;
   bool commands_;
-  Paper paper_;
+  double paperWidth_, paperHeight_;
 
   unsigned attrs_ = 0;
   int align_ = VW_ALIGN_LEFT;

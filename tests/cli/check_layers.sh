@@ -27,10 +27,12 @@ for room in "${!allowed[@]}"; do
   done
 done
 
-# The options read the format table, and nothing of the format writers.
+# The options read the format table and the look, and nothing of the format
+# writers.
 for file in cli/options.h cli/options.cpp; do
   for included in $(sed -n 's/^#include "\(.*\)"/\1/p' "$file"); do
-    if [[ $included != options.h && $included != formats/format_table.h ]]; then
+    if [[ $included != options.h && $included != formats/format_table.h &&
+      $included != formats/look.h ]]; then
       echo "FAIL $file includes $included"
       failed=1
     fi

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "formats/look.h"
 #include "recording_document.h"
 
 namespace pfsconv {
@@ -264,7 +265,7 @@ TEST(DocumentBuilder, ThePageFitsTheWidestLine) {
       {"a tab stop past the margin", Paper::Letter, 1440, 10080, 15840, 12, 8.5, 1, 1, "landscape"},
   };
   for (const Case& c : cases) {
-    DocumentBuilder builder(Cp437(), false, c.paper);
+    DocumentBuilder builder(Cp437(), false, SizeOf(c.paper).width, SizeOf(c.paper).height);
     builder.Margins(c.left, c.right);
     builder.TabsBegin();
     builder.Tab(TabStopRecord{1, 0, 0, {0, 0}, c.tab});

@@ -47,6 +47,13 @@ TEST(ParseArguments, OptionsAndTheirValues) {
   EXPECT_TRUE(p.options.commands);
   EXPECT_EQ(p.options.filesFrom, std::vector<std::string>{"-"});
   EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"-odd-name", "b"}));
+  EXPECT_FALSE(p.options.look.proportional);
+  EXPECT_EQ(p.options.look.paper, Paper::Letter);
+
+  p = ParseArguments({"pfsconv", "--proportional", "--paper", "a4", "a"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.look.proportional);
+  EXPECT_EQ(p.options.look.paper, Paper::A4);
 
   EXPECT_EQ(ParseArguments({"pfsconv", "--json", "a"}).options.mode, Mode::Identify);
   EXPECT_EQ(ParseArguments({"pfsconv", "-i", "a"}).options.mode, Mode::Identify);
@@ -64,6 +71,8 @@ TEST(ParseArguments, WrongUsageIsReported) {
       {"pfsconv", "-j", "0", "a"},
       {"pfsconv", "-j", "two", "a"},
       {"pfsconv", "--commands=yes", "a"},
+      {"pfsconv", "--paper", "legal", "a"},
+      {"pfsconv", "-i", "--paper", "a4", "a"},
       {"pfsconv", "-i", "-o", "x", "a"},
   };
   for (const auto& args : cases) {

@@ -1,0 +1,22 @@
+// How the user wants the outputs to look, the same for every document of a
+// run: the options set it, the document formats follow it.
+#pragma once
+
+namespace pfsconv {
+
+enum class Paper { Letter, A4 };
+
+struct Look {
+  bool proportional = false;    // a proportional font instead of the monospaced one
+  Paper paper = Paper::Letter;  // the page, before the widest line widens it
+};
+
+// The paper upright, in inches.
+struct PaperSize {
+  double width, height;
+};
+inline constexpr PaperSize SizeOf(Paper paper) {
+  return paper == Paper::A4 ? PaperSize{210 / 25.4, 297 / 25.4} : PaperSize{8.5, 11.0};
+}
+
+}  // namespace pfsconv
