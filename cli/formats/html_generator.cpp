@@ -141,13 +141,24 @@ void HtmlTextGenerator::endDocument() {
        "margin-top: 1.2em; padding-top: 1.2em; } }\n";
   h += "p { margin: 0; white-space: pre-wrap; }\n";
   h += "header { margin-bottom: 1.2em; } footer { margin-top: 1.2em; }\n";
+  // Printed, the frame's head and foot groups repeat on every page, and so
+  // do the header and footer in them; on screen the frame is plain blocks.
+  h += "table.frame { border-collapse: collapse; width: 100%; } table.frame td { padding: 0; }\n";
+  h += "@media screen { table.frame, table.frame > *, table.frame tr, table.frame td "
+       "{ display: block; } }\n";
   h += ".tab { display: inline-block; white-space: pre; }\n";
   h += "mark.note { background: #fff3b0; }\n";
   h += "sup, sub { font-size: " + Number(kSmallSize * 100) + "%; line-height: 0; }\n";
   h += "</style>\n</head>\n<body>\n";
-  if (!header_.empty()) h += "<header>\n" + header_ + "</header>\n";
-  h += "<main>\n" + main_ + "</main>\n";
-  if (!footer_.empty()) h += "<footer>\n" + footer_ + "</footer>\n";
+  h += "<table class=\"frame\">\n";
+  if (!header_.empty()) {
+    h += "<thead><tr><td><header>\n" + header_ + "</header></td></tr></thead>\n";
+  }
+  h += "<tbody><tr><td><main>\n" + main_ + "</main></td></tr></tbody>\n";
+  if (!footer_.empty()) {
+    h += "<tfoot><tr><td><footer>\n" + footer_ + "</footer></td></tr></tfoot>\n";
+  }
+  h += "</table>\n";
   h += "</body>\n</html>\n";
 }
 

@@ -1,6 +1,8 @@
 // A librevenge text interface that writes a standalone HTML5 page, keeping
 // what librevenge's own HTML generator drops: header and footer, page breaks,
-// page margins and tab stops.
+// page margins and tab stops. The header and footer stand in the head and
+// foot of a one-cell table around the text, which a browser repeats on every
+// printed page.
 //
 // The page is set in a 12-point monospace font, ten characters to the inch,
 // the pitch the documents were typed in (or in the proportional typeface,

@@ -347,6 +347,14 @@ void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::s
     document.closeFooter();
   }
   for (const Paragraph& p : body_) PlayParagraph(document, p, areaLeft, areaRight);
+  // A page style reaches ODF through the first paragraph: an empty body
+  // still needs one for its header and footer to show.
+  if (body_.empty()) {
+    Paragraph empty;
+    empty.marginLeft = areaLeft;
+    empty.marginRight = areaRight;
+    PlayParagraph(document, empty, areaLeft, areaRight);
+  }
   document.closePageSpan();
   document.endDocument();
 }

@@ -87,6 +87,10 @@ FIXTURES = {
         layout_document(b"WRD PC2", b"\rWide document.\r\x0e", right=130),
         [("Wide document.", 100, "start", 0.0)],
     ),
+    "empty-body": (
+        layout_document(b"WRD PC2", b"\r\x0e", header=b"Only a header", footer=b"and a footer"),
+        [("", 100, "start", 0.0)],
+    ),
     "indents": (
         layout_document(b"WRD PC2", b"\r    Indented.\r\rPlain.\r\x0e"),
         [("Indented.", 100, "start", 0.4), ("", 100, "start", 0.0), ("Plain.", 100, "start", 0.0)],
@@ -95,6 +99,8 @@ FIXTURES = {
 
 
 PAGES = {"wide": (13.9, 8.5)}
+# The header and footer text of the page style where a fixture has them.
+REGIONS = {"empty-body": ("Only a header", "and a footer")}
 
 
 def length_in_inches(value):
@@ -190,6 +196,14 @@ def check(name, saved, expected, failures):
                 length_in_inches(props.get(q("fo:page-height")))) if props is not None else None
     if got_page is None or None in got_page or any(abs(g - w) > 0.01 for g, w in zip(got_page, want_page)):
         failures.append("%s: page %s, expected %s inches" % (name, got_page, want_page))
+    want_regions = REGIONS.get(name.rsplit("-", 1)[0])
+    if want_regions is not None:
+        got_regions = tuple(
+            "".join(paragraph_text(p) for p in master.iter(q("text:p")) if p in list(region.iter(q("text:p"))))
+            for region in (master.find(q("style:header")), master.find(q("style:footer")))
+            if region is not None) if master is not None else ()
+        if got_regions != want_regions:
+            failures.append("%s: page header and footer %r, expected %r" % (name, got_regions, want_regions))
     faces = {el.get(q("style:name")): el for el in root.iter(q("style:font-face"))}
     face = faces.get("Liberation Mono")
     if face is None or face.get(q("style:font-pitch")) != "fixed":
