@@ -178,7 +178,7 @@ class EpubRelay : public ReadingOrderRelay {
 class EpubSink : public Sink {
  public:
   explicit EpubSink(const Typeface& face) : package_(face) {}
-  librevenge::RVNGTextInterface& document() override { return relay_; }
+  librevenge::RVNGTextInterface& document() override { return spaced_; }
   bool finish(std::ostream& out, std::string& error) override {
     std::string bytes;
     return package_.Write(bytes, error) && WriteAll(out, bytes, error);
@@ -188,6 +188,7 @@ class EpubSink : public Sink {
   EpubZipPackage package_;
   libepubgen::EPUBTextGenerator generator_{&package_, 30};
   EpubRelay relay_{generator_};
+  TabsAsSpacesRelay spaced_{relay_};
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <librevenge/librevenge.h>
 
 #include <functional>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "formats/text_calls.h"
@@ -100,6 +102,47 @@ class ReadingOrderRelay : public TextRelay {
   bool in_comment_ = false;
   librevenge::RVNGPropertyList metadata_;
   CallRecorder footer_;
+};
+
+// For generators that lose tab stops and runs of spaces (EPUB): the text is
+// set in a monospaced font at ten characters to the inch, so a tab becomes
+// the no-break spaces that reach its stop (left, right, centre or decimal,
+// from the paragraph's tab stops, else every half inch), and a space at the
+// start of a line or after another space a no-break space. A line that the
+// reader wraps by itself throws later tabs on it off.
+class TabsAsSpacesRelay : public TextRelay {
+ public:
+  using TextRelay::TextRelay;
+
+  void openParagraph(const librevenge::RVNGPropertyList& props) override;
+  void closeParagraph() override;
+  void openSpan(const librevenge::RVNGPropertyList& props) override;
+  void closeSpan() override;
+  void insertText(const librevenge::RVNGString& text) override;
+  void insertSpace() override;
+  void insertTab() override;
+  void insertLineBreak() override;
+  void openComment(const librevenge::RVNGPropertyList& props) override;
+  void closeComment() override;
+
+ private:
+  struct Stop {
+    double column;
+    char type;  // 'l', 'r', 'c' or 'd'
+    std::string decimal;
+  };
+  struct Tab {};
+  struct LineBreak {};
+  using Call = std::function<void(librevenge::RVNGTextInterface&)>;
+  using Item = std::variant<std::string, Tab, LineBreak, Call>;
+
+  void Keep(Item item);
+  void Flush();
+
+  int depth_ = 0;                // open paragraphs: a comment holds its own inside ours
+  double start_ = 0, left_ = 0;  // columns of the first line and of the others
+  std::vector<Stop> stops_;
+  std::vector<Item> items_;
 };
 
 }  // namespace pfsconv
