@@ -103,6 +103,13 @@ const OptionSpec kOptions[] = {
      [](ParseState& s, const std::string&, const std::string&) {
        s.options.look.proportional = true;
      }},
+    {"layout", 0, "", kConverting,
+     "with -t text: lay the text out as it was printed (margins,\n"
+     "indents, tab stops, header and footer on every page, a\n"
+     "form feed between pages) instead of a paragraph a line",
+     [](ParseState& s, const std::string&, const std::string&) {
+       s.options.look.textLayout = true;
+     }},
     {"paper", 0, "SIZE", kConverting,
      "letter (the default) or a4; a document wider than it\n"
      "gets a landscape or wider page",
@@ -300,6 +307,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       options.format = format;
       break;
     }
+  }
+  if (options.look.textLayout && options.format->name != "text") {
+    parsed.error =
+        "--layout lays out text; it does not apply to " + std::string(options.format->name);
   }
   if (options.inputs.empty() && options.filesFrom.empty()) parsed.error = "no input files";
   return parsed;

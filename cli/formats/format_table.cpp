@@ -9,6 +9,7 @@
 #include "formats/document_writer.h"
 #include "formats/sinks.h"
 #include "formats/trace_writer.h"
+#include "formats/writer.h"
 
 namespace pfsconv {
 namespace {
@@ -18,8 +19,13 @@ std::unique_ptr<Writer> Document(const WriterSettings& settings) {
   return MakeDocumentWriter(settings, MakeSink);
 }
 
+// Text is a paragraph a line for indexing, or laid out as it was printed.
+std::unique_ptr<Writer> Text(const WriterSettings& settings) {
+  return MakeDocumentWriter(settings, settings.look.textLayout ? MakeLayoutTextSink : MakeTextSink);
+}
+
 constexpr FormatSpec kFormats[] = {
-    {"text", ".txt", false, Document<MakeTextSink>},
+    {"text", ".txt", false, Text},
     {"odt", ".odt", true, Document<MakeOdtSink>},
     {"fodt", ".fodt", false, Document<MakeFodtSink>},
     {"html", ".html", false, Document<MakeHtmlSink>},

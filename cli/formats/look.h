@@ -9,6 +9,7 @@ enum class Paper { Letter, A4 };
 struct Look {
   bool proportional = false;    // a proportional font instead of the monospaced one
   Paper paper = Paper::Letter;  // the page, before the widest line widens it
+  bool textLayout = false;      // text laid out as printed, not a paragraph a line
 };
 
 // The paper upright, in inches.

@@ -9,6 +9,8 @@
 namespace pfsconv {
 
 std::unique_ptr<Sink> MakeTextSink(const Typeface& face);
+// Text laid out as printed, for --layout.
+std::unique_ptr<Sink> MakeLayoutTextSink(const Typeface& face);
 std::unique_ptr<Sink> MakeOdtSink(const Typeface& face);
 std::unique_ptr<Sink> MakeFodtSink(const Typeface& face);
 std::unique_ptr<Sink> MakeHtmlSink(const Typeface& face);

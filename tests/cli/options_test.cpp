@@ -54,6 +54,8 @@ TEST(ParseArguments, OptionsAndTheirValues) {
   ASSERT_EQ(p.error, "");
   EXPECT_TRUE(p.options.look.proportional);
   EXPECT_EQ(p.options.look.paper, Paper::A4);
+  EXPECT_FALSE(p.options.look.textLayout);
+  EXPECT_TRUE(ParseArguments({"pfsconv", "--layout", "a"}).options.look.textLayout);
 
   EXPECT_EQ(ParseArguments({"pfsconv", "--json", "a"}).options.mode, Mode::Identify);
   EXPECT_EQ(ParseArguments({"pfsconv", "-i", "a"}).options.mode, Mode::Identify);
@@ -72,6 +74,7 @@ TEST(ParseArguments, WrongUsageIsReported) {
       {"pfsconv", "-j", "two", "a"},
       {"pfsconv", "--commands=yes", "a"},
       {"pfsconv", "--paper", "legal", "a"},
+      {"pfsconv", "--layout", "-t", "html", "a"},
       {"pfsconv", "-i", "--paper", "a4", "a"},
       {"pfsconv", "-i", "-o", "x", "a"},
   };

@@ -120,6 +120,7 @@ cp "$golden/cafe-cp437.pfs.text" cafe-cp437.txt
 run_case encoding-cp850-of-cp437 bash -c "'$pfsconv' -e CP850 docs/cafe-cp437.pfs |
   diff cafe-cp437.txt -"
 run_case commands "$pfsconv" --commands docs/letter.pfs
+run_case text-layout "$pfsconv" --layout docs/letter.pfs
 run_case look-options bash -c "'$pfsconv' -t html --paper a4 --proportional docs/letter.pfs | grep -e '@page' -e 'font:'"
 
 # Identification of every file of a directory, as lines and as JSON.

@@ -1,0 +1,250 @@
+// Plain text laid out as it was printed: ten characters to the inch and six
+// lines to the inch, wrapped at the paragraph's margins with its indents as
+// spaces, tabs expanded to their stops (decimal stops aligned on the point),
+// centred and right-aligned lines placed so, double spacing kept, the header
+// at the top and the footer at the foot of every page and a form feed
+// between pages.
+#include <librevenge/librevenge.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "formats/sinks.h"
+#include "formats/text_calls.h"
+#include "formats/write_all.h"
+
+namespace pfsconv {
+namespace {
+
+constexpr double kColumns = 10;  // a character is a tenth of an inch
+constexpr double kLinesPerInch = 6;
+
+double Inches(const librevenge::RVNGPropertyList& props, const char* name, double otherwise = 0) {
+  const librevenge::RVNGProperty* p = props[name];
+  return p == nullptr ? otherwise : p->getDouble();
+}
+
+std::string Str(const librevenge::RVNGPropertyList& props, const char* name) {
+  const librevenge::RVNGProperty* p = props[name];
+  return p == nullptr ? std::string() : std::string(p->getStr().cstr());
+}
+
+// Characters of a UTF-8 string, one string each.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !out.empty()) {
+      out.back() += c;
+    } else {
+      out.emplace_back(1, c);
+    }
+  }
+  return out;
+}
+
+// Takes every call and does nothing with it; LayoutText overrides what it reads.
+class NullText : public librevenge::RVNGTextInterface {
+ public:
+#define PFSCONV_IGNORE_P(name) \
+  void name(const librevenge::RVNGPropertyList&) override {}
+#define PFSCONV_IGNORE_V(name) \
+  void name() override {}
+#define PFSCONV_IGNORE_S(name) \
+  void name(const librevenge::RVNGString&) override {}
+  PFSCONV_TEXT_CALLS(PFSCONV_IGNORE_P, PFSCONV_IGNORE_V, PFSCONV_IGNORE_S)
+#undef PFSCONV_IGNORE_P
+#undef PFSCONV_IGNORE_V
+#undef PFSCONV_IGNORE_S
+};
+
+class LayoutText : public NullText {
+ public:
+  const std::string& text() const { return out_; }
+
+  void openPageSpan(const librevenge::RVNGPropertyList& page) override {
+    const double width = Inches(page, "fo:page-width", 8.5) - Inches(page, "fo:margin-left", 1) -
+                         Inches(page, "fo:margin-right", 1);
+    const double height = Inches(page, "fo:page-height", 11) - Inches(page, "fo:margin-top", 1) -
+                          Inches(page, "fo:margin-bottom", 1);
+    width_ = std::max(1L, std::lround(width * kColumns));
+    height_ = std::max(1L, std::lround(height * kLinesPerInch));
+  }
+  void openHeader(const librevenge::RVNGPropertyList&) override { region_ = &header_; }
+  void closeHeader() override { region_ = &body_; }
+  void openFooter(const librevenge::RVNGPropertyList&) override { region_ = &footer_; }
+  void closeFooter() override { region_ = &body_; }
+
+  void openParagraph(const librevenge::RVNGPropertyList& props) override {
+    if (comment_) return;
+    props_ = props;
+    text_.clear();
+  }
+  void closeParagraph() override {
+    if (comment_) return;
+    LayOut();
+  }
+  void openComment(const librevenge::RVNGPropertyList&) override {
+    text_ += "[";
+    comment_ = true;
+  }
+  void closeComment() override {
+    text_ += "]";
+    comment_ = false;
+  }
+  void insertText(const librevenge::RVNGString& text) override { text_ += text.cstr(); }
+  void insertSpace() override { text_ += ' '; }
+  void insertTab() override { text_ += '\t'; }
+  void insertLineBreak() override { text_ += '\n'; }
+
+  void endDocument() override { Paginate(); }
+
+ private:
+  struct Line {
+    std::string text;
+    bool pageBreak = false;  // a new page begins with this line
+  };
+
+  // One paragraph into lines of the region it belongs to.
+  void LayOut() {
+    const long left = std::lround(Inches(props_, "fo:margin-left") * kColumns);
+    const long right = std::lround(Inches(props_, "fo:margin-right") * kColumns);
+    const long first = left + std::lround(Inches(props_, "fo:text-indent") * kColumns);
+    const std::string align = Str(props_, "fo:text-align");
+    const double spacing = Inches(props_, "fo:line-height", 1);
+    bool pageBreak = Str(props_, "fo:break-before") == "page";
+    struct Stop {
+      long column;
+      std::string type;
+    };
+    std::vector<Stop> stops;
+    if (const librevenge::RVNGPropertyListVector* tabs = props_.child("style:tab-stops")) {
+      for (unsigned long i = 0; i < tabs->count(); ++i) {
+        stops.push_back({std::lround(Inches((*tabs)[i], "style:position") * kColumns),
+                         Str((*tabs)[i], "style:type")});
+      }
+    }
+    std::sort(stops.begin(), stops.end(),
+              [](const Stop& a, const Stop& b) { return a.column < b.column; });
+
+    std::size_t from = 0;
+    bool firstLine = true;
+    while (from <= text_.size()) {  // each forced line of the paragraph
+      std::size_t end = text_.find('\n', from);
+      if (end == std::string::npos) end = text_.size();
+      // Tabs become spaces up to their stops, measured from the margin.
+      const long start = firstLine ? first : left;
+      std::vector<std::string> chars;
+      std::vector<std::string> segment = Characters(text_.substr(from, end - from));
+      for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] != "\t") {
+          chars.push_back(segment[i]);
+          continue;
+        }
+        const long x = start + static_cast<long>(chars.size());
+        Stop stop{(x / 5 + 1) * 5, "left"};
+        for (const Stop& s : stops) {
+          if (s.column > x) {
+            stop = s;
+            break;
+          }
+        }
+        long aligned = 0;
+        if (stop.type != "left") {
+          long length = 0, decimal = -1;
+          for (std::size_t k = i + 1; k < segment.size() && segment[k] != "\t"; ++k, ++length) {
+            if (decimal < 0 && segment[k] == ".") decimal = length;
+          }
+          aligned = stop.type == "char"     ? (decimal < 0 ? length : decimal)
+                    : stop.type == "center" ? length / 2
+                                            : length;
+        }
+        for (long n = std::max(1L, stop.column - x - aligned); n > 0; --n) chars.push_back(" ");
+      }
+      // Words onto lines no wider than the paragraph's measure.
+      std::size_t at = 0;
+      do {
+        const long indent = firstLine ? first : left;
+        const long room = std::max(1L, width_ - indent - right);
+        std::size_t stop = std::min(chars.size(), at + static_cast<std::size_t>(room));
+        if (stop < chars.size()) {
+          std::size_t space = stop;
+          while (space > at && chars[space] != " ") --space;
+          if (space > at) stop = space;
+        }
+        std::string line;
+        for (std::size_t k = at; k < stop; ++k) line += chars[k];
+        at = stop;
+        while (at < chars.size() && chars[at] == " " && stop != chars.size()) ++at;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        long pad = indent;
+        const long length = static_cast<long>(Characters(line).size());
+        if (align == "center") pad += std::max(0L, (room - length) / 2);
+        if (align == "end" || align == "right") pad += std::max(0L, room - length);
+        Line out{line.empty()
+                     ? ""
+                     : std::string(static_cast<std::size_t>(std::max(0L, pad)), ' ') + line,
+                 pageBreak};
+        pageBreak = false;
+        region_->push_back(out);
+        for (double extra = spacing - 1; extra > 0.5; extra -= 1) region_->push_back({});
+        firstLine = false;
+      } while (at < chars.size());
+      from = end + 1;
+    }
+  }
+
+  // The body's lines onto pages, each with the header and the footer.
+  void Paginate() {
+    const long room = std::max(1L, height_ - static_cast<long>(header_.size()) -
+                                       static_cast<long>(footer_.size()) -
+                                       (header_.empty() ? 0 : 1) - (footer_.empty() ? 0 : 1));
+    std::vector<std::vector<std::string>> pages(1);
+    for (const Line& line : body_) {
+      if ((line.pageBreak && !pages.back().empty()) ||
+          static_cast<long>(pages.back().size()) >= room) {
+        pages.emplace_back();
+      }
+      pages.back().push_back(line.text);
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      if (p > 0) out_ += '\f';
+      for (const Line& line : header_) out_ += line.text + '\n';
+      if (!header_.empty()) out_ += '\n';
+      for (const std::string& line : pages[p]) out_ += line + '\n';
+      if (!footer_.empty()) {
+        for (long n = static_cast<long>(pages[p].size()); n < room; ++n) out_ += '\n';
+        out_ += '\n';
+        for (const Line& line : footer_) out_ += line.text + '\n';
+      }
+    }
+  }
+
+  long width_ = 65, height_ = 54;
+  std::vector<Line> header_, footer_, body_;
+  std::vector<Line>* region_ = &body_;
+  librevenge::RVNGPropertyList props_;
+  std::string text_;
+  bool comment_ = false;
+  std::string out_;
+};
+
+class LayoutTextSink : public Sink {
+ public:
+  librevenge::RVNGTextInterface& document() override { return layout_; }
+  bool finish(std::ostream& out, std::string& error) override {
+    return WriteAll(out, layout_.text(), error);
+  }
+
+ private:
+  LayoutText layout_;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> MakeLayoutTextSink(const Typeface& /*face*/) {
+  return std::make_unique<LayoutTextSink>();
+}
+
+}  // namespace pfsconv
