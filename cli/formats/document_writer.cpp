@@ -12,6 +12,7 @@ class DocumentWriter : public Writer {
       : builder_(settings.codePage, settings.commands, SizeOf(settings.look.paper).width,
                  SizeOf(settings.look.paper).height),
         title_(settings.title),
+        language_(settings.look.language),
         face_(ChooseTypeface(settings.look.proportional)),
         makeSink_(makeSink) {}
 
@@ -19,13 +20,14 @@ class DocumentWriter : public Writer {
 
   bool finish(std::ostream& out, std::string& error) override {
     std::unique_ptr<Sink> sink = makeSink_(face_);
-    builder_.Play(sink->document(), title_);
+    builder_.Play(sink->document(), title_, language_);
     return sink->finish(out, error);
   }
 
  private:
   DocumentBuilder builder_;
   std::string title_;
+  std::string language_;
   const Typeface& face_;
   std::unique_ptr<Sink> (*makeSink_)(const Typeface&);
 };

@@ -98,6 +98,9 @@ size_t CodePoints(std::string_view text) {
 
 void HtmlTextGenerator::setDocumentMetaData(const librevenge::RVNGPropertyList& props) {
   if (std::string title = String(props, "dc:title"); !title.empty()) title_ = title;
+  for (const char* name : {"dc:description", "dc:date", "dc:language", "meta:generator"}) {
+    if (std::string value = String(props, name); !value.empty()) metadata_[name] = value;
+  }
 }
 
 void HtmlTextGenerator::startDocument(const librevenge::RVNGPropertyList&) {
@@ -125,8 +128,23 @@ void HtmlTextGenerator::endDocument() {
   if (in_paragraph_) closeParagraph();
   const double text_width = std::max(page_width_ - margin_left_ - margin_right_, 1.0);
   std::string& h = html_;
-  h = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
+  auto meta = [this](const char* name) {
+    auto found = metadata_.find(name);
+    return found == metadata_.end() ? std::string() : found->second;
+  };
+  const std::string language = meta("dc:language");
+  h = "<!DOCTYPE html>\n<html" +
+      (language.empty() ? std::string() : " lang=\"" + EscapeXmlAttribute(language) + "\"") +
+      ">\n<head>\n<meta charset=\"utf-8\">\n";
   h += "<title>" + EscapeXmlText(title_.empty() ? "Document" : title_) + "</title>\n";
+  for (const auto& [name, key] :
+       {std::pair{"generator", "meta:generator"}, std::pair{"description", "dc:description"},
+        std::pair{"dcterms.date", "dc:date"}}) {
+    if (std::string value = meta(key); !value.empty()) {
+      h += "<meta name=\"" + std::string(name) + "\" content=\"" + EscapeXmlAttribute(value) +
+           "\">\n";
+    }
+  }
   h += "<style>\n";
   h += "@page { size: " + Inches(page_width_) + " " + Inches(page_height_) +
        "; margin: " + Inches(margin_top_) + " " + Inches(margin_right_) + " " +

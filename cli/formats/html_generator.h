@@ -15,6 +15,7 @@
 
 #include <librevenge/librevenge.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +126,7 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   const Typeface& face_;
   std::string html_;
   std::string title_;
+  std::map<std::string, std::string> metadata_;  // dc: and meta: properties, by name
   bool page_seen_ = false;
   double page_width_ = 8.5, page_height_ = 11;
   double margin_top_ = 1, margin_bottom_ = 1, margin_left_ = 1, margin_right_ = 1;

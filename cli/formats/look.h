@@ -2,6 +2,8 @@
 // run: the options set it, the document formats follow it.
 #pragma once
 
+#include <string>
+
 namespace pfsconv {
 
 enum class Paper { Letter, A4 };
@@ -10,6 +12,7 @@ struct Look {
   bool proportional = false;    // a proportional font instead of the monospaced one
   Paper paper = Paper::Letter;  // the page, before the widest line widens it
   bool textLayout = false;      // text laid out as printed, not a paragraph a line
+  std::string language;         // BCP 47; empty: undetermined ("und")
 };
 
 // The paper upright, in inches.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -61,17 +62,34 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
     xml_.Declaration();
   }
   void openElement(const char* name, const librevenge::RVNGPropertyList& attributes) override {
+    // The generator's stand-in author: these documents name none.
+    if (std::string_view(name) == "dc:creator") {
+      in_creator_ = true;
+      creator_.clear();
+      return;
+    }
     const librevenge::RVNGProperty* property = attributes["property"];
     in_modified_ = date_ && property != nullptr && property->getStr() == "dcterms:modified";
     date_written_ = false;
     xml_.Open(name, attributes);
   }
   void closeElement(const char* name) override {
+    if (in_creator_) {
+      in_creator_ = false;
+      if (creator_ != "Unknown Author") {
+        xml_.Open("dc:creator", librevenge::RVNGPropertyList());
+        xml_.Text(creator_);
+        xml_.Close("dc:creator");
+      }
+      return;
+    }
     in_modified_ = false;
     xml_.Close(name);
   }
   void insertCharacters(const librevenge::RVNGString& characters) override {
-    if (!in_modified_) {
+    if (in_creator_) {
+      creator_ += characters.cstr();
+    } else if (!in_modified_) {
       xml_.Text(characters.cstr());
     } else if (!date_written_) {
       xml_.Text(*date_);
@@ -113,7 +131,66 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
   void insertLineBreak() override { data_ += '\n'; }
   void closeTextFile() override { End(data_); }
 
+  // The table of contents names each section by its first words instead of
+  // "Section N".
+  void NameSections() {
+    std::map<std::string, std::string> firstWords;  // section file, its first words
+    for (const File& file : files_) {
+      if (file.name.rfind("OEBPS/sections/section", 0) != 0) continue;
+      std::string text;
+      std::size_t body = file.data.find("<body");
+      bool inTag = false;
+      for (std::size_t i = body == std::string::npos ? 0 : body; i < file.data.size(); ++i) {
+        char c = file.data[i];
+        if (c == '<') inTag = true;
+        if (!inTag) text += c;
+        if (c == '>') {
+          inTag = false;
+          text += ' ';
+        }
+      }
+      std::string words;
+      int count = 0;
+      std::size_t at = 0;
+      while (count < 6 && at < text.size()) {
+        std::size_t start = text.find_first_not_of(" \t\n", at);
+        // No-break spaces part words too.
+        while (start != std::string::npos && text.compare(start, 2, "\xC2\xA0") == 0)
+          start = text.find_first_not_of(" \t\n", start + 2);
+        if (start == std::string::npos) break;
+        std::size_t end = start;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+               text.compare(end, 2, "\xC2\xA0") != 0)
+          ++end;
+        words += (words.empty() ? "" : " ") + text.substr(start, end - start);
+        ++count;
+        at = end;
+      }
+      if (!words.empty()) firstWords[file.name.substr(6)] = words;  // without "OEBPS/"
+    }
+    for (File& file : files_) {
+      if (file.name != "OEBPS/toc.xhtml" && file.name != "OEBPS/toc.ncx") continue;
+      for (const auto& [section, words] : firstWords) {
+        // "sections/section0001.xhtml" is "Section 1".
+        const std::string number =
+            std::to_string(std::stoi(section.substr(section.size() - 10, 4)));
+        const std::string label = "Section " + number;
+        const std::string xhtmlLink = "href=\"" + section + "\">" + label + "<";
+        if (std::size_t at = file.data.find(xhtmlLink); at != std::string::npos) {
+          file.data.replace(at, xhtmlLink.size(), "href=\"" + section + "\">" + words + "<");
+        }
+        const std::string ncxLabel =
+            "<text>" + label + "</text></navLabel><content src=\"" + section;
+        if (std::size_t at = file.data.find(ncxLabel); at != std::string::npos) {
+          file.data.replace(at, ncxLabel.size(),
+                            "<text>" + words + "</text></navLabel><content src=\"" + section);
+        }
+      }
+    }
+  }
+
   bool Write(std::string& bytes, std::string& error) {
+    NameSections();
     std::string all;
     for (const File& file : files_) {
       if (file.data.find(kIdentifierMark) == std::string::npos) all += file.data;
@@ -147,6 +224,8 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
   XmlWriter xml_;
   const std::optional<std::string> date_ = ReproducibleDate();
   bool in_modified_ = false;
+  bool in_creator_ = false;
+  std::string creator_;
   bool date_written_ = false;
 };
 

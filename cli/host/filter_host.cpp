@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "host/header_damage.h"
 #include "host/host_file.h"
@@ -108,6 +109,7 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   if (int flags = ::fcntl(file.fd, F_GETFL); flags >= 0) {
     ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
   }
+  std::string modified;  // the file's modification time, for the document date
   if (::fstat(file.fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       result.status = HostStatus::CannotOpen;
@@ -115,6 +117,12 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
       return result;
     }
     result.size = static_cast<std::uint64_t>(st.st_size);
+    std::tm tm{};
+    char date[32];
+    if (gmtime_r(&st.st_mtime, &tm) != nullptr &&
+        std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm) > 0) {
+      modified = date;
+    }
   }
 
   std::uint8_t prefix[kSignatureSpan];
@@ -171,7 +179,7 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   context.output->HostStep("VwStreamOpen id=" + std::to_string(typeId) + " result=" +
                            std::to_string(opened) + " type=\"" + TypeName(result.info) + "\"");
   context.output->Opened(result.signature.layout, result.signature.generation,
-                         TypeName(result.info));
+                         TypeName(result.info), modified);
   filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA)(result.saveBlock.data(), proc);
   if (settings.openOnly) {
     result.status = HostStatus::Converted;

@@ -32,8 +32,10 @@ class FilterOutput {
   // The host's own steps (open, each read), for the trace.
   virtual void HostStep(std::string_view /*text*/) {}
   // Once the filter has opened the document: its layout (1 to 6), the
-  // generation of a layout-6 document (2 or 3, else 0) and its type name.
-  virtual void Opened(int /*layout*/, int /*generation*/, std::string_view /*typeName*/) {}
+  // generation of a layout-6 document (2 or 3, else 0), its type name and
+  // the file's modification time (ISO 8601 in UTC, empty when unknown).
+  virtual void Opened(int /*layout*/, int /*generation*/, std::string_view /*typeName*/,
+                      std::string_view /*modified*/) {}
 };
 
 }  // namespace pfsconv

@@ -139,8 +139,11 @@ void DocumentBuilder::Spacing(std::int32_t /*one*/, std::int32_t spacing, std::i
   spacingAfterText_ = true;
 }
 
-void DocumentBuilder::Opened(int layout, int /*generation*/, std::string_view /*typeName*/) {
+void DocumentBuilder::Opened(int layout, int /*generation*/, std::string_view typeName,
+                             std::string_view modified) {
   lineCodesLead_ = layout == 4 || layout == 5;
+  typeName_ = typeName;
+  modified_ = modified;
 }
 
 void DocumentBuilder::EndParagraph() {
@@ -290,16 +293,21 @@ void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document, con
   document.closeParagraph();
 }
 
-void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::string& title) {
+void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::string& title,
+                           const std::string& language) {
   if (!current_.runs.empty()) {
     inRegion_ = false;
     EndParagraph();
   }
-  if (!title.empty()) {
-    librevenge::RVNGPropertyList metadata;
-    metadata.insert("dc:title", title.c_str());
-    document.setDocumentMetaData(metadata);
+  librevenge::RVNGPropertyList metadata;
+  if (!title.empty()) metadata.insert("dc:title", title.c_str());
+  if (!typeName_.empty()) {
+    metadata.insert("dc:description", ("Original format: " + typeName_).c_str());
   }
+  if (!modified_.empty()) metadata.insert("dc:date", modified_.c_str());
+  metadata.insert("dc:language", language.empty() ? "und" : language.c_str());
+  metadata.insert("meta:generator", "pfsconv " PFSCONV_VERSION);
+  document.setDocumentMetaData(metadata);
   document.startDocument(librevenge::RVNGPropertyList());
 
   // The text area: every paragraph's margins, and the tab stops beyond them.

@@ -56,12 +56,16 @@ class DocumentBuilder : public FilterOutput {
   void Break(std::int32_t kind, std::int32_t zero, std::int32_t answer) override;
   void Spacing(std::int32_t one, std::int32_t spacing, std::int32_t zero1,
                std::int32_t zero2) override;
-  void Opened(int layout, int generation, std::string_view typeName) override;
+  void Opened(int layout, int generation, std::string_view typeName,
+              std::string_view modified) override;
 
   // Plays the whole document, startDocument to endDocument; a paragraph still
-  // open (a document cut short) is played as the last one. A non-empty title
-  // goes out as the document's dc:title.
-  void Play(librevenge::RVNGTextInterface& document, const std::string& title = "");
+  // open (a document cut short) is played as the last one. The metadata: a
+  // non-empty title as dc:title, the original format as dc:description, the
+  // file's modification time as dc:date, the language (BCP 47, "und" when
+  // unknown) as dc:language and the converter as meta:generator.
+  void Play(librevenge::RVNGTextInterface& document, const std::string& title = "",
+            const std::string& language = "und");
 
  private:
   struct Run {
@@ -104,6 +108,7 @@ class DocumentBuilder : public FilterOutput {
   std::int32_t spacingBefore_ = 240;  // before the last OutSpacing
   bool spacingAfterText_ = false;     // no text since the last OutSpacing
   bool lineCodesLead_ = false;        // layouts 4 and 5
+  std::string typeName_, modified_;   // of the document that was opened
   std::vector<TabStopRecord> tabs_;
   std::vector<TabStopRecord> pendingTabs_;
 

@@ -226,11 +226,11 @@ TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {
     b.Align(VW_ALIGN_LEFT);
     Text(b, "Body");
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
-    b.Margins(0, 20000);  // a ruler line after the body began: no new geometry
+    b.Margins(0, 20000);  // after the last paragraph: it changes nothing
     b.Break(VW_BREAK_DOCUMENT, 0, 0);
   });
   EXPECT_EQ(doc.Outline(),
-            "startDocument openPageSpan "
+            "setDocumentMetaData startDocument openPageSpan "
             "openHeader openParagraph openSpan insertText closeSpan closeParagraph "
             "openParagraph openSpan insertText closeSpan closeParagraph closeHeader "
             "openFooter openParagraph openSpan insertText closeSpan closeParagraph closeFooter "

@@ -55,6 +55,7 @@ TEST(ParseArguments, OptionsAndTheirValues) {
   EXPECT_TRUE(p.options.look.proportional);
   EXPECT_EQ(p.options.look.paper, Paper::A4);
   EXPECT_FALSE(p.options.look.textLayout);
+  EXPECT_EQ(ParseArguments({"pfsconv", "--lang", "de-CH", "a"}).options.look.language, "de-CH");
   EXPECT_TRUE(ParseArguments({"pfsconv", "--layout", "a"}).options.look.textLayout);
 
   EXPECT_EQ(ParseArguments({"pfsconv", "--json", "a"}).options.mode, Mode::Identify);
@@ -74,6 +75,7 @@ TEST(ParseArguments, WrongUsageIsReported) {
       {"pfsconv", "-j", "two", "a"},
       {"pfsconv", "--commands=yes", "a"},
       {"pfsconv", "--paper", "legal", "a"},
+      {"pfsconv", "--lang", "en us", "a"},
       {"pfsconv", "--layout", "-t", "html", "a"},
       {"pfsconv", "-i", "--paper", "a4", "a"},
       {"pfsconv", "-i", "-o", "x", "a"},

@@ -80,7 +80,8 @@ examples_used=(cafe-cp437.pfs firstchoice-2.pfs firstchoice-3.pfs prowrite-1.pfs
 mkdir docs
 for f in "${examples_used[@]}"; do cp "$examples/$f" docs/ || exit 1; done
 cp "$here/data/letter.pfs" "$here/data/notes.txt" docs/ || exit 1
-# A fixed modification time, which identification records show.
+# A fixed modification time, which identification records and the outputs'
+# document dates show.
 touch -d '2001-02-03 04:05:06 UTC' docs/*
 documents=(docs/cafe-cp437.pfs docs/firstchoice-2.pfs docs/firstchoice-3.pfs docs/letter.pfs docs/prowrite-1.pfs
   docs/prowrite-2.pfs docs/write-a.pfs docs/write-b.pfs docs/writing-assistant.pfs)
