@@ -3,6 +3,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/zip_writer.h"
 
@@ -99,12 +101,51 @@ void OdtPackage::Attach(OdtGenerator& generator) {
   generator.addDocumentHandler(&manifest_, ODF_MANIFEST_XML);
 }
 
+namespace {
+
+// The paragraph style names used between `open` and `close`.
+std::vector<std::string> StylesWithin(const std::string& xml, std::string_view open,
+                                      std::string_view close) {
+  std::vector<std::string> names;
+  for (std::size_t from = xml.find(open); from != std::string::npos; from = xml.find(open, from)) {
+    std::size_t to = xml.find(close, from);
+    if (to == std::string::npos) break;
+    static constexpr std::string_view kParagraph = "<text:p text:style-name=\"";
+    for (std::size_t at = xml.find(kParagraph, from); at != std::string::npos && at < to;
+         at = xml.find(kParagraph, at + 1)) {
+      std::size_t start = at + kParagraph.size();
+      names.push_back(xml.substr(start, xml.find('"', start) - start));
+    }
+    from = to;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string WithNamedParagraphStyles(std::string xml) {
+  const std::pair<std::vector<std::string>, std::string> regions[] = {
+      {StylesWithin(xml, "<style:header>", "</style:header>"), "Header"},
+      {StylesWithin(xml, "<style:footer>", "</style:footer>"), "Footer"},
+      {StylesWithin(xml, "<office:text>", "</office:text>"), "Text_Body"}};
+  for (const auto& [names, parent] : regions) {
+    for (const std::string& name : names) {
+      const std::string from = "style:name=\"" + name + "\" style:parent-style-name=\"Standard\"";
+      if (std::size_t at = xml.find(from); at != std::string::npos) {
+        xml.replace(at, from.size(),
+                    "style:name=\"" + name + "\" style:parent-style-name=\"" + parent + "\"");
+      }
+    }
+  }
+  return xml;
+}
+
 bool OdtPackage::Write(std::string& bytes, std::string& error) const {
   static constexpr std::string_view kMimetype = "application/vnd.oasis.opendocument.text";
   return WriteZip({{"mimetype", kMimetype, true},
                    {"META-INF/manifest.xml", manifest_.xml()},
-                   {"content.xml", content_.xml()},
-                   {"styles.xml", styles_.xml()},
+                   {"content.xml", WithNamedParagraphStyles(content_.xml())},
+                   {"styles.xml", WithNamedParagraphStyles(styles_.xml())},
                    {"meta.xml", meta_.xml()},
                    {"settings.xml", settings_.xml()}},
                   bytes, error);

@@ -47,6 +47,12 @@ class OdfRelay : public TextRelay {
   bool after_word_ = false;  // the last character sent was neither a space nor a break
 };
 
+// The paragraph styles of a stream's header, footer and body take the named
+// styles Header, Footer and Text Body as their parents instead of Standard
+// (all three inherit the font from Standard). A style that the generator
+// shares between two of them keeps the first.
+std::string WithNamedParagraphStyles(std::string xml);
+
 // Collects content.xml, styles.xml, meta.xml, settings.xml and the manifest
 // from an OdtGenerator and writes the .odt package.
 class OdtPackage {

@@ -13,7 +13,7 @@ class FodtSink : public Sink {
   }
   librevenge::RVNGTextInterface& document() override { return relay_; }
   bool finish(std::ostream& out, std::string& error) override {
-    return WriteAll(out, stream_.xml(), error);
+    return WriteAll(out, WithNamedParagraphStyles(stream_.xml()), error);
   }
 
  private:

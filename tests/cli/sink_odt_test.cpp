@@ -59,6 +59,10 @@ TEST(OdtSink, StreamsCarryTextLayoutAndRegions) {
       {"styles.xml", ">Page header</text:p></style:header>"},
       {"styles.xml", ">Page footer</text:p></style:footer>"},
       {"meta.xml", "<dc:title>Sample &amp; &lt;Title&gt;</dc:title>"},
+      // Header and body paragraphs in their named styles (the sample's footer
+      // paragraph shares the header's style, which stays Header).
+      {"styles.xml", "style:parent-style-name=\"Header\"><style:paragraph-properties"},
+      {"content.xml", "style:parent-style-name=\"Text_Body\"><style:paragraph-properties"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(members[c.stream].find(c.fragment), std::string::npos)
