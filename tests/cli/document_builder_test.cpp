@@ -10,21 +10,10 @@
 namespace pfsconv {
 namespace {
 
+using testing::Cp437;
+using testing::Num;
 using testing::Prop;
 using testing::RecordingDocument;
-
-const CodePage& Cp437() {
-  static const CodePage page = [] {
-    std::string error;
-    return *CodePage::Load("CP437", error);
-  }();
-  return page;
-}
-
-double Num(const librevenge::RVNGPropertyList& props, const char* key) {
-  const librevenge::RVNGProperty* p = props[key];
-  return p == nullptr ? -999.0 : p->getDouble();
-}
 
 void Text(DocumentBuilder& b, const std::string& text) {
   for (unsigned char c : text) b.Char(c);

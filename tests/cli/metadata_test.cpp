@@ -10,7 +10,7 @@
 #include "formats/format_table.h"
 #include "formats/writer.h"
 #include "host/filter_host.h"
-#include "model/code_page.h"
+#include "recording_document.h"
 #include "sample_documents.h"
 #include "sink_fixture.h"
 
@@ -19,10 +19,10 @@ namespace {
 
 std::string Convert(const std::string& path, const char* format, const std::string& language) {
   std::string error;
-  static const CodePage page = *CodePage::Load("CP437", error);
   Look look;
   look.language = language;
-  std::unique_ptr<Writer> writer = FindFormat(format)->make({page, false, "memo", look});
+  std::unique_ptr<Writer> writer =
+      FindFormat(format)->make({testing::Cp437(), false, "memo", look});
   RunFilter(path, &writer->calls(), HostSettings{});
   std::ostringstream out;
   EXPECT_TRUE(writer->finish(out, error)) << error;

@@ -18,6 +18,8 @@ namespace pfsconv {
 namespace {
 
 using namespace std::string_literals;
+using testing::Cp437;
+using testing::Num;
 using testing::Prop;
 using testing::RecordingDocument;
 
@@ -34,19 +36,6 @@ struct Case {
   std::string document;
   std::vector<Shape> paragraphs;
 };
-
-const CodePage& Cp437() {
-  static const CodePage page = [] {
-    std::string error;
-    return *CodePage::Load("CP437", error);
-  }();
-  return page;
-}
-
-double Num(const librevenge::RVNGPropertyList& props, const char* key) {
-  const librevenge::RVNGProperty* p = props[key];
-  return p == nullptr ? -999.0 : p->getDouble();
-}
 
 // The body paragraphs as they were played: their properties and their text.
 std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> Paragraphs(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/text_calls.h"
+#include "model/code_page.h"
 
 namespace pfsconv::testing {
 
@@ -48,6 +49,21 @@ class RecordingDocument : public librevenge::RVNGTextInterface {
 
   std::vector<TextCall> calls;
 };
+
+// A property's number, or -999 when it is absent.
+inline double Num(const librevenge::RVNGPropertyList& props, const char* key) {
+  const librevenge::RVNGProperty* p = props[key];
+  return p == nullptr ? -999.0 : p->getDouble();
+}
+
+// The default code page, loaded once.
+inline const CodePage& Cp437() {
+  static const CodePage page = [] {
+    std::string error;
+    return *CodePage::Load("CP437", error);
+  }();
+  return page;
+}
 
 // A property's value as librevenge writes it, or "" when it is absent.
 inline std::string Prop(const librevenge::RVNGPropertyList& props, const char* key) {
