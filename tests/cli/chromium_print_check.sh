@@ -3,7 +3,8 @@
 # footer and a page break is converted to HTML and printed to PDF by headless
 # Chromium, and every printed page must show the header first and the footer
 # last. The same page without its print frame must fail the check, so that a
-# check that passes whatever it reads cannot pass here.
+# check that passes whatever it reads cannot pass here. A document of 132
+# columns must print on a page wide enough for it.
 #
 # Usage: chromium_print_check.sh PFSCONV
 # Exit status 77 (skipped) when chromium or pdftotext is missing, unless
@@ -12,7 +13,7 @@
 set -u
 pfsconv=$(realpath "$1")
 
-for tool in chromium pdftotext; do
+for tool in chromium pdftotext pdfinfo; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
       echo "FAIL $tool is not installed (scripts/install-deps --libreoffice installs it)"
@@ -94,5 +95,21 @@ if check "$work/plain.pdf" >/dev/null; then
   echo "FAIL the check passes a page whose header and footer print once"
   status=1
 fi
-[[ $status -eq 0 ]] && echo "chromium print: header and footer on every page"
+# A document of 132 columns prints on a page wide enough for its lines:
+# 13.9 by 8.5 inches, 1000.8 by 612 points.
+python3 - "$work/wide.pfs" <<'PY'
+import struct, sys
+d = bytearray(1024)
+struct.pack_into("<HH", d, 10, 11, 130)
+d[641:647] = b"WRD PC"
+d[649] = ord("2")
+open(sys.argv[1], "wb").write(bytes(d) + b"\x0c\r" + b"wide " * 24 + b"\r\x0e")
+PY
+"$pfsconv" -q -t html -o "$work/wide.html" "$work/wide.pfs" && print "$work/wide.html" "$work/wide.pdf"
+size=$(pdfinfo "$work/wide.pdf" 2>/dev/null | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p')
+if ! awk -v s="$size" 'BEGIN { split(s, a, " "); exit !(a[1] > 1000 && a[1] < 1002 && a[2] > 611 && a[2] < 613) }'; then
+  echo "FAIL a 132-column document prints on a page of '$size' points, not 1000.8 by 612"
+  status=1
+fi
+[[ $status -eq 0 ]] && echo "chromium print: header and footer on every page, a wide page for 132 columns"
 exit $status
