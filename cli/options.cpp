@@ -104,9 +104,9 @@ const OptionSpec kOptions[] = {
        s.options.look.proportional = true;
      }},
     {"layout", 0, "", kConverting,
-     "with -t text: lay the text out as it was printed (margins,\n"
-     "indents, tab stops, header and footer on every page, a\n"
-     "form feed between pages) instead of a paragraph a line",
+     "with -t text: lay the text out as printed (margins,\n"
+     "indents, tab stops, header and footer on every page,\n"
+     "a form feed between pages), not a paragraph a line",
      [](ParseState& s, const std::string&, const std::string&) {
        s.options.look.textLayout = true;
      }},
