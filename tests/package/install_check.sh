@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and builds a program outside the
 # tree against it twice, through pkg-config and through find_package; each
-# build runs on an example document.
+# build runs on an example document. With --installed PREFIX it checks files
+# already there (the packages' contents) instead.
 #
-# Usage: install_check.sh BUILD_DIR CONSUMER_DIR EXAMPLE C_COMPILER [C_FLAGS]
+# Usage: install_check.sh {BUILD_DIR | --installed PREFIX} CONSUMER_DIR EXAMPLE C_COMPILER [C_FLAGS]
 set -u
+installed=""
+if [[ $1 == --installed ]]; then
+  installed=$2
+  shift
+fi
 build=$1
 consumer=$2
 example=$3
@@ -12,14 +18,14 @@ cc=$4
 flags=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+prefix=${installed:-$work/prefix}
 status=0
 fail() {
   echo "FAIL $*"
   status=1
 }
 
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+if [[ -z $installed ]] && ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   cat "$work/install.log"
   fail "cmake --install"
   exit 1
