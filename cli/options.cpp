@@ -114,12 +114,8 @@ const OptionSpec kOptions[] = {
      "the documents' language, such as en or de-CH, for the\n"
      "outputs' metadata (default und, undetermined)",
      [](ParseState& s, const std::string& typed, const std::string& value) {
-       bool ok = !value.empty() && value.size() <= 35;
-       for (char c : value) {
-         ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '-');
-       }
-       if (!ok) s.error = typed + " wants a language tag such as en or de-CH, not '" + value + "'";
+       if (!IsLanguageTag(value))
+         s.error = typed + " wants a language tag such as en or de-CH, not '" + value + "'";
        s.options.look.language = value;
      }},
     {"paper", 0, "SIZE", kConverting,

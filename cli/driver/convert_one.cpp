@@ -11,7 +11,6 @@
 #include "host/filter_host.h"
 
 namespace pfsconv {
-namespace {
 
 std::string HostError(const std::string& path, const HostResult& r) {
   switch (r.status) {
@@ -28,7 +27,11 @@ std::string HostError(const std::string& path, const HostResult& r) {
   return {};
 }
 
-}  // namespace
+std::string WarningMessage(const std::string& path, const std::vector<std::string>& warnings) {
+  std::string message = path + ": warning:";
+  for (const std::string& warning : warnings) message += " " + warning + ";";
+  return message + " the output holds what could be read";
+}
 
 JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
   JobResult result;
@@ -104,9 +107,7 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
   if (!host.warnings.empty()) {
     result.outcome = Outcome::ConvertedWithWarnings;
     result.warnings = host.warnings;
-    result.message = path + ": warning:";
-    for (const std::string& warning : host.warnings) result.message += " " + warning + ";";
-    result.message += " the output holds what could be read";
+    result.message = WarningMessage(path, host.warnings);
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/plan.h"
+#include "host/filter_host.h"
 #include "model/code_page.h"
 #include "options.h"
 
@@ -31,6 +32,12 @@ struct JobResult {
     return outcome == Outcome::Converted || outcome == Outcome::ConvertedWithWarnings;
   }
 };
+
+// What the user reads of a run of the filter over `path` that failed; empty
+// when it converted, with or without warnings.
+std::string HostError(const std::string& path, const HostResult& result);
+// The warning of a conversion of `path` that found damage and kept its output.
+std::string WarningMessage(const std::string& path, const std::vector<std::string>& warnings);
 
 JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage);
 

@@ -1,4 +1,4 @@
-// One file of --identify: the filter's open only, and what it says.
+// One file of --identify: what the filter finds reading it through.
 #include "driver/identify_one.h"
 
 #include <sys/stat.h>
@@ -26,23 +26,13 @@ int BitCount(unsigned bits) {
   return n;
 }
 
-}  // namespace
-
-IdentifyReport IdentifyFile(const std::string& path, bool hash) {
+// The report of a file or of bytes named `path`, from what the filter found.
+IdentifyReport Identified(const std::string& path, const HostResult& result) {
   IdentifyReport report;
   report.path = path;
-  HostSettings settings;
-  settings.stopAtParagraphs = false;
-  HostResult result = RunFilter(path, nullptr, settings);
   report.size = result.size;
   report.signature = result.signature;
   report.warnings = result.warnings;
-  struct stat st {};
-  if (path != "-" && ::stat(path.c_str(), &st) == 0) report.modified = UtcTime(st.st_mtime);
-  std::string error;
-  if (hash && path != "-" && result.status != HostStatus::CannotOpen) {
-    report.sha256 = FileSha256(path, error).value_or("");
-  }
   switch (result.status) {
     case HostStatus::CannotOpen: {
       struct stat st {};
@@ -73,6 +63,37 @@ IdentifyReport IdentifyFile(const std::string& path, bool hash) {
   report.headerLines = BitCount(flags & kHeaderLineBits);
   report.footerLines = BitCount(flags & kFooterLineBits);
   report.tabCount = Le16(block + kTabCountAt);
+  return report;
+}
+
+// The document is read through, so that damage is found.
+HostSettings ReadThrough() {
+  HostSettings settings;
+  settings.stopAtParagraphs = false;
+  return settings;
+}
+
+}  // namespace
+
+IdentifyReport IdentifyFile(const std::string& path, bool hash) {
+  HostResult result = RunFilter(path, nullptr, ReadThrough());
+  IdentifyReport report = Identified(path, result);
+  struct stat st {};
+  if (path != "-" && ::stat(path.c_str(), &st) == 0) report.modified = UtcTime(st.st_mtime);
+  std::string error;
+  if (hash && path != "-" && result.status != HostStatus::CannotOpen) {
+    report.sha256 = FileSha256(path, error).value_or("");
+  }
+  return report;
+}
+
+IdentifyReport IdentifyBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                             bool hash) {
+  IdentifyReport report = Identified(name, RunFilter(bytes, nullptr, ReadThrough()));
+  if (hash) {
+    report.sha256 =
+        Sha256(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
   return report;
 }
 

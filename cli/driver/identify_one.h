@@ -1,6 +1,8 @@
-// One file of --identify: what the filter's open answers about it.
+// One file of --identify: what the filter finds reading it through.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "identify/report.h"
@@ -10,5 +12,9 @@ namespace pfsconv {
 // The filter reads the document through, so that damage is found; `hash`
 // adds the SHA-256 of the file.
 IdentifyReport IdentifyFile(const std::string& path, bool hash);
+// The same for a document in memory; `name` stands for its path in the
+// record, which has no modification time.
+IdentifyReport IdentifyBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                             bool hash);
 
 }  // namespace pfsconv

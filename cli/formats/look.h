@@ -15,6 +15,17 @@ struct Look {
   std::string language;         // BCP 47; empty: undetermined ("und")
 };
 
+// A BCP 47 tag as the outputs' metadata can carry it: letters, digits and
+// hyphens, at most 35 of them.
+inline bool IsLanguageTag(const std::string& tag) {
+  bool ok = !tag.empty() && tag.size() <= 35;
+  for (char c : tag) {
+    ok = ok &&
+         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
+  }
+  return ok;
+}
+
 // The paper upright, in inches.
 struct PaperSize {
   double width, height;

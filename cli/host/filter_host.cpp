@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -65,6 +66,30 @@ class FilterSession {
   ProcRecord* proc_ = nullptr;
   FileBuffer* buffer_ = nullptr;
 };
+
+// A file or memory as the filter reads it, with what its routines found:
+// the first failure, and whether a read found no more bytes; and the date
+// of the document, "" when it has none.
+struct HostInput {
+  HostFile& host;
+  const int& error;
+  const bool& exhausted;
+  std::string modified;
+};
+
+// The identification bytes and the header checked against the size, which
+// `result` holds; true when the file stops inside the header.
+bool Inspect(HostResult& result, const std::uint8_t* prefix, std::size_t got) {
+  result.signature = DetectSignature(prefix, got);
+  HeaderDamage header = CheckHeader(result.signature, prefix, got, result.size);
+  result.warnings = std::move(header.faults);
+  return header.cut;
+}
+
+// From the open to the last read, over an input whose size, identification
+// bytes and header faults are in `result`.
+HostResult Drive(HostResult result, bool headerCut, const HostInput& input, FilterOutput* output,
+                 const HostSettings& settings);
 
 }  // namespace
 
@@ -133,18 +158,35 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     result.detail = std::strerror(error);
     return result;
   }
-  result.signature = DetectSignature(prefix, got);
-  const HeaderDamage header = CheckHeader(result.signature, prefix, got, result.size);
-  result.warnings = header.faults;
+  const bool headerCut = Inspect(result, prefix, got);
   file.Connect();
+  if (!settings.date.empty()) modified = settings.date;
+  return Drive(std::move(result), headerCut, {file.host, file.error, file.exhausted, modified},
+               output, settings);
+}
 
+HostResult RunFilter(std::span<const std::uint8_t> bytes, FilterOutput* output,
+                     const HostSettings& settings) {
+  HostResult result;
+  result.size = bytes.size();
+  const bool headerCut = Inspect(result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
+  MemoryFile file(bytes);
+  return Drive(std::move(result), headerCut, {file.host, file.error, file.exhausted, settings.date},
+               output, settings);
+}
+
+namespace {
+
+HostResult Drive(HostResult result, bool headerCut, const HostInput& input, FilterOutput* output,
+                 const HostSettings& settings) {
+  const int& fileError = input.error;
   FilterOutput silent;
   OutputContext context;
   context.output = output != nullptr ? output : &silent;
   context.stopAtParagraphs = settings.stopAtParagraphs;
-  context.inputExhausted = &file.exhausted;
+  context.inputExhausted = &input.exhausted;
 
-  FilterSession filter(settings.routines != nullptr ? *settings.routines : Routines(), &file.host);
+  FilterSession filter(settings.routines != nullptr ? *settings.routines : Routines(), &input.host);
   if (!filter.ready()) {
     result.status = HostStatus::IoError;
     result.detail = "out of memory";
@@ -161,9 +203,9 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
                             : static_cast<std::int16_t>(VW_TYPE_FIRST_CHOICE_3);
   std::int16_t opened = filter.Entry<decltype(&VwStreamOpen)>(VW_RTN_STREAM_OPEN)(
       filter.buffer(), typeId, nullptr, &result.info, proc);
-  if (file.error != 0) {
+  if (fileError != 0) {
     result.status = HostStatus::IoError;
-    result.detail = std::strerror(file.error);
+    result.detail = std::strerror(fileError);
     return result;
   }
   if (opened != 0 || !result.signature.recognised) {
@@ -179,7 +221,7 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   context.output->HostStep("VwStreamOpen id=" + std::to_string(typeId) + " result=" +
                            std::to_string(opened) + " type=\"" + TypeName(result.info) + "\"");
   context.output->Opened(result.signature.layout, result.signature.generation,
-                         TypeName(result.info), modified);
+                         TypeName(result.info), input.modified);
   filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA)(result.saveBlock.data(), proc);
   if (settings.openOnly) {
     result.status = HostStatus::Converted;
@@ -198,7 +240,7 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     ++result.reads;
     context.output->HostStep("VwStreamRead");
     read(filter.buffer(), proc);
-    if (file.error != 0) break;
+    if (fileError != 0) break;
     if (context.documentEnded) {
       result.status = HostStatus::Converted;
       break;
@@ -209,15 +251,16 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     result.detail = context.calls == 0 ? "a read of the filter sent nothing"
                                        : "the filter stopped before the end of the document";
     result.warnings.push_back(result.detail);
-  } else if (context.endedByExhaustion && !header.cut) {
+  } else if (context.endedByExhaustion && !headerCut) {
     result.warnings.push_back("the file ends before the document-end mark");
   }
   filter.Release();
-  if (file.error != 0) {
+  if (fileError != 0) {
     result.status = HostStatus::IoError;
-    result.detail = std::strerror(file.error);
+    result.detail = std::strerror(fileError);
   }
   return result;
 }
 
+}  // namespace
 }  // namespace pfsconv

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,16 @@ struct HostSettings {
   bool openOnly = false;
   // The entry points to drive; null: the ones VwGetRtns gives.
   const FilterRoutineTable* routines = nullptr;
+  // The document's date, "2001-02-03T04:05:06Z", in place of the file's
+  // modification time; empty: that time, and none for bytes in memory.
+  std::string date;
 };
 
 // Runs one document through the filter; `output` may be null with openOnly.
 HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings);
+// The same over a document in memory, which stays put until the call returns.
+HostResult RunFilter(std::span<const std::uint8_t> bytes, FilterOutput* output,
+                     const HostSettings& settings);
 
 // What the filter says of itself through VwGetInfo.
 struct FilterBuild {

@@ -1,11 +1,13 @@
-// The host's file routines over a descriptor.
+// The host's file routines over a descriptor, or over bytes in memory.
 #include "host/host_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace pfsconv {
@@ -60,7 +62,38 @@ std::int32_t FdTell(HostFile* self, std::uint32_t* offset) {
   return 0;
 }
 
+MemoryFile* Memory(HostFile* self) { return reinterpret_cast<MemoryFile*>(self->hostWord0); }
+
+std::int32_t MemoryRead(HostFile* self, void* dest, std::uint32_t count, std::uint32_t* bytesRead) {
+  MemoryFile* file = Memory(self);
+  std::size_t left = file->at < file->bytes.size() ? file->bytes.size() - file->at : 0;
+  std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(count, left));
+  if (n > 0) std::memcpy(dest, file->bytes.data() + file->at, n);
+  file->at += n;
+  if (n == 0) file->exhausted = true;
+  *bytesRead = n;
+  return 0;
+}
+
+// Past the end is allowed, as for a file: a read there finds nothing.
+std::int32_t MemorySeek(HostFile* self, std::int32_t /*origin*/, std::uint32_t offset) {
+  Memory(self)->at = offset;
+  return 0;
+}
+
+std::int32_t MemoryTell(HostFile* self, std::uint32_t* offset) {
+  *offset = Memory(self)->at;
+  return 0;
+}
+
 }  // namespace
+
+MemoryFile::MemoryFile(std::span<const std::uint8_t> data) : bytes(data) {
+  host.hostWord0 = reinterpret_cast<std::uintptr_t>(this);
+  host.read = MemoryRead;
+  host.seek = MemorySeek;
+  host.tell = MemoryTell;
+}
 
 FdFile::~FdFile() {
   if (fd >= 0) ::close(fd);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "pfsfilter.h"
 
@@ -21,6 +22,19 @@ struct FdFile {
   HostFile host{};
   int fd = -1;
   int error = 0;           // errno of the first failed read or seek
+  bool exhausted = false;  // a read found no more bytes
+};
+
+// A document already in memory, read in place; its reads end as a file's do.
+struct MemoryFile {
+  explicit MemoryFile(std::span<const std::uint8_t> bytes);
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  HostFile host{};
+  std::span<const std::uint8_t> bytes;
+  std::uint32_t at = 0;
+  int error = 0;           // never set: memory does not fail
   bool exhausted = false;  // a read found no more bytes
 };
 

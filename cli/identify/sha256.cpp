@@ -49,7 +49,7 @@ std::optional<std::string> FileSha256(const std::string& path, std::string& erro
   return Hex(context);
 }
 
-std::string Sha256(const std::string& bytes) {
+std::string Sha256(std::string_view bytes) {
   sha256_ctx context;
   sha256_init(&context);
   sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));

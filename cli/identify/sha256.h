@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pfsconv {
 
@@ -11,6 +12,6 @@ namespace pfsconv {
 std::optional<std::string> FileSha256(const std::string& path, std::string& error);
 
 // Of bytes in memory.
-std::string Sha256(const std::string& bytes);
+std::string Sha256(std::string_view bytes);
 
 }  // namespace pfsconv

@@ -13,6 +13,7 @@ declare -A allowed=(
   [model]="model host"
   [formats]="formats model host"
   [driver]="driver formats model host identify options.h"
+  [api]="api driver formats model host identify pfsconv.h"
 )
 for room in "${!allowed[@]}"; do
   for file in cli/"$room"/*.h cli/"$room"/*.cpp; do

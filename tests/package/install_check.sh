@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and builds a program outside the
-# tree against it twice, through pkg-config and through find_package; each
-# build runs on an example document. With --installed PREFIX it checks files
+# tree against it twice, through pkg-config and through find_package: a host
+# of the filter and a client of libpfsconv. Each runs on an example document. With --installed PREFIX it checks files
 # already there (the packages' contents) instead.
 #
 # Usage: install_check.sh {BUILD_DIR | --installed PREFIX} CONSUMER_DIR EXAMPLE C_COMPILER [C_FLAGS]
@@ -31,8 +31,10 @@ if [[ -z $installed ]] && ! cmake --install "$build" --prefix "$prefix" >"$work/
   exit 1
 fi
 libdir=$(dirname "$(find "$prefix" -name pfsfilter.pc -print -quit)")/..
-soname=$(objdump -p "$libdir/libpfsfilter.so" | awk '$1 == "SONAME" {print $2}')
-[[ $soname == libpfsfilter.so.1 ]] || fail "the library's soname is '$soname'"
+for library in pfsfilter pfsconv; do
+  soname=$(objdump -p "$libdir/lib$library.so" | awk '$1 == "SONAME" {print $2}')
+  [[ $soname == lib$library.so.1 ]] || fail "lib$library.so has the soname '$soname'"
+done
 
 # The type name, then the letter's salutation, from the filter's calls.
 check_run() {
@@ -42,20 +44,27 @@ check_run() {
   grep -qx "Dear Mrs. Millar," <<<"$out" || fail "$how: the text is not in the output"
 }
 
+# The packages' files are unpacked, not installed: the linker is told where
+# libpfsconv's own dependency lies, as the system's paths would on a machine.
+flags="$flags -Wl,-rpath-link,$libdir"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
-# shellcheck disable=SC2046,SC2086
-if $cc $flags -Wall -Wextra -Werror -o "$work/by-pkg-config" "$consumer/filter_text.c" \
-  $(pkg-config --cflags --libs pfsfilter) 2>"$work/cc.log"; then
-  check_run pkg-config "$work/by-pkg-config"
-else
-  cat "$work/cc.log"
-  fail "cc with pkg-config --cflags --libs pfsfilter"
-fi
+for pair in filter_text:pfsfilter convert_text:pfsconv; do
+  program=${pair%%:*}
+  # shellcheck disable=SC2046,SC2086
+  if $cc $flags -Wall -Wextra -Werror -o "$work/$program" "$consumer/$program.c" \
+    $(pkg-config --cflags --libs "${pair#*:}") 2>"$work/cc.log"; then
+    check_run "pkg-config ${pair#*:}" "$work/$program"
+  else
+    cat "$work/cc.log"
+    fail "cc with pkg-config --cflags --libs ${pair#*:}"
+  fi
+done
 
 if cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_PREFIX_PATH="$prefix" \
   >"$work/cmake.log" 2>&1 && cmake --build "$work/consumer" >>"$work/cmake.log" 2>&1; then
-  check_run find_package "$work/consumer/filter_text"
+  check_run "find_package pfsfilter::pfsfilter" "$work/consumer/filter_text"
+  check_run "find_package pfsfilter::pfsconv" "$work/consumer/convert_text"
 else
   cat "$work/cmake.log"
   fail "find_package(pfsfilter) in an outside project"

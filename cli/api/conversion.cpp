@@ -1,0 +1,190 @@
+// The library's identification and conversion over the converter's layers.
+#include "api/conversion.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "driver/convert_one.h"
+#include "driver/identify_one.h"
+#include "driver/output_file.h"
+#include "formats/writer.h"
+#include "host/filter_host.h"
+
+namespace pfsconv {
+namespace {
+
+pfsconv_status StatusOf(HostStatus status) {
+  switch (status) {
+    case HostStatus::Converted:
+    case HostStatus::Incomplete:
+      return PFSCONV_OK;
+    case HostStatus::CannotOpen:
+      return PFSCONV_ERROR_OPEN;
+    case HostStatus::NotPfs:
+      return PFSCONV_ERROR_NOT_DOCUMENT;
+    case HostStatus::IoError:
+      break;
+  }
+  return PFSCONV_ERROR_IO;
+}
+
+HostResult Run(const ApiInput& input, FilterOutput* output, const std::string& date) {
+  HostSettings settings;
+  settings.date = date;
+  if (input.bytes) return RunFilter(*input.bytes, output, settings);
+  return RunFilter(input.path, output, settings);
+}
+
+// "2001-02-03T04:05:06Z", as the outputs' metadata carries a date.
+bool IsUtcTime(const std::string& text) {
+  static const std::string kShape = "dddd-dd-ddTdd:dd:ddZ";
+  if (text.size() != kShape.size()) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
+bool SetFlag(bool& flag, const std::string& key, const std::string& value, std::string& error) {
+  if (value != "0" && value != "1") {
+    error = key + " takes 0 or 1, not '" + value + "'";
+    return false;
+  }
+  flag = value == "1";
+  return true;
+}
+
+}  // namespace
+
+bool SetOption(ApiOptions& options, const std::string& key, const std::string& value,
+               pfsconv_status& status, std::string& error) {
+  status = PFSCONV_ERROR_ARGUMENT;
+  if (key == "format") {
+    const FormatSpec* format = FindFormat(value);
+    if (format == nullptr) {
+      status = PFSCONV_ERROR_FORMAT;
+      error = "unknown format '" + value + "'";
+      return false;
+    }
+    options.format = format;
+  } else if (key == "encoding") {
+    std::optional<CodePage> page = CodePage::Load(value, error);
+    if (!page) {
+      status = PFSCONV_ERROR_ENCODING;
+      return false;
+    }
+    options.codePage = std::make_shared<const CodePage>(std::move(*page));
+  } else if (key == "commands") {
+    if (!SetFlag(options.commands, key, value, error)) return false;
+  } else if (key == "proportional") {
+    if (!SetFlag(options.look.proportional, key, value, error)) return false;
+  } else if (key == "layout") {
+    if (!SetFlag(options.look.textLayout, key, value, error)) return false;
+  } else if (key == "paper") {
+    if (value != "letter" && value != "a4") {
+      error = "paper takes letter or a4, not '" + value + "'";
+      return false;
+    }
+    options.look.paper = value == "a4" ? Paper::A4 : Paper::Letter;
+  } else if (key == "lang") {
+    if (!IsLanguageTag(value)) {
+      error = "lang takes a language tag such as en or de-CH, not '" + value + "'";
+      return false;
+    }
+    options.look.language = value;
+  } else if (key == "date") {
+    if (!value.empty() && !IsUtcTime(value)) {
+      error = "date takes a time such as 2001-02-03T04:05:06Z, not '" + value + "'";
+      return false;
+    }
+    options.date = value;
+  } else if (key == "title") {
+    options.title = value;
+  } else {
+    error = "unknown option '" + key + "'";
+    return false;
+  }
+  status = PFSCONV_OK;
+  return true;
+}
+
+ApiResult Identify(const ApiInput& input, bool hash) {
+  ApiResult result;
+  result.report =
+      input.bytes ? IdentifyBytes(*input.bytes, input.path, hash) : IdentifyFile(input.path, hash);
+  const IdentifyReport& report = *result.report;
+  result.data = IdentifyJson(report);
+  result.warnings = report.warnings;
+  if (!report.readable) {
+    result.status = report.sizeKnown ? PFSCONV_ERROR_IO : PFSCONV_ERROR_OPEN;
+  } else if (!report.recognised) {
+    result.status = PFSCONV_ERROR_NOT_DOCUMENT;
+  }
+  // As the converter's --identify: damage is part of the answer, not a failure.
+  if (result.status != PFSCONV_OK || !report.warnings.empty()) {
+    result.message = IdentifyLine(report);
+  }
+  return result;
+}
+
+ApiResult Convert(const ApiInput& input, const std::string& outputPath, const ApiOptions& options) {
+  ApiResult result;
+  const std::string& name = input.path;
+  std::shared_ptr<const CodePage> codePage = options.codePage;
+  if (!codePage) {
+    std::string error;
+    std::optional<CodePage> page = CodePage::Load("CP437", error);
+    if (!page) {
+      result.status = PFSCONV_ERROR_ENCODING;
+      result.message = error;
+      return result;
+    }
+    codePage = std::make_shared<const CodePage>(std::move(*page));
+  }
+  if (!outputPath.empty() && !input.bytes && SameFile(name, outputPath)) {
+    result.status = PFSCONV_ERROR_WRITE;
+    result.message = name + ": cannot write " + outputPath + ": it is the input file";
+    return result;
+  }
+  if (options.look.textLayout && options.format->name != "text") {
+    result.status = PFSCONV_ERROR_ARGUMENT;
+    result.message =
+        "layout lays out text; it does not apply to " + std::string(options.format->name);
+    return result;
+  }
+  std::unique_ptr<Writer> writer = options.format->make(
+      {*codePage, options.commands,
+       options.title.value_or(std::filesystem::path(name).stem().string()), options.look});
+  HostResult host = Run(input, &writer->calls(), options.date);
+  result.status = StatusOf(host.status);
+  result.message = HostError(name, host);
+  if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
+    return result;
+  }
+  std::string error;
+  auto finish = [&](std::ostream& out, std::string& why) { return writer->finish(out, why); };
+  bool written = false;
+  if (outputPath.empty()) {
+    std::ostringstream out;
+    written = finish(out, error);
+    result.data = std::move(out).str();
+  } else {
+    written = WriteAtomically(outputPath, finish, error);
+  }
+  if (!written) {
+    result.status = PFSCONV_ERROR_WRITE;
+    result.data.clear();
+    result.message = name + ": cannot write " + (outputPath.empty() ? "the output" : outputPath) +
+                     (error.empty() ? "" : ": " + error);
+    return result;
+  }
+  if (!host.warnings.empty()) {
+    result.status = PFSCONV_CONVERTED_WITH_WARNINGS;
+    result.warnings = host.warnings;
+    result.message = WarningMessage(name, host.warnings);
+  }
+  return result;
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,147 @@
+/* pfsconv: the converter as a library. Identifies PFS-family documents and
+ * converts them to text, HTML, ODT, flat ODT, EPUB, raw or trace, from a file
+ * or from memory, into memory or to a path.
+ *
+ * Every call answers a status; given a result pointer it also hands back a
+ * result (free it with pfsconv_result_free) holding the message of any
+ * failure, a warning, the output bytes or the identification. Nothing is
+ * printed and the process never exits. Calls on distinct documents may run on
+ * distinct threads at once; an options object is read, never written, by a
+ * conversion, so one may be shared by threads once set up. The raw format
+ * runs its generator in a forked child process.
+ */
+#ifndef PFSCONV_H
+#define PFSCONV_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define PFSCONV_API __attribute__((visibility("default")))
+#else
+#define PFSCONV_API
+#endif
+
+typedef enum pfsconv_status {
+  PFSCONV_OK = 0,
+  PFSCONV_ERROR_ARGUMENT = 1,     /* a null pointer, an unknown option or a bad value */
+  PFSCONV_ERROR_FORMAT = 2,       /* no output format of that name */
+  PFSCONV_ERROR_ENCODING = 3,     /* no code page of that name */
+  PFSCONV_ERROR_OPEN = 4,         /* the input file cannot be opened */
+  PFSCONV_ERROR_IO = 5,           /* reading the input failed */
+  PFSCONV_ERROR_NOT_DOCUMENT = 6, /* not a PFS document */
+  /* Converted, but damage was found on the way (the file ends before the
+   * document-end mark, a header length points past its end, the filter stops
+   * early): the output holds what could be read and is in the result or at
+   * the path; pfsconv_result_warning lists what was found. The converter's
+   * exit status 3. */
+  PFSCONV_CONVERTED_WITH_WARNINGS = 7,
+  PFSCONV_ERROR_WRITE = 8, /* the output cannot be written */
+  PFSCONV_ERROR_MEMORY = 9 /* out of memory, or an unexpected failure */
+} pfsconv_status;
+
+typedef struct pfsconv_options pfsconv_options;
+typedef struct pfsconv_result pfsconv_result;
+
+/* What --identify --json reports of a file, as a record. The strings belong
+ * to the result. Fields are only ever added at the end; structSize is the
+ * size of the record the library filled. */
+typedef struct pfsconv_identity {
+  uint32_t structSize;
+  int32_t recognised; /* 1: a PFS document */
+  int32_t readable;   /* 0: it could not be read at all */
+  int32_t sizeKnown;
+  uint64_t size;
+  const char* path;     /* as given, or the name given with the bytes */
+  const char* typeName; /* "" unless recognised */
+  int32_t layout;       /* 1 to 6 */
+  int32_t generation;   /* 2 or 3 for layout 6, else 0 */
+  const char* signature;
+  uint32_t signatureOffset;
+  int32_t leftMargin; /* columns, a tenth of an inch each */
+  int32_t rightMargin;
+  int32_t tabCount;
+  int32_t headerLines;
+  int32_t footerLines;
+  const char* error;    /* "" when none */
+  const char* modified; /* "2001-02-03T04:05:06Z" of a file; "" for bytes or when unknown */
+  const char* sha256;   /* lower-case hex, with PFSCONV_IDENTIFY_HASH; else "" */
+  const char* formatId; /* "pfsfilter/1" to "pfsfilter/7" when recognised, else "" */
+  const char* mime;     /* "application/x-pfs-..." when recognised, else "" */
+  size_t warningCount;  /* damage found reading it through: see pfsconv_result_warning */
+} pfsconv_identity;
+
+/* Options, as the converter's command line has them: format "text" (the
+ * default), "odt", "fodt", "html", "epub", "raw" or "trace"; encoding
+ * "CP437" (the default) or any single-byte code page iconv knows; commands
+ * "0" (the default) or "1" to keep command text and the spaces of blank
+ * lines; proportional "1" for a proportional font instead of the monospaced
+ * one; paper "letter" (the default) or "a4"; layout "1" to lay text out as
+ * printed (format text only: another format is refused at the conversion);
+ * lang, a language tag such as "en" or "de-CH" for the metadata; title, the
+ * document title of the formats that have one (default: the input's file
+ * name without its extension); date, the document date "2001-02-03T04:05:06Z"
+ * of the formats that carry one (default: a file's modification time; bytes
+ * in memory have none). An unknown key or a bad value is refused with a
+ * message in *error (free it with pfsconv_string_free) and leaves the
+ * options as they were. */
+PFSCONV_API pfsconv_options* pfsconv_options_new(void);
+PFSCONV_API void pfsconv_options_free(pfsconv_options* options);
+PFSCONV_API pfsconv_status pfsconv_options_set(pfsconv_options* options, const char* key,
+                                               const char* value, char** error);
+PFSCONV_API void pfsconv_string_free(char* text);
+
+/* Identification: the filter reads the document through, so that damage is
+ * found. `name` stands for the path of bytes in memory (may be null). The
+ * result holds the record and its JSON, with the same keys as the
+ * converter's (null where one does not apply: "modified" of bytes, "sha256"
+ * unless asked for). A file that cannot be read or is not a document gives
+ * PFSCONV_ERROR_OPEN, _IO or _NOT_DOCUMENT, and still a record. Damage is
+ * part of the answer: status 0, the warnings in the record's "warnings",
+ * pfsconv_result_warning and the message. `flags`: 0, or
+ * PFSCONV_IDENTIFY_HASH for the SHA-256 of the file or bytes. */
+#define PFSCONV_IDENTIFY_HASH 1u
+PFSCONV_API pfsconv_status pfsconv_identify_file(const char* path, unsigned flags,
+                                                 pfsconv_result** result);
+PFSCONV_API pfsconv_status pfsconv_identify_memory(const void* data, size_t size, const char* name,
+                                                   unsigned flags, pfsconv_result** result);
+
+/* Conversion with `options` (null: the defaults). With `output_path` null the
+ * output bytes are in the result; otherwise they are written to that path
+ * through a temporary file renamed into place, never over the input. A
+ * damaged document still converts: PFSCONV_CONVERTED_WITH_WARNINGS. */
+PFSCONV_API pfsconv_status pfsconv_convert_file(const char* path, const char* output_path,
+                                                const pfsconv_options* options,
+                                                pfsconv_result** result);
+PFSCONV_API pfsconv_status pfsconv_convert_memory(const void* data, size_t size, const char* name,
+                                                  const char* output_path,
+                                                  const pfsconv_options* options,
+                                                  pfsconv_result** result);
+
+/* The parts of a result; each pointer lives as long as the result. */
+PFSCONV_API pfsconv_status pfsconv_result_status(const pfsconv_result* result);
+/* The failure, or the one-line warning naming the input of a conversion or
+ * identification that found damage; "" when none. */
+PFSCONV_API const char* pfsconv_result_message(const pfsconv_result* result);
+/* Each fault found, as the converter words it ("the file ends before the
+ * document-end mark"); index from 0 below the count, else null. */
+PFSCONV_API size_t pfsconv_result_warning_count(const pfsconv_result* result);
+PFSCONV_API const char* pfsconv_result_warning(const pfsconv_result* result, size_t index);
+/* The converted bytes, or the identification's JSON object (no newline). */
+PFSCONV_API const unsigned char* pfsconv_result_data(const pfsconv_result* result, size_t* size);
+/* Null unless the result is an identification's. */
+PFSCONV_API const pfsconv_identity* pfsconv_result_identity(const pfsconv_result* result);
+PFSCONV_API void pfsconv_result_free(pfsconv_result* result);
+
+/* The library's version, "1.0.0". */
+PFSCONV_API const char* pfsconv_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PFSCONV_H */
