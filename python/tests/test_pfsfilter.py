@@ -1,0 +1,148 @@
+"""The Python package over the built libraries: conversions equal the
+converter's, failures raise PfsError, and the raw host's calls are the
+converter's trace, for every example."""
+
+import datetime
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+import pfsfilter
+
+EXAMPLES = sorted(pathlib.Path(os.environ["PFS_EXAMPLES_DIR"]).glob("*.pfs"))
+PFSCONV = os.environ["PFSCONV"]
+
+
+def pfsconv(*args):
+    return subprocess.run([PFSCONV, *args], check=True, capture_output=True).stdout
+
+
+def modified(path):
+    return datetime.datetime.fromtimestamp(path.stat().st_mtime, datetime.timezone.utc).strftime(
+        "%Y-%m-%dT%H:%M:%SZ")
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.name)
+def test_converts_every_example_in_every_format_as_pfsconv_does(example):
+    data = example.read_bytes()
+    for to, binary in pfsfilter.FORMATS.items():
+        from_path = pfsfilter.convert(example, to=to)
+        # Bytes have no modification time: given the file's, they convert alike.
+        from_bytes = pfsfilter.convert(data, to=to, name=example.name, date=modified(example))
+        assert isinstance(from_path, bytes if binary else str)
+        assert from_path == from_bytes, to
+        if not binary:  # the zip packages carry the time they were made
+            assert from_path.encode() == pfsconv("-t", to, str(example)), to
+
+
+def test_options_reach_the_conversion(tmp_path):
+    example = str(EXAMPLES[0])
+    assert pfsfilter.convert(example, encoding="cp850", commands=True).encode() == pfsconv(
+        "-e", "CP850", "--commands", example)
+    assert "<title>Notes &amp; more</title>" in pfsfilter.convert(example, to="html",
+                                                                  title="Notes & more")
+    assert pfsfilter.convert(example, layout=True, paper="a4").encode() == pfsconv(
+        "--layout", "--paper", "a4", example)
+    assert pfsfilter.convert(example, to="fodt", proportional=True, lang="de-CH").encode() == (
+        pfsconv("-t", "fodt", "--proportional", "--lang", "de-CH", example))
+    target = tmp_path / "out.odt"
+    assert pfsfilter.convert(example, to="odt", output=target) is None
+    assert target.read_bytes()[:2] == b"PK"
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.name)
+def test_identify_gives_the_record_of_identify_json(example):
+    expected = json.loads(pfsconv("--identify", "--json", "--hash", str(example)))
+    assert pfsfilter.identify(str(example), hash=True) == expected
+    # Bytes have no modification time.
+    assert pfsfilter.identify(example.read_bytes(), name=str(example), hash=True) == {
+        **expected, "modified": None}
+    assert pfsfilter.identify(example)["sha256"] is None
+
+
+# Cut inside the header, in the text, and a byte short of the end.
+@pytest.mark.parametrize("example", EXAMPLES[:3], ids=lambda p: p.name)
+@pytest.mark.parametrize("cut", [700, 1100, -1])
+def test_a_cut_document_gives_the_converters_warnings(example, cut, tmp_path):
+    data = example.read_bytes()[:cut]
+    path = tmp_path / example.name
+    path.write_bytes(data)
+    record = json.loads(pfsconv("--identify", "--json", str(path)))
+    assert record["warnings"], record
+    assert pfsfilter.identify(path) == record
+    assert pfsfilter.identify(data, name=str(path)) == {**record, "modified": None}
+
+    cli = subprocess.run([PFSCONV, "-o", "-", str(path)], capture_output=True)
+    assert cli.returncode == 3
+    for source in (path, data):
+        with pytest.raises(pfsfilter.PfsError) as caught:
+            pfsfilter.convert(source, name=str(path))
+        error = caught.value
+        assert (error.status, error.warnings) == ("warnings", record["warnings"])
+        assert f"pfsconv: {error.message}\n".encode() == cli.stderr
+        assert error.output.encode() == cli.stdout
+
+
+def test_every_failure_raises_pfs_error_with_its_message(tmp_path):
+    text = b"plain text, not a document\n"
+    missing = tmp_path / "missing.pfs"
+    example = str(EXAMPLES[0])
+    cases = [
+        (lambda: pfsfilter.convert(text, name="t.txt"), "not_document",
+         "t.txt: not a PFS document"),
+        (lambda: pfsfilter.convert(missing), "open",
+         f"{missing}: cannot open: No such file or directory"),
+        (lambda: pfsfilter.convert(example, to="docx"), "format", "unknown format 'docx'"),
+        (lambda: pfsfilter.convert(example, encoding="NO-SUCH"), "encoding",
+         "unknown encoding 'NO-SUCH'"),
+        (lambda: pfsfilter.convert(example, output=example), "write",
+         f"{example}: cannot write {example}: it is the input file"),
+        (lambda: pfsfilter.identify(text, name="t.txt"), "not_document",
+         "t.txt: not a PFS document"),
+        (lambda: pfsfilter.identify(missing), "open",
+         f"{missing}: cannot open: No such file or directory"),
+        (lambda: list(pfsfilter.raw.calls(text, name="t.txt")), "not_document",
+         "t.txt: not a PFS document"),
+        (lambda: list(pfsfilter.raw.calls(missing)), "open",
+         f"{missing}: cannot open: No such file or directory"),
+    ]
+    for call, status, message in cases:
+        with pytest.raises(pfsfilter.PfsError) as caught:
+            call()
+        assert (caught.value.status, str(caught.value)) == (status, message)
+    with pytest.raises(pfsfilter.PfsError) as caught:
+        pfsfilter.identify(text, name="t.txt")
+    assert caught.value.identity["recognised"] is False
+    with pytest.raises(TypeError):
+        pfsfilter.convert(42)
+
+
+def trace_line(call):
+    a = call.args
+    formats = {
+        "VwStreamOpen": lambda: f'# VwStreamOpen id={a[0]} result={a[1]} type="{a[2]}"',
+        "VwStreamRead": lambda: "# VwStreamRead",
+        "OutCharKind": lambda: f"OutCharKind {a[0]} kind={a[1]}",
+        "OutMark": lambda: f"OutMark code={a[0]} zero={a[1]}",
+        "OutAttr": lambda: f"OutAttr attr={a[0]} state={a[1]}",
+        "OutIndents": lambda: f"OutIndents left={a[0]} second={a[1]} first={a[2]}",
+        "OutTab": lambda: f"OutTab kind={a[0]} char={a[1]} third={a[2]} pos={a[3]}",
+        "OutMargins": lambda: f"OutMargins left={a[0]} right={a[1]}",
+        "OutRegion": lambda: f"OutRegion region={a[0]} three={a[1]}",
+        "OutBreak": lambda: f"OutBreak kind={a[0]} zero={a[1]}" + (f" -> {a[2]}" if a[2] else ""),
+        "OutSpacing": lambda: f"OutSpacing one={a[0]} spacing={a[1]} zero1={a[2]} zero2={a[3]}",
+    }
+    if call.name in formats:
+        return formats[call.name]()
+    return " ".join([call.name, *map(str, a)])
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.name)
+def test_the_raw_hosts_calls_are_the_converters_trace(example):
+    expected = pfsconv("-t", "trace", str(example)).decode().splitlines()
+    calls = list(pfsfilter.raw.calls(str(example)))
+    assert [trace_line(c) for c in calls] == expected
+    assert list(pfsfilter.raw.calls(example.read_bytes())) == calls
