@@ -4,7 +4,9 @@
 # of the filter and a client of libpfsconv. Each runs on an example document. With --installed PREFIX it checks files
 # already there (the packages' contents) instead.
 #
-# Usage: install_check.sh {BUILD_DIR | --installed PREFIX} CONSUMER_DIR EXAMPLE C_COMPILER [C_FLAGS]
+# Usage: install_check.sh {BUILD_DIR | --installed PREFIX} CONSUMER_DIR EXAMPLE C_COMPILER
+#          [C_FLAGS [LIBRARIES]]
+# LIBRARIES: those installed, "pfsfilter pfsconv" unless told.
 set -u
 installed=""
 if [[ $1 == --installed ]]; then
@@ -16,6 +18,7 @@ consumer=$2
 example=$3
 cc=$4
 flags=${5:-}
+libraries=${6:-pfsfilter pfsconv}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=${installed:-$work/prefix}
@@ -31,7 +34,7 @@ if [[ -z $installed ]] && ! cmake --install "$build" --prefix "$prefix" >"$work/
   exit 1
 fi
 libdir=$(dirname "$(find "$prefix" -name pfsfilter.pc -print -quit)")/..
-for library in pfsfilter pfsconv; do
+for library in $libraries; do
   soname=$(objdump -p "$libdir/lib$library.so" | awk '$1 == "SONAME" {print $2}')
   [[ $soname == lib$library.so.1 ]] || fail "lib$library.so has the soname '$soname'"
 done
@@ -49,6 +52,7 @@ check_run() {
 flags="$flags -Wl,-rpath-link,$libdir"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 for pair in filter_text:pfsfilter convert_text:pfsconv; do
+  [[ " $libraries " == *" ${pair#*:} "* ]] || continue
   program=${pair%%:*}
   # shellcheck disable=SC2046,SC2086
   if $cc $flags -Wall -Wextra -Werror -o "$work/$program" "$consumer/$program.c" \
@@ -64,7 +68,9 @@ if cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_PREFIX_PATH="$prefix" \
   >"$work/cmake.log" 2>&1 && cmake --build "$work/consumer" >>"$work/cmake.log" 2>&1; then
   check_run "find_package pfsfilter::pfsfilter" "$work/consumer/filter_text"
-  check_run "find_package pfsfilter::pfsconv" "$work/consumer/convert_text"
+  if [[ " $libraries " == *" pfsconv "* ]]; then
+    check_run "find_package pfsfilter::pfsconv" "$work/consumer/convert_text"
+  fi
 else
   cat "$work/cmake.log"
   fail "find_package(pfsfilter) in an outside project"
