@@ -74,11 +74,13 @@ constexpr std::uint16_t Layout3Character(std::uint16_t byte, std::uint16_t attri
   }
 }
 
-// A character with its attribute byte, as a run reads it.
-RunCharacter StyledLayouts12(const std::uint8_t* p, std::ptrdiff_t left) {
+// A character with its attribute byte, as a run reads it. Each reader's
+// decoder is an object of its own type, so that the run is compiled for it
+// with the decoder inlined rather than called through a pointer.
+constexpr auto StyledLayouts12 = [](const std::uint8_t* p, std::ptrdiff_t left) -> RunCharacter {
   if ((p[0] & 0x80) == 0 || left < 2) return {};
   return StyledRunCharacter(2, p[1] & kAttrAll, p[0] & 0x7F);
-}
+};
 
 // The characters of the bytes 0xC0 to 0xFF by bits 5-4 of their attribute
 // byte, remapped.
@@ -94,10 +96,10 @@ constexpr std::array<std::array<std::uint8_t, 64>, 4> BuildLayout3Styled() {
 }
 constexpr auto kLayout3Styled = BuildLayout3Styled();
 
-RunCharacter StyledLayout3(const std::uint8_t* p, std::ptrdiff_t left) {
+constexpr auto StyledLayout3 = [](const std::uint8_t* p, std::ptrdiff_t left) -> RunCharacter {
   if ((p[0] & 0xC0) != 0xC0 || left < 2) return {};
   return StyledRunCharacter(2, p[1] & 0x0F, kLayout3Styled[(p[1] >> 4) & 0x03][p[0] & 0x3F]);
-}
+};
 
 }  // namespace
 

@@ -23,13 +23,14 @@ constexpr std::uint16_t kIgnored = 12;
 constexpr RunTable kRun = MakeRunTable(0x80, {kCodeWrapped, kCodeSingle, kCodeDoubleHold,
                                               kCodeDouble, kRecordStart, kIgnored, kDocumentEnd});
 
-// A character with its attribute byte, as a run reads it.
-RunCharacter StyledCharacter(const std::uint8_t* p, std::ptrdiff_t left) {
+// A character with its attribute byte, as a run reads it (an object, so
+// that the run is compiled with it inlined).
+constexpr auto StyledCharacter = [](const std::uint8_t* p, std::ptrdiff_t left) -> RunCharacter {
   if ((p[0] & 0x80) == 0 || left < 2) return {};
   // Bit 6 of the attribute byte keeps the top bit in the character.
   const std::uint8_t attribute = p[1];
   return StyledRunCharacter(2, attribute & kAttrAll, (attribute & 0x40) ? p[0] : p[0] & 0x7F);
-}
+};
 
 // spacingState: 1 after line code 2, 2 while the rest of such a line is dropped.
 constexpr std::uint8_t kHolding = 1;
