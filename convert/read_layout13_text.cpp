@@ -103,16 +103,31 @@ constexpr auto StyledLayout3 = [](const std::uint8_t* p, std::ptrdiff_t left) ->
 
 }  // namespace
 
-std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
-                           ProcRecord* proc) {
-  const bool layout3 = proc->layoutCode == kLayoutWritingAssistant;
-  // The byte as read is judged, whatever its attribute byte says.
-  MeasureNextWord(fb, column, paragraphEnd, proc, [layout3](auto& in) -> std::uint16_t {
+namespace {
+
+// The next value of the look-ahead; the byte as read is judged, whatever its
+// attribute byte says. The layout is a template argument so that the scan
+// does not test it at every byte.
+template <bool layout3>
+struct NextLayout13Value {
+  template <typename Source>
+  std::uint16_t operator()(Source& in) const {
     const std::uint16_t byte = in.Fetch();
     if (byte == kEndOfData || byte == kLineEnd || byte == kDocumentEnd) return kEndOfData;
     if (CarriesAttribute(byte, layout3)) in.Fetch();
     return byte;
-  });
+  }
+};
+
+}  // namespace
+
+std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
+                           ProcRecord* proc) {
+  if (proc->layoutCode == kLayoutWritingAssistant) {
+    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<true>{});
+  } else {
+    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<false>{});
+  }
   return 0;
 }
 
