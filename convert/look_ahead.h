@@ -2,7 +2,9 @@
 // would the next line's first word have fitted after this line?
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
@@ -48,16 +50,38 @@ std::int32_t CountNextWord(Source& in, std::int32_t room, NextValue& next) {
   return count;
 }
 
+// What a byte is to the quick scan of the look-ahead: a character of a
+// word by itself, the end of a word (a space, or a code that ends the line
+// or the document), or anything else (a byte with attribute bytes), which
+// leaves the measure to the full scan.
+inline constexpr std::uint8_t kWordByte = 0;
+inline constexpr std::uint8_t kWordEnd = 1;
+inline constexpr std::uint8_t kOtherByte = 2;
+using WordScanTable = std::array<std::uint8_t, 256>;
+
+// Bytes from `carrierFrom` on carry attribute bytes; `ends` are the codes
+// that end the next line's text.
+constexpr WordScanTable MakeWordScanTable(int carrierFrom,
+                                          std::initializer_list<std::uint8_t> ends) {
+  WordScanTable table{};
+  for (int b = 0; b < 256; ++b) table[b] = b < carrierFrom ? kWordByte : kOtherByte;
+  table[kSpace] = kWordEnd;
+  for (std::uint8_t code : ends) table[code] = kWordEnd;
+  return table;
+}
+
 // next(source) fetches the next value of the scan, past any attribute
 // bytes, or kEndOfData where the next line holds no more word. The word fits
 // when column plus its length is not beyond rightMargin; if it does not fit,
 // paragraphEnd is cleared. The buffer is left where it was. The block in
 // hand nearly always holds the word, and is scanned without moving the
 // buffer; a word that runs past its end is measured again through the
-// buffer, which seeks back afterwards.
+// buffer, which seeks back afterwards. Before either, a quick scan over
+// the table `kinds` measures the common next line, one that opens with a
+// word of plain bytes, at a load and a test per byte.
 template <typename NextValue>
 void MeasureNextWord(FileBuffer* fb, std::int16_t column, bool& paragraphEnd, ProcRecord* proc,
-                     NextValue next) {
+                     NextValue next, const WordScanTable& kinds) {
   // Once the word is known not to fit the answer is settled, so a long next
   // line is not scanned to its end.
   const std::int32_t room = static_cast<std::int32_t>(proc->rightMargin) - column;
@@ -65,9 +89,20 @@ void MeasureNextWord(FileBuffer* fb, std::int16_t column, bool& paragraphEnd, Pr
   bool measured = false;
   if (fb->remaining > 0) {
     const std::uint8_t* const at = fb->bufferData + fb->cursor;
-    BlockInHand block{at, at + fb->remaining};
-    count = CountNextWord(block, room, next);
-    measured = !block.ranOut;
+    const std::uint8_t* const end = at + fb->remaining;
+    // The count the full scan stops at: one past the room, and at least 1.
+    const std::int32_t cap = room < 0 ? 1 : room + 1;
+    const std::uint8_t* const stop = end - at > cap ? at + cap : end;
+    const std::uint8_t* q = at;
+    while (q != stop && kinds[*q] == kWordByte) ++q;
+    if (q - at == cap || (q != at && q != end && kinds[*q] == kWordEnd)) {
+      count = static_cast<std::int32_t>(q - at);
+      measured = true;
+    } else {
+      BlockInHand block{at, end};
+      count = CountNextWord(block, room, next);
+      measured = !block.ranOut;
+    }
   }
   if (!measured) {
     const std::uint32_t start = BufferTell(fb);

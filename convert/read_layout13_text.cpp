@@ -119,14 +119,19 @@ struct NextLayout13Value {
   }
 };
 
+// Code 12 counts as a character of the word here; only the line and
+// document ends end it.
+constexpr WordScanTable kWordScanLayouts12 = MakeWordScanTable(0x80, {kLineEnd, kDocumentEnd});
+constexpr WordScanTable kWordScanLayout3 = MakeWordScanTable(0xC0, {kLineEnd, kDocumentEnd});
+
 }  // namespace
 
 std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
                            ProcRecord* proc) {
   if (proc->layoutCode == kLayoutWritingAssistant) {
-    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<true>{});
+    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<true>{}, kWordScanLayout3);
   } else {
-    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<false>{});
+    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<false>{}, kWordScanLayouts12);
   }
   return 0;
 }

@@ -14,24 +14,29 @@ namespace {
 constexpr std::uint16_t kSingleLineEnd = 12;
 constexpr std::uint16_t kDoubleLineEnd = 13;
 constexpr RunTable kRun = MakeRunTable(0x80, {kSingleLineEnd, kDoubleLineEnd, kDocumentEnd});
+constexpr WordScanTable kWordScan =
+    MakeWordScanTable(0x80, {kSingleLineEnd, kDoubleLineEnd, kDocumentEnd});
 }  // namespace
 
 std::int16_t LookAheadWrap6(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
                             ProcRecord* proc) {
-  MeasureNextWord(fb, column, paragraphEnd, proc, [](auto& in) -> std::uint16_t {
-    std::uint16_t value = in.Fetch();
-    if (value == kEndOfData || value == kSingleLineEnd || value == kDoubleLineEnd ||
-        value == kDocumentEnd) {
-      return kEndOfData;
-    }
-    if (value & 0x80) {
-      std::uint16_t attr = in.Fetch();
-      if ((attr & 0x08) == 0) value &= 0x7F;
-      // Bit 6 of each attribute byte announces one more.
-      while (attr != kEndOfData && (attr & 0x40) != 0) attr = in.Fetch();
-    }
-    return value;
-  });
+  MeasureNextWord(
+      fb, column, paragraphEnd, proc,
+      [](auto& in) -> std::uint16_t {
+        std::uint16_t value = in.Fetch();
+        if (value == kEndOfData || value == kSingleLineEnd || value == kDoubleLineEnd ||
+            value == kDocumentEnd) {
+          return kEndOfData;
+        }
+        if (value & 0x80) {
+          std::uint16_t attr = in.Fetch();
+          if ((attr & 0x08) == 0) value &= 0x7F;
+          // Bit 6 of each attribute byte announces one more.
+          while (attr != kEndOfData && (attr & 0x40) != 0) attr = in.Fetch();
+        }
+        return value;
+      },
+      kWordScan);
   return 0;
 }
 
