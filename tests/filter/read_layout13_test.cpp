@@ -460,6 +460,10 @@ TEST(LookAheadWrap, MeasuresTheFirstWordAgainstTheRightMargin) {
       {"in layouts 1 and 2 it does", 2, 15, Cat({Raw({0x8D, 13}), Bytes("bbbbbb"), kLineEnd}),
        false},
       {"a column past the margin already", 1, 25, Cat({Bytes("b"), kLineEnd}), false},
+      {"leading spaces are passed over", 1, 15, Cat({Bytes("  bbbbbb"), kLineEnd}), false},
+      {"styled letters inside a plain word count with it", 1, 15,
+       Cat({Bytes("bbb"), WithAttribute("bbb", 0x02), kLineEnd}), false},
+      {"a plain word ended by a space fits", 1, 15, Cat({Bytes("bbbbb bbbbbb"), kLineEnd}), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
