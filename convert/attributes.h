@@ -2,8 +2,10 @@
 // only the switches that change.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
+#include "interface/output.h"
 #include "interface/proc_record.h"
 
 // Attribute bits and the host attribute each stands for.
@@ -31,8 +33,28 @@ std::int16_t SendAllAttributes(ProcRecord* proc);
 // Sends the switches of the attributes that differ, updating attrBits.
 std::int16_t SwitchAttributes(std::uint8_t wanted, ProcRecord* proc);
 
+// The host attribute of each attribute bit, by the bit's position.
+inline constexpr std::int32_t kHostAttributeOfBit[] = {
+    VW_ATTR_UNDERLINE, VW_ATTR_BOLD, VW_ATTR_ITALIC, VW_ATTR_SUBSCRIPT, VW_ATTR_SUPERSCRIPT,
+};
+
+// Brings the host in line with wanted, which must differ from attrBits. A
+// styled word begins or ends by one attribute nearly always, so that switch
+// is sent here, without the call and the loop of SwitchAttributes; where
+// more differ, the order they go in is SwitchAttributes' to keep.
+inline void SwitchDifferingAttributes(std::uint8_t wanted, ProcRecord* proc) {
+  const unsigned differ = (wanted ^ proc->attrBits) & kAttrAll;
+  if ((differ & (differ - 1)) != 0) {
+    SwitchAttributes(wanted, proc);
+    return;
+  }
+  // The record already holds the new state when the host hears of it.
+  proc->attrBits = static_cast<std::uint8_t>(proc->attrBits ^ differ);
+  OutAttr(proc, kHostAttributeOfBit[std::countr_zero(differ)], (wanted & differ) != 0 ? 1 : 0);
+}
+
 // Called for every character: nearly all change nothing, and cost one test.
 inline std::int16_t SendAttributeChanges(std::uint8_t wanted, ProcRecord* proc) {
-  if (((wanted ^ proc->attrBits) & kAttrAll) != 0) SwitchAttributes(wanted, proc);
+  if (((wanted ^ proc->attrBits) & kAttrAll) != 0) SwitchDifferingAttributes(wanted, proc);
   return 0;
 }

@@ -113,7 +113,7 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
       if (c.size == 0) break;
     }
     if (c.bits != have) {
-      SwitchAttributes(c.bits, proc);
+      SwitchDifferingAttributes(c.bits, proc);
       have = proc->attrBits & kAttrAll;
     }
     send(c);
