@@ -40,34 +40,6 @@ inline RunCharacter StyledRunCharacter(std::uint8_t size, std::uint8_t bits, std
   return {static_cast<std::uint8_t>(ch == kStar ? 0 : size), bits, ch};
 }
 
-// Sends the characters from p on that stand for themselves and want every
-// attribute off, up to the first that does not or to end; gives where it
-// stopped. This is where nearly all of a document's bytes go, so the test
-// is one table load against the byte itself, which serves as the argument
-// too, and the loop is unrolled by four so that its own test and step are
-// paid once per four characters. A byte the table maps to another
-// character stops it, and is sent by the caller.
-inline const std::uint8_t* SendPlainRun(const std::uint8_t* p, const std::uint8_t* const end,
-                                        const RunTable& table, const OutCharFn out,
-                                        const VwHostWord user1, const VwHostWord user2) {
-  while (end - p >= 4) {
-    if (table[p[0]] != p[0]) return p;
-    out(p[0], user1, user2);
-    if (table[p[1]] != p[1]) return p + 1;
-    out(p[1], user1, user2);
-    if (table[p[2]] != p[2]) return p + 2;
-    out(p[2], user1, user2);
-    if (table[p[3]] != p[3]) return p + 3;
-    out(p[3], user1, user2);
-    p += 4;
-  }
-  while (p != end && table[*p] == *p) {
-    out(*p, user1, user2);
-    ++p;
-  }
-  return p;
-}
-
 // Sends, one OutChar each, the characters of the run that stands next in
 // the block in hand, then moves the buffer past them at once. A byte that
 // the table gives a character is one by itself and wants every attribute
@@ -90,17 +62,18 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
   const std::uint8_t* p = begin;
   std::int32_t count = 0;
   std::uint16_t last = 0;
-  const auto send = [&](const RunCharacter& c) {
-    out(c.ch == kHardSpace ? kSpace : c.ch, user1, user2);
-    last = c.ch;
-    p += c.size;
-    ++count;
-  };
   for (;;) {
     if (have == 0) {
-      // The common case: plain text with every attribute off.
+      // The common case: plain text with every attribute off. Kept a plain
+      // loop: unrolling it, or giving styled words a loop of their own, cut
+      // instructions but measured slower on the layout-6 documents.
       const std::uint8_t* const plain = p;
-      p = SendPlainRun(p, end, table, out, user1, user2);
+      while (p != end) {
+        const std::uint16_t ch = table[*p];
+        if (ch == kNotInRun) break;
+        out(ch, user1, user2);
+        ++p;
+      }
       if (p != plain) {
         count += static_cast<std::int32_t>(p - plain);
         last = table[p[-1]];
@@ -116,16 +89,10 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
       SwitchDifferingAttributes(c.bits, proc);
       have = proc->attrBits & kAttrAll;
     }
-    send(c);
-    // The rest of a styled word wants the same attributes as its first
-    // character: it goes out here, with neither the table test nor the
-    // attribute switch, and its loop exits once per word rather than
-    // taking the plain path's test at every character.
-    while (have != 0 && p != end) {
-      c = styled(p, end - p);
-      if (c.size == 0 || c.bits != have) break;
-      send(c);
-    }
+    out(c.ch == kHardSpace ? kSpace : c.ch, user1, user2);
+    last = c.ch;
+    p += c.size;
+    ++count;
   }
   if (count == 0) return 0;
   lastWasSpace = last == kSpace;
