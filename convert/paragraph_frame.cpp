@@ -19,6 +19,7 @@ bool BeginRead(FileBuffer* fb, ProcRecord* proc, ReadStart order) {
 }
 
 std::int16_t EndDocument(ProcRecord* proc) {
+  proc->documentEnded = 1;
   OutBreak(proc, VW_BREAK_DOCUMENT);
   return 0;
 }

@@ -24,5 +24,6 @@ bool BeginRead(FileBuffer* fb, ProcRecord* proc, ReadStart order);
 bool BreakParagraph(ProcRecord* proc, std::int16_t leadSpaces, std::int16_t firstSpaces);
 
 // The document-end break, sent at code 14 and wherever the data ends before
-// it; the readers return its 0.
+// it, and again by every read after that; marks the record ended. The
+// readers return its 0.
 std::int16_t EndDocument(ProcRecord* proc);

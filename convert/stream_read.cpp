@@ -1,4 +1,5 @@
 // VwStreamRead: the tab stops, then the paragraph reader of the document's layout.
+#include "convert/paragraph_frame.h"
 #include "convert/read_layout13_text.h"
 #include "convert/read_layout45_text.h"
 #include "convert/read_layout6_gen2_text.h"
@@ -8,6 +9,9 @@
 
 extern "C" PFS_API int16_t VwStreamRead(FileBuffer* fb, ProcRecord* proc) {
   proc->fileBuffer = fb;
+  // Past the end there is nothing to convert, whatever bytes follow the
+  // end code: each further read only says again that the document ended.
+  if (proc->documentEnded != 0) return EndDocument(proc);
   SendTabStops(proc);
   switch (proc->layoutCode) {
     case kLayoutWriteA:

@@ -211,6 +211,12 @@ PFS_API void VwSetData(const void* src, ProcRecord* proc);
 PFS_API int16_t VwStreamOpen(FileBuffer* fb, int16_t fileTypeId, void* unused,
                              struct FileIdInfo* info, ProcRecord* proc);
 PFS_API int16_t VwStreamSection(void* unused, ProcRecord* proc);
+/* Returns where the host's answer 1 to a break stops it, or after
+ * OutBreak(2, 0), the document end. A read after the end sends OutBreak(2, 0)
+ * again and nothing else, whatever bytes follow the end; the end travels
+ * with the SaveBlock, so a block saved before it reads on, and VwStreamOpen
+ * starts over. A read of a document VwStreamOpen refused sends only an empty
+ * tab-stop list. */
 PFS_API int16_t VwStreamRead(FileBuffer* fb, ProcRecord* proc);
 PFS_API int16_t VwStreamTell(FileBuffer* fb, ProcRecord* proc);
 PFS_API int16_t VwStreamSeek(FileBuffer* fb, ProcRecord* proc);

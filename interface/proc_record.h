@@ -62,7 +62,10 @@ struct ProcRecord {
   std::uint8_t charHeight;
   std::int16_t tabColumns[kTabTableSize];
   std::uint8_t tabKinds[kTabTableSize];
-  std::uint8_t saveReserved[8];
+  // Set once the document-end break has gone out; it travels with the
+  // SaveBlock so that a block saved before the end resumes reading.
+  std::uint8_t documentEnded;
+  std::uint8_t saveReserved[7];
   // Fixed at open
   std::uint8_t layoutCode;
   std::uint32_t regionOffset[4];
@@ -102,7 +105,8 @@ static_assert(offsetof(ProcRecord, inRegion) == 18);
 static_assert(offsetof(ProcRecord, charHeight) == 19);
 static_assert(offsetof(ProcRecord, tabColumns) == 20);
 static_assert(offsetof(ProcRecord, tabKinds) == 220);
-static_assert(offsetof(ProcRecord, saveReserved) == 320);
+static_assert(offsetof(ProcRecord, documentEnded) == 320);
+static_assert(offsetof(ProcRecord, saveReserved) == 321);
 static_assert(offsetof(ProcRecord, layoutCode) == kSaveBlockSize);
 static_assert(offsetof(ProcRecord, routines) >= kClearedPrefix);
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -294,10 +294,10 @@ TEST(ReadLayout13, EndOfDataEndsTheDocumentAsCode14Does) {
     ASSERT_EQ(doc.result, 0);
     EXPECT_EQ(ReadAll(doc.host, 1), 1);
     EXPECT_EQ(Body(doc.host.calls), c.expected);
-    // A read after the end ends again at once.
+    // A read after the end only says so again.
     doc.host.Clear();
     VwStreamRead(doc.host.buffer(), doc.proc());
-    EXPECT_EQ(Body(doc.host.calls), Calls({"OutBreak(2,0)"}));
+    EXPECT_EQ(doc.host.calls, Calls({"OutBreak(2,0)"}));
   }
 }
 

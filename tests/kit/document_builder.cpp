@@ -246,10 +246,10 @@ std::string SaveBlockField(std::size_t offset) {
     const char* name;
   };
   static constexpr Field kFields[] = {
-      {0, "textOffset"},   {4, "leftMargin"},    {6, "rightMargin"}, {8, "lastIndent"},
-      {10, "regionFlags"}, {12, "tabCount"},     {14, "attrBits"},   {15, "regionAttrBits"},
-      {16, "firstLine"},   {17, "spacingState"}, {18, "inRegion"},   {19, "charHeight"},
-      {20, "tabColumns"},  {220, "tabKinds"},    {320, "reserved"},
+      {0, "textOffset"},   {4, "leftMargin"},    {6, "rightMargin"},     {8, "lastIndent"},
+      {10, "regionFlags"}, {12, "tabCount"},     {14, "attrBits"},       {15, "regionAttrBits"},
+      {16, "firstLine"},   {17, "spacingState"}, {18, "inRegion"},       {19, "charHeight"},
+      {20, "tabColumns"},  {220, "tabKinds"},    {320, "documentEnded"}, {321, "reserved"},
   };
   const Field* found = &kFields[0];
   for (const Field& f : kFields) {
