@@ -188,21 +188,20 @@ enum {
 /* The host's side of the contract. A record or buffer is used by one thread
  * at a time; the stream entry points need a buffer (never null) from
  * VwLocalUp. After VwFreeProc (VwLocalDown) the record (buffer) is gone:
- * passing it to any other entry point is undefined. Releasing it again, or
- * releasing a pointer the filter never handed out, does nothing (VwLocalDown
- * then answers null), as long as no new record or buffer has been given the
- * same address in between. */
+ * passing it to any entry point again, releasing it a second time included,
+ * is undefined, as is releasing a pointer the filter never handed out. Null
+ * is released as nothing. */
 PFS_API int32_t VwGetRtns(FilterRoutineTable* table, uint16_t count);
 PFS_API int32_t VwGetInfo(void* dest, uint16_t query);
 /* Null when no memory is left. */
 PFS_API ProcRecord* VwAllocProc(void);
-/* After VwLocalDown of the record's buffer; a second call does nothing. */
+/* After VwLocalDown of the record's buffer; once for each record. */
 PFS_API void VwFreeProc(ProcRecord* proc);
 /* Stores null in *fileBufferOut when no memory is left; resets all 65
  * output slots to the filter's no-op, so it comes before VwSetSoRtn. */
 PFS_API void VwLocalUp(HostFile* hostFile, FileBuffer** fileBufferOut, ProcRecord* proc);
-/* Answers (and stores, unless hostFileOut is null) the HostFile given to
- * VwLocalUp; null for a buffer already released or null. */
+/* Answers and stores in *hostFileOut the HostFile given to VwLocalUp; null
+ * for a null buffer. Once for each buffer. */
 PFS_API HostFile* VwLocalDown(FileBuffer* fileBuffer, HostFile** hostFileOut);
 PFS_API void VwSetSoRtn(int16_t slot, VwSoRoutine routine, ProcRecord* proc);
 PFS_API void VwSetUser(VwHostWord user1, VwHostWord user2, ProcRecord* proc);

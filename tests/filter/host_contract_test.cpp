@@ -1,6 +1,6 @@
-// What a host gets when it goes on calling after the document end or after
-// a release: reads past the end only repeat the document-end break, and a
-// second release frees nothing.
+// What a host gets when it goes on calling after the document end, and the
+// releases: reads past the end only repeat the document-end break, and each
+// release gives back its block once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,9 +110,9 @@ TEST(HostContract, SavedBlocksAndReopenKnowWhetherTheDocumentEnded) {
   }
 }
 
-// A host that releases twice, or releases what it never got, frees nothing
-// more; the sanitizer build sees any double free.
-TEST(HostContract, ASecondReleaseFreesNothing) {
+// Each release gives back what its set-up took, once; null is released as
+// nothing (the sanitizer build sees a leak or a double free).
+TEST(HostContract, ReleasesGiveBackTheirBlocksOnce) {
   MemoryFile file;
   ProcRecord* proc = VwAllocProc();
   ASSERT_NE(proc, nullptr);
@@ -120,20 +120,12 @@ TEST(HostContract, ASecondReleaseFreesNothing) {
   VwLocalUp(file.host(), &fb, proc);
   ASSERT_NE(fb, nullptr);
 
-  // Each kind is released only by its own entry point.
-  VwFreeProc(reinterpret_cast<ProcRecord*>(fb));
   HostFile* back = nullptr;
-  EXPECT_EQ(VwLocalDown(reinterpret_cast<FileBuffer*>(proc), &back), nullptr);
-  EXPECT_EQ(back, nullptr);
-
   EXPECT_EQ(VwLocalDown(fb, &back), file.host());
   EXPECT_EQ(back, file.host());
-  EXPECT_EQ(VwLocalDown(fb, &back), nullptr);
-  EXPECT_EQ(back, nullptr);
   EXPECT_EQ(VwLocalDown(nullptr, &back), nullptr);
-  EXPECT_EQ(VwLocalDown(nullptr, nullptr), nullptr);
+  EXPECT_EQ(back, nullptr);
 
-  VwFreeProc(proc);
   VwFreeProc(proc);
   VwFreeProc(nullptr);
 }
