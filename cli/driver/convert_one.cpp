@@ -2,7 +2,6 @@
 #include "driver/convert_one.h"
 
 #include <filesystem>
-#include <iostream>
 #include <memory>
 
 #include "driver/output_file.h"
@@ -85,18 +84,9 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
     return result;
   }
   std::string error;
-  bool written = false;
   auto finish = [&](std::ostream& out, std::string& why) { return writer->finish(out, why); };
-  if (job.output.empty()) {
-    written = finish(std::cout, error);
-    std::cout.flush();
-    if (written && !std::cout.good()) {
-      written = false;
-      error = "cannot write standard output";
-    }
-  } else {
-    written = WriteAtomically(job.output, finish, error);
-  }
+  bool written = job.output.empty() ? WriteStandardOutput(finish, error)
+                                    : WriteOutputFile(job.output, finish, error);
   if (!written) {
     result.message = path + ": cannot write " +
                      (job.output.empty() ? std::string("standard output") : job.output) +

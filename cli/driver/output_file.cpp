@@ -1,14 +1,20 @@
-// Output files written through a temporary file.
+// Output files: unnamed until complete, or written straight where they are
+// no file.
 #include "driver/output_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
+#include <set>
 
 #include "driver/stop_signals.h"
 
@@ -17,21 +23,151 @@ namespace fs = std::filesystem;
 namespace pfsconv {
 namespace {
 
-mode_t CreationMode() {
-  static const mode_t mode = [] {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
+constexpr std::string_view kTemporaryPrefix = ".pfsconv-";
+
+std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// The end of the chain of links at `path`; `path` itself when it is none.
+bool FollowLinks(std::string& path, std::string& error) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) {
+      error = Reason(errno);
+      return false;
+    }
+    link.resize(static_cast<std::size_t>(n));
+    fs::path next(link);
+    path = next.is_absolute() ? next.string() : (fs::path(path).parent_path() / next).string();
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+      error = "a link to " + path + ", which does not exist";
+      return false;
+    }
+  }
+  error = Reason(ELOOP);
+  return false;
+}
+
+// Writes through `fd`, which stays open, and checks every write.
+bool WriteThrough(int fd, const OutputWrite& write, std::string& error) {
+  FdStream out(fd);
+  bool ok = write(out, error);
+  out.flush();
+  if (out.error() != 0) {
+    error = Reason(out.error());
+    return false;
+  }
+  return ok;
+}
+
+// Closes `fd`; a write error that shows only now turns `ok` false.
+bool CloseChecked(int fd, bool ok, std::string& error) {
+  if (::close(fd) != 0 && ok) {
+    error = Reason(errno);
+    return false;
+  }
+  return ok;
+}
+
+// Removes the temporary files that a killed run left in `dir`, once a run.
+void RemoveStaleTemporaries(const fs::path& dir) {
+  static std::mutex mutex;
+  static std::set<std::string> cleaned;
+  {
+    std::lock_guard lock(mutex);
+    if (!cleaned.insert(dir.string()).second) return;
+  }
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (IsStaleTemporary(it->path().filename().string())) ::unlink(it->path().c_str());
+  }
+}
+
+// Puts the complete unnamed file `fd` at `path`: linked there when the name is
+// new, else linked under a temporary name and renamed over the old file.
+bool Place(int fd, const std::string& path, bool replacing, std::string& error) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (!replacing &&
+      ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (!replacing && errno != EEXIST) {
+    error = Reason(errno);
+    return false;
+  }
+  std::string temp = (fs::path(path).parent_path() / TemporaryName()).string();
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    error = Reason(errno);
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    error = Reason(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool WriteAtomically(const std::string& target,
-                     const std::function<bool(std::ostream&, std::string&)>& write,
-                     std::string& error) {
-  fs::path dir = fs::path(target).parent_path();
+FdStream::FdStream(int fd) : std::ostream(nullptr) {
+  buffer_.fd = fd;
+  buffer_.space.resize(1 << 16);
+  buffer_.Drain();  // sets the put area
+  rdbuf(&buffer_);
+}
+
+FdStream::~FdStream() { buffer_.Drain(); }
+
+bool FdStream::Buffer::Drain() {
+  const char* at = pbase();
+  while (at < pptr() && error == 0) {
+    ssize_t n = ::write(fd, at, static_cast<std::size_t>(pptr() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    at += n;
+  }
+  setp(space.data(), space.data() + space.size());
+  return error == 0;
+}
+
+FdStream::Buffer::int_type FdStream::Buffer::overflow(int_type ch) {
+  if (!Drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+  }
+  return traits_type::not_eof(ch);
+}
+
+int FdStream::Buffer::sync() { return Drain() ? 0 : -1; }
+
+bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error) {
+  struct stat st {};
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    error = Reason(EISDIR);
+    return false;
+  }
+  // A device or a pipe: its reader wants the bytes, not a file in its place;
+  // so does a descriptor named in /dev or /proc, such as /dev/stdout.
+  if (exists &&
+      (!S_ISREG(st.st_mode) || target.rfind("/dev/", 0) == 0 || target.rfind("/proc/", 0) == 0)) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      error = Reason(errno);
+      return false;
+    }
+    return CloseChecked(fd, WriteThrough(fd, write, error), error);
+  }
+  std::string path = target;
+  if (!FollowLinks(path, error)) return false;
+  exists = ::stat(path.c_str(), &st) == 0;
+  fs::path dir = fs::path(path).parent_path();
   if (dir.empty()) dir = ".";
   // Made only now, so that a document that fails leaves no empty folder.
   std::error_code ec;
@@ -40,34 +176,59 @@ bool WriteAtomically(const std::string& target,
     error = ec.message();
     return false;
   }
-  std::string temp = (dir / ".pfsconv-XXXXXX").string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  ::fchmod(fd, CreationMode());
-  ::close(fd);
-  bool ok = false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    ok = out.good() && write(out, error);
-    out.flush();
-    if (ok && !out.good()) {
-      ok = false;
-      error = std::strerror(errno != 0 ? errno : EIO);
+  RemoveStaleTemporaries(dir);
+  // Unnamed until it is complete, so that even a kill leaves nothing; where
+  // the file system has no unnamed files, a name that a later run removes.
+  std::string temp;
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    temp = (dir / (TemporaryName() + "-XXXXXX")).string();
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
     }
   }
+  if (fd < 0) {
+    error = Reason(errno);
+    return false;
+  }
+  if (exists) {
+    // The file keeps its owner, where we may give it, and its mode.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give: the new file is the writer's, as when cp makes one.
+    }
+    ::fchmod(fd, st.st_mode & 07777);
+  }
+  bool ok = WriteThrough(fd, write, error);
   if (ok && StopRequested()) {
     ok = false;
     error = "stopped";
   }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
+  if (temp.empty()) {
+    bool placed = ok && Place(fd, path, exists, error);
+    ok = CloseChecked(fd, placed, error);
+    if (placed && !ok) ::unlink(path.c_str());
+  } else {
+    ok = CloseChecked(fd, ok, error);
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+      ok = false;
+      error = Reason(errno);
+    }
+    if (!ok) ::unlink(temp.c_str());
   }
-  if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+bool WriteStandardOutput(const OutputWrite& write, std::string& error) {
+  return WriteThrough(STDOUT_FILENO, write, error);
+}
+
+bool CloseStandardOutput(std::string& error) {
+  if (::close(STDOUT_FILENO) == 0 || errno == EBADF) return true;
+  error = Reason(errno);
+  return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -75,6 +236,21 @@ bool SameFile(const std::string& a, const std::string& b) {
   }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+std::string TemporaryName() {
+  static std::atomic<unsigned> serial{0};
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
+         std::to_string(serial.fetch_add(1));
+}
+
+bool IsStaleTemporary(const std::string& name) {
+  if (name.rfind(kTemporaryPrefix, 0) != 0) return false;
+  char* end = nullptr;
+  const char* digits = name.c_str() + kTemporaryPrefix.size();
+  long pid = std::strtol(digits, &end, 10);
+  if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace pfsconv

@@ -1,20 +1,58 @@
-// Writing an output file so that a failure or a stop leaves nothing behind.
+// Writing outputs: into files so that a failure, a stop or a kill leaves
+// nothing behind, straight into devices and pipes, and to standard output,
+// each with the system's reason when a write fails.
 #pragma once
 
 #include <functional>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 namespace pfsconv {
 
-// Writes `target` through a temporary file beside it, renamed into place once
-// `write` has succeeded; a failure, or a stop signal on the way, leaves
-// nothing behind.
-bool WriteAtomically(const std::string& target,
-                     const std::function<bool(std::ostream&, std::string&)>& write,
-                     std::string& error);
+// Writes a finished output to the stream; false with a message when that fails.
+using OutputWrite = std::function<bool(std::ostream&, std::string&)>;
+
+// A buffered output stream over a descriptor that it does not close; it keeps
+// the errno of the first failed write.
+class FdStream : public std::ostream {
+ public:
+  explicit FdStream(int fd);
+  ~FdStream() override;
+  int error() const { return buffer_.error; }
+
+ private:
+  struct Buffer : std::streambuf {
+    int fd = -1;
+    int error = 0;
+    std::vector<char> space;
+    bool Drain();
+    int_type overflow(int_type ch) override;
+    int sync() override;
+  };
+  Buffer buffer_;
+};
+
+// Writes `target`. A regular file or a new name gets an unnamed file beside it
+// that is put in place only once `write` has succeeded, keeping the mode of
+// the file it replaces; a device or a pipe is written straight; a link is
+// followed to the file it names. On failure `error` holds the reason.
+bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error);
+
+// Writes to standard output; on failure `error` holds the system's reason.
+bool WriteStandardOutput(const OutputWrite& write, std::string& error);
+
+// Closes standard output, where a late write error may show; false with the
+// reason. Does nothing when standard output was closed already.
+bool CloseStandardOutput(std::string& error);
 
 // Whether two paths name the same file.
 bool SameFile(const std::string& a, const std::string& b);
+
+// The name a temporary file of this process takes, and whether `name` is one
+// of a process that no longer runs.
+std::string TemporaryName();
+bool IsStaleTemporary(const std::string& name);
 
 }  // namespace pfsconv

@@ -1,0 +1,144 @@
+#include "driver/output_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "sample_documents.h"
+
+namespace pfsconv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Write(const std::string& target, const std::string& text, std::string& error) {
+  return WriteOutputFile(
+      target, [&](std::ostream& out, std::string&) { return static_cast<bool>(out << text); },
+      error);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WriteOutputFile, WritesIntoWhatTheTargetIs) {
+  ScratchDir dir;
+  const std::string d = dir.path() + "/";
+  std::string kept = dir.Write("kept", "old");
+  ::chmod(kept.c_str(), 0600);
+  std::string linked = dir.Write("linked", "old");
+  ::chmod(linked.c_str(), 0640);
+  fs::create_symlink("linked", d + "link");
+  fs::create_symlink("/dev/null", d + "null");
+  fs::create_symlink("nowhere", d + "dangling");
+  ASSERT_EQ(::mkfifo((d + "fifo").c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] { fromFifo = Slurp(d + "fifo"); });
+
+  struct Case {
+    std::string target;
+    bool ok;
+    std::string file;  // where the text lands, "" where it cannot be read back
+    mode_t type;       // of `target` afterwards, as lstat sees it
+    mode_t mode;       // of `file` afterwards
+  };
+  const mode_t mask = [] {
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  const Case cases[] = {
+      {d + "new", true, d + "new", S_IFREG, 0666 & ~mask},
+      {d + "sub/new", true, d + "sub/new", S_IFREG, 0666 & ~mask},
+      {kept, true, kept, S_IFREG, 0600},          // replaced, keeping its mode
+      {d + "link", true, linked, S_IFLNK, 0640},  // followed, as cp does
+      {d + "null", true, "", S_IFLNK, 0},         // the device is written, not replaced
+      {d + "fifo", true, "", S_IFIFO, 0},         // the reader gets the text
+      {d + "dangling", false, "", S_IFLNK, 0},    // no file made where it points
+      {dir.path(), false, "", S_IFDIR, 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(Write(c.target, "new text", error), c.ok) << c.target << ": " << error;
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.target.c_str(), &st), 0) << c.target;
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.target;
+    if (!c.file.empty()) {
+      EXPECT_EQ(Slurp(c.file), "new text") << c.target;
+      EXPECT_EQ(ModeOf(c.file) & 07777, c.mode) << c.target;
+    }
+  }
+  reader.join();
+  EXPECT_EQ(fromFifo, "new text");
+  EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+  // Nothing but the files above: no temporary file.
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"dangling", "fifo", "kept", "link",
+                                                           "linked", "new", "null", "sub"}));
+}
+
+TEST(WriteOutputFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
+  ScratchDir dir;
+  std::string kept = dir.Write("kept", "old");
+  std::string error;
+  auto half = [](std::ostream& out, std::string& why) {
+    out << "half";
+    why = "the generator failed";
+    return false;
+  };
+  EXPECT_FALSE(WriteOutputFile(kept, half, error));
+  EXPECT_EQ(error, "the generator failed");
+  EXPECT_FALSE(WriteOutputFile(dir.path() + "/new", half, error));
+  EXPECT_EQ(Slurp(kept), "old");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"kept"});
+  // A full device names the system's reason.
+  EXPECT_FALSE(Write("/dev/full", "text", error));
+  EXPECT_EQ(error, std::strerror(ENOSPC));
+}
+
+TEST(WriteOutputFile, RemovesTheTemporaryFilesOfARunThatIsGone) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string mine = TemporaryName();
+  const std::string dead = ".pfsconv-" + std::to_string(gone) + "-0";
+  EXPECT_FALSE(IsStaleTemporary(mine));
+  EXPECT_TRUE(IsStaleTemporary(dead));
+  EXPECT_FALSE(IsStaleTemporary(".pfsconv-AbC123"));  // no writer known: left alone
+  EXPECT_FALSE(IsStaleTemporary("letter.txt"));
+
+  ScratchDir dir;
+  dir.Write(mine, "being written");
+  dir.Write(dead, "left by a kill");
+  std::string error;
+  ASSERT_TRUE(Write(dir.path() + "/out.txt", "text", error)) << error;
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{mine, "out.txt"}));
+}
+
+}  // namespace
+}  // namespace pfsconv
