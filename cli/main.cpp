@@ -5,9 +5,44 @@
 #include <vector>
 
 #include "driver/batch.h"
+#include "driver/output_file.h"
 #include "driver/version.h"
 #include "model/code_page.h"
 #include "options.h"
+
+namespace {
+
+int PrintText(const std::string& text, const std::string& program) {
+  std::string error;
+  if (pfsconv::WriteStandardOutput(
+          [&](std::ostream& out, std::string&) { return static_cast<bool>(out << text); }, error)) {
+    return 0;
+  }
+  std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.c_str(), error.c_str());
+  return 1;
+}
+
+int Run(const pfsconv::Options& options, const std::string& program) {
+  switch (options.mode) {
+    case pfsconv::Mode::Help:
+      return PrintText(pfsconv::UsageText(program), program);
+    case pfsconv::Mode::Version:
+      return PrintText(pfsconv::VersionText(program), program);
+    case pfsconv::Mode::Identify:
+      return pfsconv::RunIdentify(options, program);
+    case pfsconv::Mode::Convert:
+      break;
+  }
+  std::string error;
+  auto codePage = pfsconv::CodePage::Load(options.encoding, error);
+  if (!codePage) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 2;
+  }
+  return pfsconv::RunConvert(options, *codePage, program);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
@@ -21,24 +56,12 @@ int main(int argc, char** argv) {
                  parsed.error.c_str(), program.c_str());
     return 2;
   }
-  const pfsconv::Options& options = parsed.options;
-  switch (options.mode) {
-    case pfsconv::Mode::Help:
-      std::fputs(pfsconv::UsageText(program).c_str(), stdout);
-      return 0;
-    case pfsconv::Mode::Version:
-      std::fputs(pfsconv::VersionText(program).c_str(), stdout);
-      return 0;
-    case pfsconv::Mode::Identify:
-      return pfsconv::RunIdentify(options, program);
-    case pfsconv::Mode::Convert:
-      break;
-  }
+  int status = Run(parsed.options, program);
+  // Output that the system took but could not keep shows at the latest here.
   std::string error;
-  auto codePage = pfsconv::CodePage::Load(options.encoding, error);
-  if (!codePage) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-    return 2;
+  if (!pfsconv::CloseStandardOutput(error)) {
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.c_str(), error.c_str());
+    return 1;
   }
-  return pfsconv::RunConvert(options, *codePage, program);
+  return status;
 }

@@ -17,6 +17,7 @@
 #include "driver/convert_one.h"
 #include "driver/identify_one.h"
 #include "driver/inputs.h"
+#include "driver/output_file.h"
 #include "driver/plan.h"
 #include "driver/pool.h"
 #include "driver/progress.h"
@@ -199,8 +200,9 @@ int RunIdentify(const Options& options, const std::string& program) {
     return 1;
   }
   std::vector<IdentifyReport> reports(inputs.size());
-  if (options.csv) std::printf("%s\n", IdentifyCsvHeader(options.hash).c_str());
   bool allRecognised = true;
+  FdStream out(STDOUT_FILENO);
+  if (options.csv) out << IdentifyCsvHeader(options.hash) << '\n';
   RunPool(
       inputs.size(), JobCount(options),
       [&](std::size_t i) {
@@ -220,13 +222,18 @@ int RunIdentify(const Options& options, const std::string& program) {
           Print(program, r.path + ": " + r.error);
           return;
         }
-        std::string line = options.json  ? IdentifyJson(r)
-                           : options.csv ? IdentifyCsv(r, options.hash)
-                                         : IdentifyLine(r);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
+        if (out.error() == 0) {
+          out << (options.json  ? IdentifyJson(r)
+                  : options.csv ? IdentifyCsv(r, options.hash)
+                                : IdentifyLine(r))
+              << '\n';
+        }
       });
-  std::fflush(stdout);
+  out.flush();
+  if (out.error() != 0) {
+    Print(program, "cannot write standard output: " + std::string(std::strerror(out.error())));
+    return 1;
+  }
   return allRecognised ? 0 : 1;
 }
 

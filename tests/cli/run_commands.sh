@@ -239,6 +239,10 @@ expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.tx
 run_case help "$pfsconv" --help
 # The filter's build date and time change with every build.
 run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
+# Output that cannot be written is an error in every mode, said once.
+run_case full-standard-output bash -c "for a in --help --version '-i docs/letter.pfs' \
+  '--json docs/letter.pfs' '-t trace docs/letter.pfs' '-t html docs/letter.pfs'; do
+  '$pfsconv' \$a >/dev/full; echo \"\$a: \$?\"; done"
 
 # A batch ended by SIGTERM (a job runner's stop, or Ctrl-C's SIGINT) leaves
 # finished outputs only, no temporary file, and says how many it finished.
