@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "driver/output_file.h"
+#include "driver/stop_signals.h"
 #include "formats/format_table.h"
 #include "formats/writer.h"
 #include "host/filter_host.h"
@@ -20,6 +21,9 @@ std::string HostError(const std::string& path, const HostResult& r) {
     case HostStatus::IoError:
       return path + ": I/O error: " + r.detail;
     case HostStatus::Incomplete:
+      break;
+    case HostStatus::Stopped:
+      return path + ": stopped";
     case HostStatus::Converted:
       break;
   }
@@ -67,9 +71,12 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
                      " is there already; give --overwrite to replace it, or --skip-existing";
     return result;
   }
-  std::unique_ptr<Writer> writer = options.format->make(
-      {codePage, options.commands, std::filesystem::path(path).stem().string(), options.look});
-  HostResult host = RunFilter(job.input.path, &writer->calls(), HostSettings{});
+  std::unique_ptr<Writer> writer =
+      options.format->make({codePage, options.commands, std::filesystem::path(path).stem().string(),
+                            options.look, StopRequested});
+  HostSettings settings;
+  settings.stopped = StopRequested;
+  HostResult host = RunFilter(job.input.path, &writer->calls(), settings);
   if (host.status == HostStatus::Converted || host.status == HostStatus::Incomplete) {
     result.typeId = host.signature.typeId;
     result.typeName = TypeName(host.info);

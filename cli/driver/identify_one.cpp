@@ -43,6 +43,7 @@ IdentifyReport Identified(const std::string& path, const HostResult& result) {
       return report;
     }
     case HostStatus::IoError:
+    case HostStatus::Stopped:
       report.readable = false;
       report.error = "I/O error: " + result.detail;
       return report;

@@ -14,13 +14,17 @@ class DocumentWriter : public Writer {
         title_(settings.title),
         language_(settings.look.language),
         face_(ChooseTypeface(settings.look.proportional)),
-        makeSink_(makeSink) {}
+        makeSink_(makeSink),
+        stopped_(settings.stopped) {}
 
   FilterOutput& calls() override { return builder_; }
 
   bool finish(std::ostream& out, std::string& error) override {
     std::unique_ptr<Sink> sink = makeSink_(face_);
-    builder_.Play(sink->document(), title_, language_);
+    if (!builder_.Play(sink->document(), title_, language_, stopped_)) {
+      error = "stopped";
+      return false;
+    }
     return sink->finish(out, error);
   }
 
@@ -30,6 +34,7 @@ class DocumentWriter : public Writer {
   std::string language_;
   const Typeface& face_;
   std::unique_ptr<Sink> (*makeSink_)(const Typeface&);
+  bool (*stopped_)();
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ struct WriterSettings {
   bool commands = false;  // keep command text and the spaces of blank lines
   std::string title;      // the document's title, from its file name
   Look look;
+  bool (*stopped)() = nullptr;  // asked on the way: true abandons the output
 };
 
 class Writer {

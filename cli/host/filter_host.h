@@ -20,6 +20,7 @@ enum class HostStatus {
   CannotOpen,
   NotPfs,
   IoError,
+  Stopped,  // the caller asked for a stop between two reads
 };
 
 struct HostResult {
@@ -46,6 +47,8 @@ struct HostSettings {
   // The document's date, "2001-02-03T04:05:06Z", in place of the file's
   // modification time; empty: that time, and none for bytes in memory.
   std::string date;
+  // Asked between reads, so at each paragraph break: true abandons the document.
+  bool (*stopped)() = nullptr;
 };
 
 // Runs one document through the filter; `output` may be null with openOnly.

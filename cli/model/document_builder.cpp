@@ -293,8 +293,8 @@ void DocumentBuilder::PlayParagraph(librevenge::RVNGTextInterface& document, con
   document.closeParagraph();
 }
 
-void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::string& title,
-                           const std::string& language) {
+bool DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::string& title,
+                           const std::string& language, bool (*stopped)()) {
   if (!current_.runs.empty()) {
     inRegion_ = false;
     EndParagraph();
@@ -354,7 +354,10 @@ void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::s
     for (const Paragraph& p : footer_) PlayParagraph(document, p, areaLeft, areaRight);
     document.closeFooter();
   }
-  for (const Paragraph& p : body_) PlayParagraph(document, p, areaLeft, areaRight);
+  for (const Paragraph& p : body_) {
+    if (stopped != nullptr && stopped()) return false;
+    PlayParagraph(document, p, areaLeft, areaRight);
+  }
   // A page style reaches ODF through the first paragraph: an empty body
   // still needs one for its header and footer to show.
   if (body_.empty()) {
@@ -365,6 +368,7 @@ void DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::s
   }
   document.closePageSpan();
   document.endDocument();
+  return true;
 }
 
 }  // namespace pfsconv

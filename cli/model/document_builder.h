@@ -63,9 +63,11 @@ class DocumentBuilder : public FilterOutput {
   // open (a document cut short) is played as the last one. The metadata: a
   // non-empty title as dc:title, the original format as dc:description, the
   // file's modification time as dc:date, the language (BCP 47, "und" when
-  // unknown) as dc:language and the converter as meta:generator.
-  void Play(librevenge::RVNGTextInterface& document, const std::string& title = "",
-            const std::string& language = "und");
+  // unknown) as dc:language and the converter as meta:generator. Asked at
+  // each paragraph, `stopped` can end the play there: false then, and the
+  // document is left unfinished.
+  bool Play(librevenge::RVNGTextInterface& document, const std::string& title = "",
+            const std::string& language = "und", bool (*stopped)() = nullptr);
 
  private:
   struct Run {

@@ -59,6 +59,21 @@ TEST(FilterHost, WithoutStopsOneReadConvertsAll) {
   EXPECT_EQ(result.reads, 1u);
 }
 
+// A stop asked for between two reads abandons the document at that paragraph.
+int gReadsBeforeStop = 0;
+TEST(FilterHost, AStopEndsTheConversionAtTheNextParagraph) {
+  ScratchDir dir;
+  std::string path = dir.Write("doc.pfs", WriteDocument(2, "", "", kBody));
+  Recorder out;
+  HostSettings settings;
+  gReadsBeforeStop = 2;
+  settings.stopped = [] { return gReadsBeforeStop-- <= 0; };
+  HostResult result = RunFilter(path, &out, settings);
+  EXPECT_EQ(result.status, HostStatus::Stopped);
+  EXPECT_EQ(out.text, "One.||");
+  EXPECT_EQ(result.reads, 2u);
+}
+
 TEST(FilterHost, FileProblemsGiveTheirStatus) {
   ScratchDir dir;
   struct Case {

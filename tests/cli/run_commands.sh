@@ -284,6 +284,39 @@ sys.exit(sum(r['status'] == 'converted' for r in records) != $written)"
 done
 expect "a batch was stopped part of the way ($interrupted of 3)" [ $interrupted -gt 0 ]
 
+# A batch killed outright leaves whole outputs only: each is unnamed until
+# it is complete.
+"$pfsconv" -q -t epub -j 2 -o killed-out stopped 2>/dev/null &
+pid=$!
+for _ in $(seq 1 200); do
+  [[ $(find killed-out -name '*.epub' 2>/dev/null | head -40 | wc -l) -ge 40 ]] && break
+  sleep 0.02
+done
+kill -KILL $pid 2>/dev/null
+wait $pid 2>/dev/null
+expect "killed batch leaves no temporary file" bash -c "! find killed-out -name '.pfsconv-*' | grep -q ."
+expect "killed batch leaves whole outputs" \
+  bash -c "for f in killed-out/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
+
+# A stop reaches a long conversion at its next paragraph, not at its end:
+# this document takes seconds; the stop comes half a second in.
+{
+  head -c 1025 docs/write-a.pfs
+  yes 'The quick brown fox jumps over the lazy dog again and again.' | head -n 400000 | tr '\n' '\r'
+  printf '\x0e'
+} >long.pfs
+"$pfsconv" -o long.odt long.pfs 2>"$work/long.err" &
+pid=$!
+sleep 0.5
+kill -TERM $pid
+start=$(date +%s%N)
+wait $pid
+status=$?
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+expect "a long conversion ends by the stop (status $status)" [ $status -eq 143 ]
+expect "a long conversion stops within a second (${elapsed_ms} ms)" [ $elapsed_ms -lt 1000 ]
+expect "a stopped conversion leaves nothing" bash -c "! ls -a | grep -q -e long.odt -e '^.pfsconv-'"
+
 # The man page renders without a warning and names every option of --help
 # and every call the trace writes.
 manpage=$here/../../cli/pfsconv.1
