@@ -89,7 +89,7 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
 int RunConvert(const Options& options, const CodePage& codePage, const std::string& program) {
   std::vector<Input> inputs;
   std::string error;
-  if (!CollectInputs(options, inputs, error, options.output)) {
+  if (!CollectInputs(options, inputs, error)) {
     Print(program, error);
     return 1;
   }

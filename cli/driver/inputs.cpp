@@ -13,14 +13,12 @@ namespace fs = std::filesystem;
 namespace pfsconv {
 namespace {
 
-void AddPath(const std::string& path, std::vector<Input>& inputs, const std::string& skip) {
+void AddPath(const std::string& path, std::vector<Input>& inputs) {
   std::error_code ec;
   if (!fs::is_directory(path, ec)) {
     inputs.push_back({path, fs::path(path).filename().string(), false, {}, path});
     return;
   }
-  std::error_code skipEc;
-  const bool skipping = !skip.empty() && fs::is_directory(skip, skipEc);
   // Folder by folder, so that one that cannot be read is reported and the
   // others are still walked. Links to folders are not followed (no loops);
   // links to files are.
@@ -35,8 +33,7 @@ void AddPath(const std::string& path, std::vector<Input>& inputs, const std::str
       std::error_code entryEc;
       const fs::path& entry = it->path();
       if (it->is_symlink(entryEc) ? false : it->is_directory(entryEc)) {
-        // The outputs of this run, or of an earlier one, are no inputs.
-        if (!(skipping && fs::equivalent(entry, skip, entryEc))) pending.push_back(entry);
+        pending.push_back(entry);
         continue;
       }
       if (!it->is_regular_file(entryEc)) continue;
@@ -57,7 +54,7 @@ void AddPath(const std::string& path, std::vector<Input>& inputs, const std::str
 }
 
 bool ReadList(const Options& options, const std::string& name, std::vector<Input>& out,
-              std::string& error, const std::string& skip) {
+              std::string& error) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (name != "-") {
@@ -79,7 +76,7 @@ bool ReadList(const Options& options, const std::string& name, std::vector<Input
               ": a name holds a NUL byte; give -0 for a NUL-separated list";
       return false;
     }
-    if (!line.empty()) AddPath(line, out, skip);
+    if (!line.empty()) AddPath(line, out);
   }
   if (in->bad()) {
     error = name + ": I/O error while reading the list";
@@ -90,11 +87,10 @@ bool ReadList(const Options& options, const std::string& name, std::vector<Input
 
 }  // namespace
 
-bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error,
-                   const std::string& skip) {
-  for (const std::string& path : options.inputs) AddPath(path, inputs, skip);
+bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error) {
+  for (const std::string& path : options.inputs) AddPath(path, inputs);
   for (const std::string& list : options.filesFrom) {
-    if (!ReadList(options, list, inputs, error, skip)) return false;
+    if (!ReadList(options, list, inputs, error)) return false;
   }
   return true;
 }

@@ -18,10 +18,9 @@ struct Input {
 };
 
 // Arguments and --files-from lists in order, directories walked recursively
-// (sorted; the folder `skip`, where the outputs go, is left out). A folder
-// that cannot be read becomes an input with its error. Returns false with a
-// message when a list cannot be read.
-bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error,
-                   const std::string& skip = {});
+// (sorted), our temporary files left out. A folder that cannot be read
+// becomes an input with its error. Returns false with a message when a list
+// cannot be read.
+bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error);
 
 }  // namespace pfsconv

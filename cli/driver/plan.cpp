@@ -1,6 +1,7 @@
 // Planning the outputs of a run before any is written.
 #include "driver/plan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <set>
 
 #include "formats/format_table.h"
+#include "host/host_file.h"
+#include "identify/signature.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +45,18 @@ fs::path PathName(const std::string& argument) {
     if (part != ".." && part != "." && !part.empty()) out /= part;
   }
   return out.empty() ? TopName(argument) : out;
+}
+
+// Whether the file carries a document's signature; outputs never do.
+bool IsDocument(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return true;  // unknown: kept, and its own job will say why
+  std::uint8_t prefix[kSignatureSpan];
+  std::size_t got = 0;
+  int error = 0;
+  bool read = ReadPrefix(fd, prefix, sizeof prefix, got, error);
+  ::close(fd);
+  return !read || DetectSignature(prefix, got).recognised;
 }
 
 }  // namespace
@@ -154,7 +169,25 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     }
     jobs.push_back(std::move(job));
   }
-  return true;
+  // A file found in the walk where this run writes an output, and that is no
+  // document, is an output of an earlier run: left out, and the plan made
+  // again without it. A document there stays an input, and is not written over.
+  std::vector<std::string> earlier;
+  for (const Job& job : jobs) {
+    if (job.overwrites.empty()) continue;
+    auto input = std::find_if(inputs.begin(), inputs.end(),
+                              [&](const Input& in) { return in.path == job.overwrites; });
+    if (input != inputs.end() && input->walked && !IsDocument(input->path)) {
+      earlier.push_back(input->path);
+    }
+  }
+  if (earlier.empty()) return true;
+  std::vector<Input> kept;
+  for (const Input& in : inputs) {
+    if (std::find(earlier.begin(), earlier.end(), in.path) == earlier.end()) kept.push_back(in);
+  }
+  jobs.clear();
+  return PlanJobs(options, kept, jobs, error);
 }
 
 }  // namespace pfsconv

@@ -36,7 +36,7 @@ std::vector<Job> Plan(const std::string& output, const std::vector<Input>& input
   return jobs;
 }
 
-TEST(CollectInputs, WalksFoldersButNotTheOutputsOrALoop) {
+TEST(CollectInputs, WalksFoldersButNotOurTemporaryFilesOrALoop) {
   ScratchDir dir;
   const std::string root = dir.path() + "/tree";
   std::filesystem::create_directories(root + "/sub/deeper");
@@ -53,19 +53,45 @@ TEST(CollectInputs, WalksFoldersButNotTheOutputsOrALoop) {
   options.inputs = {root};
   std::vector<Input> inputs;
   std::string error;
-  ASSERT_TRUE(CollectInputs(options, inputs, error, root + "/out")) << error;
+  ASSERT_TRUE(CollectInputs(options, inputs, error)) << error;
   std::vector<std::string> relative;
   for (const Input& in : inputs) {
     EXPECT_TRUE(in.walked) << in.path;
     EXPECT_EQ(in.error, "") << in.path;
     relative.push_back(in.relative);
   }
-  EXPECT_EQ(relative, (std::vector<std::string>{"c.pfs", "link.pfs", "sub/deeper/b.pfs"}));
+  // The output folder is walked like any: which of its files are this run's
+  // outputs is for the plan to say.
+  EXPECT_EQ(relative,
+            (std::vector<std::string>{"c.pfs", "link.pfs", "out/sub/b.txt", "sub/deeper/b.pfs"}));
+}
 
-  // Without an output folder to leave out, its files are inputs like any.
-  inputs.clear();
+TEST(PlanJobs, LeavesOutOnlyTheOutputsOfThisRunFoundInTheWalk) {
+  ScratchDir dir;
+  const std::string root = dir.path() + "/in";
+  std::filesystem::create_directories(root + "/out/sub");
+  const std::string doc = WriteDocument(2, "", "", "\rHello.\r\x0e");
+  dir.Write("in/a.pfs", doc);
+  dir.Write("in/b.pfs", doc);
+  dir.Write("in/out/a.html", "<p>Hello.</p>, from an earlier run");
+  dir.Write("in/out/b.html", doc);  // a document by that name: still an input
+  dir.Write("in/out/sub/c.pfs", doc);
+  Options options;
+  options.inputs = {root};
+  std::vector<Input> inputs;
+  std::string error;
   ASSERT_TRUE(CollectInputs(options, inputs, error)) << error;
-  EXPECT_EQ(inputs.size(), 4u);
+  ASSERT_EQ(inputs.size(), 5u);
+  std::vector<std::string> planned;
+  for (const Job& job : Plan(root + "/out", inputs, &error)) {
+    planned.push_back(job.input.relative + " -> " +
+                      std::filesystem::path(job.output).lexically_relative(root).string() +
+                      (job.overwrites.empty() ? "" : " over an input"));
+  }
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(planned, (std::vector<std::string>{
+                         "a.pfs -> out/a.html", "b.pfs -> out/b.html over an input",
+                         "out/b.html -> out/out/b.html", "out/sub/c.pfs -> out/out/sub/c.html"}));
 }
 
 TEST(PlanJobs, WhereEachOutputGoes) {

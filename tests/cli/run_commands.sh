@@ -167,6 +167,13 @@ expect "archive output of disk2" cmp -s arch-out/disk2/LETTER.txt "$golden/write
 run_case archive-batch-resumed bash -c "'$pfsconv' -q --skip-existing -o arch-out --report - \
   --report-format=csv archive/disk1 archive/disk2 | sed -E '$unstable'"
 
+# A document inside the output folder is an input like any other.
+mkdir -p nested/sub
+cp docs/letter.pfs nested/a.pfs
+cp docs/letter.pfs nested/sub/b.pfs
+run_case inputs-inside-the-output-folder bash -c "'$pfsconv' -o nested/sub/ nested; s=\$?;
+  find nested | sort; exit \$s"
+
 # A folder that cannot be read is named, and the rest of the walk goes on.
 # Root reads any folder, so as root this runs as nobody when that user can.
 as_user=()
