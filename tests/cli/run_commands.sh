@@ -309,7 +309,8 @@ expect "killed batch leaves whole outputs" \
 # this document takes seconds; the stop comes half a second in.
 {
   head -c 1025 docs/write-a.pfs
-  yes 'The quick brown fox jumps over the lazy dog again and again.' | head -n 400000 | tr '\n' '\r'
+  yes $'The quick brown fox jumps over the lazy dog again and again.\r' | head -n 300000 |
+    tr '\n' '\r'
   printf '\x0e'
 } >long.pfs
 "$pfsconv" -o long.odt long.pfs 2>"$work/long.err" &
