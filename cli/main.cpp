@@ -6,6 +6,7 @@
 
 #include "driver/batch.h"
 #include "driver/output_file.h"
+#include "driver/shown_text.h"
 #include "driver/version.h"
 #include "model/code_page.h"
 #include "options.h"
@@ -36,7 +37,7 @@ int Run(const pfsconv::Options& options, const std::string& program) {
   std::string error;
   auto codePage = pfsconv::CodePage::Load(options.encoding, error);
   if (!codePage) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), pfsconv::ShownText(error).c_str());
     return 2;
   }
   return pfsconv::RunConvert(options, *codePage, program);
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   pfsconv::ParsedArguments parsed = pfsconv::ParseArguments(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
-                 parsed.error.c_str(), program.c_str());
+                 pfsconv::ShownText(parsed.error).c_str(), program.c_str());
     return 2;
   }
   int status = Run(parsed.options, program);

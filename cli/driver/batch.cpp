@@ -21,6 +21,7 @@
 #include "driver/plan.h"
 #include "driver/pool.h"
 #include "driver/progress.h"
+#include "driver/shown_text.h"
 #include "driver/stop_signals.h"
 #include "identify/document_types.h"
 #include "identify/report.h"
@@ -32,7 +33,7 @@ namespace pfsconv {
 namespace {
 
 void Print(const std::string& program, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), ShownText(message).c_str());
 }
 
 unsigned JobCount(const Options& options) {
@@ -225,7 +226,7 @@ int RunIdentify(const Options& options, const std::string& program) {
         if (out.error() == 0) {
           out << (options.json  ? IdentifyJson(r)
                   : options.csv ? IdentifyCsv(r, options.hash)
-                                : IdentifyLine(r))
+                                : ShownText(IdentifyLine(r)))
               << '\n';
         }
       });

@@ -1,12 +1,14 @@
 // Walking the arguments, the lists and the directories for documents.
 #include "driver/inputs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -53,23 +55,38 @@ void AddPath(const std::string& path, std::vector<Input>& inputs) {
   inputs.insert(inputs.end(), unreadable.begin(), unreadable.end());
 }
 
+// The whole list, read with the system's reason for a failure.
 bool ReadList(const Options& options, const std::string& name, std::vector<Input>& out,
               std::string& error) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
+  int fd = STDIN_FILENO;
   if (name != "-") {
-    file.open(name);
-    if (!file) {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       error = name + ": cannot open: " + std::strerror(errno);
       return false;
     }
-    in = &file;
+  }
+  std::string text;
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  const int failure = got < 0 ? errno : 0;
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (failure != 0) {
+    error = (name == "-" ? std::string("standard input") : name) +
+            ": cannot read the list: " + std::strerror(failure);
+    return false;
   }
   // A line, or with -0 a NUL-ended name. A NUL inside a line means a list
   // made for -0: taking the name before it would convert the wrong file.
   const char end = options.nullSeparated ? '\0' : '\n';
+  std::istringstream lines(text);
   std::string line;
-  for (std::size_t number = 1; std::getline(*in, line, end); ++number) {
+  for (std::size_t number = 1; std::getline(lines, line, end); ++number) {
     if (!options.nullSeparated && !line.empty() && line.back() == '\r') line.pop_back();
     if (line.find('\0') != std::string::npos) {
       error = name + ":" + std::to_string(number) +
@@ -77,10 +94,6 @@ bool ReadList(const Options& options, const std::string& name, std::vector<Input
       return false;
     }
     if (!line.empty()) AddPath(line, out);
-  }
-  if (in->bad()) {
-    error = name + ": I/O error while reading the list";
-    return false;
   }
   return true;
 }

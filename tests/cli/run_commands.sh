@@ -243,6 +243,13 @@ cp docs/letter.pfs pair/
 echo "notes kept by hand" >pair/letter.txt
 run_case never-over-another-input bash -c "'$pfsconv' --beside pair; s=\$?; ls pair; exit \$s"
 expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.txt
+# A failed write names the file, the operation and the system's reason, once.
+run_case write-error-every-format bash -c "for t in text odt fodt html epub raw trace; do
+  '$pfsconv' -t \$t -o /dev/full docs/letter.pfs; done"
+run_case files-from-a-folder "$pfsconv" --files-from docs -o listed/
+# Control characters in a name are written out, so a line stays one line.
+cp docs/letter.pfs "$(printf 'odd\nname\033[7m.pfs')"
+run_case names-with-control-characters bash -c "'$pfsconv' -i odd*; '$pfsconv' -o /dev/full odd*"
 run_case help "$pfsconv" --help
 # The filter's build date and time change with every build.
 run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
