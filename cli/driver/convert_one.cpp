@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "driver/output_file.h"
 #include "driver/stop_signals.h"
@@ -30,13 +31,17 @@ std::string HostError(const std::string& path, const HostResult& r) {
   return {};
 }
 
+}  // namespace
+
 std::string WarningMessage(const std::string& path, const std::vector<std::string>& warnings) {
   std::string message = path + ": warning:";
   for (const std::string& warning : warnings) message += " " + warning + ";";
   return message + " the output holds what could be read";
 }
 
-JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
+namespace {
+
+JobResult Convert(const Job& job, const Options& options, const CodePage& codePage) {
   JobResult result;
   const std::string path = job.input.path == "-" ? "standard input" : job.input.path;
   if (!job.input.error.empty()) {
@@ -76,24 +81,33 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
                             options.look, StopRequested});
   HostSettings settings;
   settings.stopped = StopRequested;
-  HostResult host = RunFilter(job.input.path, &writer->calls(), settings);
-  if (host.status == HostStatus::Converted || host.status == HostStatus::Incomplete) {
+  // The filter runs with the output open, for a format that writes as the
+  // calls come; the output is opened at its first byte, so a document that
+  // fails leaves nothing.
+  HostResult host;
+  bool refused = false;
+  auto write = [&](std::ostream& out, std::string& why) {
+    host = RunFilter(job.input.path, &writer->calls(out), settings);
+    if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
+      refused = true;
+      return false;
+    }
     result.typeId = host.signature.typeId;
     result.typeName = TypeName(host.info);
-  }
-  if (host.status == HostStatus::NotPfs && job.input.walked && !options.strict) {
+    return writer->finish(out, why);
+  };
+  std::string error;
+  bool written = job.output.empty() ? WriteStandardOutput(write, error)
+                                    : WriteOutputFile(job.output, write, error);
+  if (refused && host.status == HostStatus::NotPfs && job.input.walked && !options.strict) {
     result.outcome = Outcome::SkippedNotPfs;
     result.message = path + ": skipped: not a PFS document";
     return result;
   }
-  if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
+  if (refused) {
     result.message = HostError(path, host);
     return result;
   }
-  std::string error;
-  auto finish = [&](std::ostream& out, std::string& why) { return writer->finish(out, why); };
-  bool written = job.output.empty() ? WriteStandardOutput(finish, error)
-                                    : WriteOutputFile(job.output, finish, error);
   if (!written) {
     result.message = path + ": cannot write " +
                      (job.output.empty() ? std::string("standard output") : job.output) +
@@ -107,6 +121,20 @@ JobResult ConvertOne(const Job& job, const Options& options, const CodePage& cod
     result.message = WarningMessage(path, host.warnings);
   }
   return result;
+}
+
+}  // namespace
+
+JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
+  try {
+    return Convert(job, options, codePage);
+  } catch (const std::bad_alloc&) {
+    // The document's model or its format's writer could not grow: this
+    // document fails, the batch goes on.
+    JobResult failed;
+    failed.message = job.input.path + ": out of memory";
+    return failed;
+  }
 }
 
 }  // namespace pfsconv

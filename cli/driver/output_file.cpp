@@ -118,10 +118,23 @@ FdStream::FdStream(int fd) : std::ostream(nullptr) {
   rdbuf(&buffer_);
 }
 
+FdStream::FdStream(std::function<int(int&)> open) : FdStream(-1) { buffer_.open = std::move(open); }
+
 FdStream::~FdStream() { buffer_.Drain(); }
+
+bool FdStream::Open() { return buffer_.Open(); }
+
+bool FdStream::Buffer::Open() {
+  if (fd < 0 && error == 0) {
+    fd = open ? open(error) : -1;
+    if (fd < 0 && error == 0) error = EBADF;
+  }
+  return error == 0;
+}
 
 bool FdStream::Buffer::Drain() {
   const char* at = pbase();
+  if (at < pptr()) Open();
   while (at < pptr() && error == 0) {
     ssize_t n = ::write(fd, at, static_cast<std::size_t>(pptr() - at));
     if (n < 0 && errno == EINTR) continue;
@@ -169,43 +182,60 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
   exists = ::stat(path.c_str(), &st) == 0;
   fs::path dir = fs::path(path).parent_path();
   if (dir.empty()) dir = ".";
-  // Made only now, so that a document that fails leaves no empty folder.
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  RemoveStaleTemporaries(dir);
-  // Unnamed until it is complete, so that even a kill leaves nothing; where
-  // the file system has no unnamed files, a name that a later run removes.
   std::string temp;
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    temp = (dir / (TemporaryName() + "-XXXXXX")).string();
-    fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd >= 0) {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd, 0666 & ~mask);
+  // Opened at the first byte, so that a document that fails before it leaves
+  // no empty folder; unnamed until it is complete, so that even a kill leaves
+  // nothing, or where the file system has no unnamed files, under a name that
+  // a later run removes.
+  auto open = [&](int& failure) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+      failure = ec.value();
+      return -1;
     }
-  }
-  if (fd < 0) {
-    error = Reason(errno);
-    return false;
-  }
-  if (exists) {
-    // The file keeps its owner, where we may give it, and its mode.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Not ours to give: the new file is the writer's, as when cp makes one.
+    RemoveStaleTemporaries(dir);
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      temp = (dir / (TemporaryName() + "-XXXXXX")).string();
+      fd = ::mkostemp(temp.data(), O_CLOEXEC);
+      if (fd >= 0) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+      }
     }
-    ::fchmod(fd, st.st_mode & 07777);
+    if (fd < 0) {
+      failure = errno;
+      return -1;
+    }
+    if (exists) {
+      // The file keeps its owner, where we may give it, and its mode.
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Not ours to give: the new file is the writer's, as when cp makes one.
+      }
+      ::fchmod(fd, st.st_mode & 07777);
+    }
+    return fd;
+  };
+  int fd = -1;
+  bool ok = false;
+  {
+    FdStream out(open);
+    ok = write(out, error);
+    if (ok) out.Open();  // an empty output is a file too
+    out.flush();
+    if (out.error() != 0) {
+      ok = false;
+      error = Reason(out.error());
+    }
+    fd = out.fd();
   }
-  bool ok = WriteThrough(fd, write, error);
   if (ok && StopRequested()) {
     ok = false;
     error = "stopped";
   }
+  if (fd < 0) return false;
   if (temp.empty()) {
     bool placed = ok && Place(fd, path, exists, error);
     ok = CloseChecked(fd, placed, error);

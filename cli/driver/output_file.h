@@ -19,14 +19,21 @@ using OutputWrite = std::function<bool(std::ostream&, std::string&)>;
 class FdStream : public std::ostream {
  public:
   explicit FdStream(int fd);
+  // Calls `open` for the descriptor when the first bytes leave the buffer, or
+  // at Open(); `open` answers -1 with the errno in its argument on failure.
+  explicit FdStream(std::function<int(int&)> open);
   ~FdStream() override;
+  bool Open();
+  int fd() const { return buffer_.fd; }
   int error() const { return buffer_.error; }
 
  private:
   struct Buffer : std::streambuf {
     int fd = -1;
     int error = 0;
+    std::function<int(int&)> open;
     std::vector<char> space;
+    bool Open();
     bool Drain();
     int_type overflow(int_type ch) override;
     int sync() override;

@@ -17,10 +17,11 @@ class DocumentWriter : public Writer {
         makeSink_(makeSink),
         stopped_(settings.stopped) {}
 
-  FilterOutput& calls() override { return builder_; }
+  FilterOutput& calls(std::ostream& /*out*/) override { return builder_; }
 
   bool finish(std::ostream& out, std::string& error) override {
     std::unique_ptr<Sink> sink = makeSink_(face_);
+    sink->begin(out);
     if (!builder_.Play(sink->document(), title_, language_, stopped_)) {
       error = "stopped";
       return false;

@@ -2,6 +2,11 @@
 #include "formats/raw_generator.h"
 
 namespace pfsconv {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 16;
+
+}  // namespace
 
 void RawTextGenerator::Line(std::string_view call, std::string_view arguments,
                             std::string_view more) {
@@ -16,6 +21,13 @@ void RawTextGenerator::Line(std::string_view call, std::string_view arguments,
   log_ += more;
   log_ += ")\n";
   if (opens) ++depth_;
+  if (out_ != nullptr && log_.size() >= kBlock) StreamTo(*out_);
+}
+
+void RawTextGenerator::StreamTo(std::ostream& out) {
+  out_ = &out;
+  out.write(log_.data(), static_cast<std::streamsize>(log_.size()));
+  log_.clear();
 }
 
 }  // namespace pfsconv

@@ -5,6 +5,7 @@
 
 #include <librevenge/librevenge.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,11 @@ namespace pfsconv {
 
 class RawTextGenerator : public librevenge::RVNGTextInterface {
  public:
+  // The lines not yet passed to a stream.
   const std::string& log() const { return log_; }
+  // Passes the lines written so far to `out`, and each further one as it
+  // comes (in blocks), so that a long log is never held whole.
+  void StreamTo(std::ostream& out);
 
 #define PFSCONV_RAW_P(name)                                       \
   void name(const librevenge::RVNGPropertyList& props) override { \
@@ -33,6 +38,7 @@ class RawTextGenerator : public librevenge::RVNGTextInterface {
   void Line(std::string_view call, std::string_view arguments, std::string_view more = {});
 
   std::string log_;
+  std::ostream* out_ = nullptr;
   int depth_ = 0;
 };
 

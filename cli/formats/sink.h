@@ -13,6 +13,9 @@ namespace pfsconv {
 class Sink {
  public:
   virtual ~Sink() = default;
+  // Called before the document is played: a format whose bytes follow the
+  // calls one to one may write them to `out` as they come.
+  virtual void begin(std::ostream& /*out*/) {}
   // The interface the document is played into, from startDocument to endDocument.
   virtual librevenge::RVNGTextInterface& document() = 0;
   // Writes the finished output; false with a message when that fails.

@@ -9,8 +9,10 @@ namespace {
 
 class RawSink : public Sink {
  public:
+  void begin(std::ostream& out) override { generator_.StreamTo(out); }
   librevenge::RVNGTextInterface& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
+    generator_.StreamTo(out);
     return WriteAll(out, generator_.log(), error);
   }
 

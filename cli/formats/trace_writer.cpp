@@ -1,7 +1,7 @@
 // The trace: a line per call of the filter.
 #include "formats/trace_writer.h"
 
-#include <sstream>
+#include <optional>
 
 #include "formats/write_all.h"
 
@@ -64,16 +64,18 @@ void TraceWriter::HostStep(std::string_view text) { out_ << "# " << text << '\n'
 
 namespace {
 
+// The lines go straight to the output as they come: a trace is many times
+// the size of its document, too much to hold.
 class TraceFormat : public Writer {
  public:
-  FilterOutput& calls() override { return writer_; }
-  bool finish(std::ostream& out, std::string& error) override {
-    return WriteAll(out, lines_.view(), error);
+  FilterOutput& calls(std::ostream& out) override {
+    if (!writer_) writer_.emplace(out);
+    return *writer_;
   }
+  bool finish(std::ostream& out, std::string& error) override { return WriteAll(out, {}, error); }
 
  private:
-  std::ostringstream lines_;
-  TraceWriter writer_{lines_};
+  std::optional<TraceWriter> writer_;
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ class TraceWriter : public FilterOutput {
   std::ostream& out_;
 };
 
-// The trace as a format: the lines are kept until the document is through.
+// The trace as a format.
 std::unique_ptr<Writer> MakeTraceFormat(const WriterSettings& settings);
 
 }  // namespace pfsconv

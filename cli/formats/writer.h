@@ -24,8 +24,9 @@ struct WriterSettings {
 class Writer {
  public:
   virtual ~Writer() = default;
-  // Where the filter's output calls go.
-  virtual FilterOutput& calls() = 0;
+  // Where the filter's output calls go. A format that writes as they come
+  // (the trace) writes to `out`, which finish() then gets as well.
+  virtual FilterOutput& calls(std::ostream& out) = 0;
   // Writes the finished output; false with a message when that fails.
   virtual bool finish(std::ostream& out, std::string& error) = 0;
 };

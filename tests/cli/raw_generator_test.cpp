@@ -65,8 +65,8 @@ TEST(RawTextGenerator, TheRawFormatForksNoProcess) {
   auto page = CodePage::Load("CP437", error);
   ASSERT_TRUE(page.has_value()) << error;
   std::unique_ptr<Writer> writer = FindFormat("raw")->make({*page, false, "doc"});
-  ASSERT_EQ(RunFilter(doc, &writer->calls(), HostSettings{}).status, HostStatus::Converted);
   std::ostringstream out;
+  ASSERT_EQ(RunFilter(doc, &writer->calls(out), HostSettings{}).status, HostStatus::Converted);
   ASSERT_TRUE(writer->finish(out, error)) << error;
   EXPECT_NE(out.str().find("insertText(text: Hello.)"), std::string::npos) << out.str();
   EXPECT_EQ(gForks.load(), 0);
