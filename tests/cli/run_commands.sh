@@ -332,6 +332,23 @@ expect "a long conversion ends by the stop (status $status)" [ $status -eq 143 ]
 expect "a long conversion stops within a second (${elapsed_ms} ms)" [ $elapsed_ms -lt 1000 ]
 expect "a stopped conversion leaves nothing" bash -c "! ls -a | grep -q -e long.odt -e '^.pfsconv-'"
 
+# With memory limited, a document too large for it fails by itself, with a
+# message, and the others are converted. The sanitizers reserve more address
+# space than any such limit allows, so their build leaves this out.
+if ldd "$pfsconv" | grep -q -e libasan -e libtsan; then
+  echo "SKIP memory-limited-batch: a sanitizer build"
+else
+  mkdir memory
+  for i in 1 2 3; do cp docs/letter.pfs "memory/letter$i.pfs"; done
+  {
+    head -c 1025 docs/write-a.pfs
+    head -c 4000000 /dev/zero | tr '\0' '\r'
+    printf '\x0e'
+  } >memory/lines.pfs
+  run_case memory-limited-batch bash -c "ulimit -v 400000; '$pfsconv' -j 2 -t odt -o memory-out memory;
+    s=\$?; ls memory-out; exit \$s"
+fi
+
 # The man page renders without a warning and names every option of --help
 # and every call the trace writes.
 manpage=$here/../../cli/pfsconv.1
