@@ -116,7 +116,8 @@ TEST(WriteOutputFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(Slurp(kept), "old");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"kept"});
   // A full device names the system's reason.
-  EXPECT_FALSE(Write("/dev/full", "text", error));
+  std::filesystem::create_symlink("/dev/full", dir.path() + "/full");
+  EXPECT_FALSE(Write(dir.path() + "/full", "text", error));
   EXPECT_EQ(error, std::strerror(ENOSPC));
 }
 
