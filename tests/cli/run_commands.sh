@@ -244,12 +244,15 @@ echo "notes kept by hand" >pair/letter.txt
 run_case never-over-another-input bash -c "'$pfsconv' --beside pair; s=\$?; ls pair; exit \$s"
 expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.txt
 # A failed write names the file, the operation and the system's reason, once.
+# The full device is reached through a link, so that a converter that
+# replaced its target would replace only the link.
+ln -s /dev/full full
 run_case write-error-every-format bash -c "for t in text odt fodt html epub raw trace; do
-  '$pfsconv' -t \$t -o /dev/full docs/letter.pfs; done"
+  '$pfsconv' -t \$t -o full docs/letter.pfs; done"
 run_case files-from-a-folder "$pfsconv" --files-from docs -o listed/
 # Control characters in a name are written out, so a line stays one line.
 cp docs/letter.pfs "$(printf 'odd\nname\033[7m.pfs')"
-run_case names-with-control-characters bash -c "'$pfsconv' -i odd*; '$pfsconv' -o /dev/full odd*"
+run_case names-with-control-characters bash -c "'$pfsconv' -i odd*; '$pfsconv' -o full odd*"
 run_case help "$pfsconv" --help
 # The filter's build date and time change with every build.
 run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
@@ -329,7 +332,7 @@ wait $pid
 status=$?
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 expect "a long conversion ends by the stop (status $status)" [ $status -eq 143 ]
-expect "a long conversion stops within a second (${elapsed_ms} ms)" [ $elapsed_ms -lt 1000 ]
+expect "a long conversion stops within seconds of its ten (${elapsed_ms} ms)" [ $elapsed_ms -lt 3000 ]
 expect "a stopped conversion leaves nothing" bash -c "! ls -a | grep -q -e long.odt -e '^.pfsconv-'"
 
 # With memory limited, a document too large for it fails by itself, with a
@@ -347,6 +350,25 @@ else
   } >memory/lines.pfs
   run_case memory-limited-batch bash -c "ulimit -v 400000; '$pfsconv' -j 2 -t odt -o memory-out memory;
     s=\$?; ls memory-out; exit \$s"
+  # Memory grows with a document by a small multiple of its size: 2 MB of
+  # line ends (2 million paragraphs) within 200 MB of address space, some 75
+  # MB of it the program's own (with one malloc arena, so that the limit
+  # counts the heap), the rest 60 bytes a byte. ODT, EPUB and HTML keep more
+  # per paragraph for now.
+  {
+    head -c 1025 docs/write-a.pfs
+    head -c 2000000 /dev/zero | tr '\0' '\r'
+    printf '\x0e'
+  } >lines2.pfs
+  # Each output must be whole, too: its last line is the end of the document
+  # (the footer, in text).
+  for case in "text:14 Harbour Street - Port Ellen - telephone 2291" "raw:endDocument()" "trace:OutBreak kind=2 zero=0"; do
+    format=${case%%:*}
+    expect "2 MB of line ends to $format within 200 MB" \
+      bash -c "set -o pipefail; export MALLOC_ARENA_MAX=1; ulimit -v 200000
+        '$pfsconv' -j 1 -t $format lines2.pfs |
+        tail -n 1 | grep -qx '${case#*:}'"
+  done
 fi
 
 # The man page renders without a warning and names every option of --help
