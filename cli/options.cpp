@@ -159,6 +159,12 @@ const OptionSpec kOptions[] = {
      }},
     {"null", '0', "", kBoth, "the --files-from lists' names end in NUL, not a line end",
      [](ParseState& s, const std::string&, const std::string&) { s.options.nullSeparated = true; }},
+    {"max-size", 0, "SIZE", kConverting, "refuse larger inputs (default 8M; K, M, G; 0: no limit)",
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       if (!ParseSize(value, s.options.maxSize)) {
+         s.error = typed + " wants a size such as 8M, 512K or 0 (no limit), not '" + value + "'";
+       }
+     }},
     {"verbose", 'v', "", kConverting, "name each file and its output as it is done",
      [](ParseState& s, const std::string&, const std::string&) { s.options.verbose = true; }},
     {"quiet", 'q', "", kBoth, "errors only: no progress bar, warnings or summary",
@@ -322,6 +328,24 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   }
   if (options.inputs.empty() && options.filesFrom.empty()) parsed.error = "no input files";
   return parsed;
+}
+
+bool ParseSize(std::string_view text, std::uint64_t& bytes) {
+  std::uint64_t number = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (ec != std::errc() || end == text.data()) return false;
+  std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  int shift = 0;
+  if (!unit.empty()) {
+    const char u = static_cast<char>(unit[0] | 0x20);
+    shift = u == 'k' ? 10 : u == 'm' ? 20 : u == 'g' ? 30 : -1;
+    unit.remove_prefix(1);
+    if (unit == "iB" || unit == "B") unit = {};
+    if (shift < 0 || !unit.empty()) return false;
+  }
+  if (number > (UINT64_MAX >> shift)) return false;
+  bytes = number << shift;
+  return true;
 }
 
 std::string UsageText(std::string_view program) {

@@ -1,6 +1,7 @@
 // Command-line options of pfsconv and its --help text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,29 +13,35 @@ namespace pfsconv {
 
 enum class Mode { Convert, Identify, Help, Version };
 
+// Larger inputs are refused unless --max-size says otherwise: more than five
+// full floppies, far above any document of these word processors, and a
+// bound on what a file that is no such document can cost.
+inline constexpr std::uint64_t kDefaultMaxSize = 8 << 20;
+
 struct Options {
   Mode mode = Mode::Convert;
   const FormatSpec* format = &DefaultFormat();
   std::string output;  // -o: a file, "-" for standard output, or a directory
   std::string encoding = "CP437";
-  bool commands = false;               // keep command text and the spaces of blank lines
-  Look look;                           // font, paper
-  bool csv = false;                    // --identify as CSV, a row a file
-  bool hash = false;                   // --identify with each file's SHA-256
-  bool json = false;                   // --identify as one JSON object a line
-  bool quiet = false;                  // errors only: no summary, progress bar or warnings
-  bool verbose = false;                // a line for every file as it is done
-  bool beside = false;                 // several outputs beside their inputs, without -o DIR
-  bool overwrite = false;              // replace outputs that are there already
-  bool skipExisting = false;           // leave them, and their inputs, alone
-  bool strict = false;                 // files found in a folder that are no documents fail
-  std::string report;                  // --report: a record of each conversion, "-" standard output
-  bool reportCsv = false;              // --report-format csv, not JSON Lines
-  unsigned jobs = 0;                   // 0: one per core
-  std::vector<std::string> inputs;     // "-": standard input
-  std::vector<std::string> filesFrom;  // --files-from lists, "-" for standard input
-  bool nullSeparated = false;          // -0: the lists' names end in NUL, not a line end
-  bool formatGiven = false;            // by -t or the program's name, not -o's extension
+  bool commands = false;      // keep command text and the spaces of blank lines
+  Look look;                  // font, paper
+  bool csv = false;           // --identify as CSV, a row a file
+  bool hash = false;          // --identify with each file's SHA-256
+  bool json = false;          // --identify as one JSON object a line
+  bool quiet = false;         // errors only: no summary, progress bar or warnings
+  bool verbose = false;       // a line for every file as it is done
+  bool beside = false;        // several outputs beside their inputs, without -o DIR
+  bool overwrite = false;     // replace outputs that are there already
+  bool skipExisting = false;  // leave them, and their inputs, alone
+  bool strict = false;        // files found in a folder that are no documents fail
+  std::string report;         // --report: a record of each conversion, "-" standard output
+  bool reportCsv = false;     // --report-format csv, not JSON Lines
+  unsigned jobs = 0;          // 0: one per core
+  std::uint64_t maxSize = kDefaultMaxSize;  // bytes of an input; 0: no limit
+  std::vector<std::string> inputs;          // "-": standard input
+  std::vector<std::string> filesFrom;       // --files-from lists, "-" for standard input
+  bool nullSeparated = false;               // -0: the lists' names end in NUL, not a line end
+  bool formatGiven = false;                 // by -t or the program's name, not -o's extension
 };
 
 struct ParsedArguments {
@@ -46,5 +53,9 @@ struct ParsedArguments {
 ParsedArguments ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText(std::string_view program);
+
+// A size such as 8388608, 8M, 512K or 1G (binary multiples); false when
+// `text` is none.
+bool ParseSize(std::string_view text, std::uint64_t& bytes);
 
 }  // namespace pfsconv

@@ -1,6 +1,9 @@
 // Converting one planned job, with the message the user sees.
 #include "driver/convert_one.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -31,8 +34,6 @@ std::string HostError(const std::string& path, const HostResult& r) {
   return {};
 }
 
-}  // namespace
-
 std::string WarningMessage(const std::string& path, const std::vector<std::string>& warnings) {
   std::string message = path + ": warning:";
   for (const std::string& warning : warnings) message += " " + warning + ";";
@@ -40,6 +41,19 @@ std::string WarningMessage(const std::string& path, const std::vector<std::strin
 }
 
 namespace {
+
+// A size for a message: bytes, KiB or MiB.
+std::string ShownSize(std::uint64_t bytes) {
+  char text[32];
+  if (bytes < 10 << 10) {
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  } else if (bytes < 1 << 20) {
+    std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / (1 << 10));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+  }
+  return text;
+}
 
 JobResult Convert(const Job& job, const Options& options, const CodePage& codePage) {
   JobResult result;
@@ -74,6 +88,14 @@ JobResult Convert(const Job& job, const Options& options, const CodePage& codePa
     }
     result.message = path + ": " + job.output +
                      " is there already; give --overwrite to replace it, or --skip-existing";
+    return result;
+  }
+  struct stat st {};
+  if (options.maxSize != 0 && ::stat(job.input.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) > options.maxSize) {
+    result.message = path + ": " + ShownSize(static_cast<std::uint64_t>(st.st_size)) +
+                     ", larger than the limit of " + ShownSize(options.maxSize) +
+                     " (--max-size raises it)";
     return result;
   }
   std::unique_ptr<Writer> writer =

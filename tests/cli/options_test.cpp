@@ -207,3 +207,26 @@ TEST(FormatTable, HelpAndManPageNameEveryFormat) {
 
 }  // namespace
 }  // namespace pfsconv
+
+namespace pfsconv {
+namespace {
+
+TEST(ParseSize, BytesOrBinaryMultiples) {
+  const std::pair<const char*, std::uint64_t> good[] = {
+      {"0", 0},         {"8388608", 8u << 20}, {"512K", 512u << 10}, {"8M", 8u << 20},
+      {"8m", 8u << 20}, {"1G", 1u << 30},      {"3MiB", 3u << 20},   {"2KB", 2u << 10},
+  };
+  for (const auto& [text, bytes] : good) {
+    std::uint64_t got = 1;
+    EXPECT_TRUE(ParseSize(text, got)) << text;
+    EXPECT_EQ(got, bytes) << text;
+  }
+  for (const char* text :
+       {"", "M", "-1", "8X", "8MM", "1.5M", "99999999999999999999", "17179869184G"}) {
+    std::uint64_t got = 0;
+    EXPECT_FALSE(ParseSize(text, got)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace pfsconv

@@ -253,6 +253,11 @@ run_case files-from-a-folder "$pfsconv" --files-from docs -o listed/
 # Control characters in a name are written out, so a line stays one line.
 cp docs/letter.pfs "$(printf 'odd\nname\033[7m.pfs')"
 run_case names-with-control-characters bash -c "'$pfsconv' -i odd*; '$pfsconv' -o full odd*"
+# An input above the size limit is refused, naming both sizes; the option
+# raises the limit or lifts it.
+run_case too-large bash -c "'$pfsconv' --max-size 2K docs/letter.pfs docs/write-a.pfs -o sized;
+  '$pfsconv' --max-size=1M docs/write-a.pfs | head -1; '$pfsconv' --max-size 0 docs/write-a.pfs |
+  head -1; '$pfsconv' --max-size 2x docs/write-a.pfs"
 run_case help "$pfsconv" --help
 # The filter's build date and time change with every build.
 run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
@@ -323,7 +328,7 @@ expect "killed batch leaves whole outputs" \
     tr '\n' '\r'
   printf '\x0e'
 } >long.pfs
-"$pfsconv" -o long.odt long.pfs 2>"$work/long.err" &
+"$pfsconv" --max-size 0 -o long.odt long.pfs 2>"$work/long.err" &
 pid=$!
 sleep 0.5
 kill -TERM $pid
@@ -334,6 +339,8 @@ elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 expect "a long conversion ends by the stop (status $status)" [ $status -eq 143 ]
 expect "a long conversion stops within seconds of its ten (${elapsed_ms} ms)" [ $elapsed_ms -lt 3000 ]
 expect "a stopped conversion leaves nothing" bash -c "! ls -a | grep -q -e long.odt -e '^.pfsconv-'"
+expect "a document of 18 MiB is refused without --max-size" \
+  bash -c "'$pfsconv' -t text long.pfs 2>&1 >/dev/null | grep -q 'larger than the limit of 8.0 MiB'"
 
 # With memory limited, a document too large for it fails by itself, with a
 # message, and the others are converted. The sanitizers reserve more address
