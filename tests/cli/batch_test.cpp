@@ -73,8 +73,10 @@ TEST(PlanJobs, LeavesOutOnlyTheOutputsOfThisRunFoundInTheWalk) {
   const std::string doc = WriteDocument(2, "", "", "\rHello.\r\x0e");
   dir.Write("in/a.pfs", doc);
   dir.Write("in/b.pfs", doc);
-  dir.Write("in/out/a.html", "<p>Hello.</p>, from an earlier run");
-  dir.Write("in/out/b.html", doc);  // a document by that name: still an input
+  // Under -o DIR the outputs of the folder `in` go to DIR/in.
+  std::filesystem::create_directories(root + "/out/in");
+  dir.Write("in/out/in/a.html", "<p>Hello.</p>, from an earlier run");
+  dir.Write("in/out/in/b.html", doc);  // a document by that name: still an input
   dir.Write("in/out/sub/c.pfs", doc);
   Options options;
   options.inputs = {root};
@@ -89,9 +91,10 @@ TEST(PlanJobs, LeavesOutOnlyTheOutputsOfThisRunFoundInTheWalk) {
                       (job.overwrites.empty() ? "" : " over an input"));
   }
   EXPECT_EQ(error, "");
-  EXPECT_EQ(planned, (std::vector<std::string>{
-                         "a.pfs -> out/a.html", "b.pfs -> out/b.html over an input",
-                         "out/b.html -> out/out/b.html", "out/sub/c.pfs -> out/out/sub/c.html"}));
+  EXPECT_EQ(planned, (std::vector<std::string>{"a.pfs -> out/in/a.html",
+                                               "b.pfs -> out/in/b.html over an input",
+                                               "out/in/b.html -> out/in/out/in/b.html",
+                                               "out/sub/c.pfs -> out/in/out/sub/c.html"}));
 }
 
 TEST(PlanJobs, WhereEachOutputGoes) {

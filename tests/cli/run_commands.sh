@@ -318,7 +318,7 @@ kill -KILL $pid 2>/dev/null
 wait $pid 2>/dev/null
 expect "killed batch leaves no temporary file" bash -c "! find killed-out -name '.pfsconv-*' | grep -q ."
 expect "killed batch leaves whole outputs" \
-  bash -c "for f in killed-out/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
+  bash -c "for f in killed-out/stopped/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
 
 # A stop reaches a long conversion at its next paragraph, not at its end:
 # this document takes seconds; the stop comes half a second in.
@@ -356,7 +356,7 @@ else
     printf '\x0e'
   } >memory/lines.pfs
   run_case memory-limited-batch bash -c "ulimit -v 400000; '$pfsconv' -j 2 -t odt -o memory-out memory;
-    s=\$?; ls memory-out; exit \$s"
+    s=\$?; find memory-out -type f | sort; exit \$s"
   # Memory grows with a document by a small multiple of its size: 2 MB of
   # line ends (2 million paragraphs) within 200 MB of address space, some 75
   # MB of it the program's own (with one malloc arena, so that the limit
