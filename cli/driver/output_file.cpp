@@ -195,8 +195,10 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
       return -1;
     }
     RemoveStaleTemporaries(dir);
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // The unnamed file is linked through /proc, which a chroot may lack.
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = linkable ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fd < 0 && (!linkable || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       temp = (dir / (TemporaryName() + "-XXXXXX")).string();
       fd = ::mkostemp(temp.data(), O_CLOEXEC);
       if (fd >= 0) {
