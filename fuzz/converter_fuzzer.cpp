@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // all of them the more often.
   std::span<const pfsconv::FormatSpec> formats = pfsconv::Formats();
   const pfsconv::FormatSpec& format = formats[size % formats.size()];
-  const pfsconv::WriterSettings settings{Page(size / formats.size() % 2 == 1),
-                                         size / formats.size() / 2 % 2 == 1, "fuzz"};
+  const pfsconv::WriterSettings settings{
+      Page(size / formats.size() % 2 == 1), size / formats.size() / 2 % 2 == 1, "fuzz", {}};
   std::ostringstream out;
   std::unique_ptr<pfsconv::Writer> writer = format.make(settings);
   pfsconv::HostResult result = pfsconv::RunFilter(path, &writer->calls(out), {});

@@ -23,8 +23,8 @@ std::string Convert(const std::string& path, const char* format, const std::stri
   look.language = language;
   std::unique_ptr<Writer> writer =
       FindFormat(format)->make({testing::Cp437(), false, "memo", look});
-  RunFilter(path, &writer->calls(), HostSettings{});
   std::ostringstream out;
+  RunFilter(path, &writer->calls(out), HostSettings{});
   EXPECT_TRUE(writer->finish(out, error)) << error;
   std::string bytes = out.str();
   if (std::string_view(format) != "epub") return bytes;

@@ -189,8 +189,8 @@ TEST(ParagraphLayout, AJoinCommandIsANoteInEveryFormat) {
   std::string path = dir.Write("doc.pfs", testing::WriteDocument(2, "", "", kCommands));
   auto convert = [&](const char* format, bool commands) {
     std::unique_ptr<Writer> writer = FindFormat(format)->make({Cp437(), commands, "doc", {}});
-    RunFilter(path, &writer->calls(), HostSettings{});
     std::ostringstream out;
+    RunFilter(path, &writer->calls(out), HostSettings{});
     std::string error;
     EXPECT_TRUE(writer->finish(out, error)) << error;
     return out.str();
