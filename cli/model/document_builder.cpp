@@ -2,6 +2,7 @@
 #include "model/document_builder.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace pfsconv {
 namespace {
@@ -198,9 +199,41 @@ void DocumentBuilder::AddBody(Paragraph p) {
       piece.breakBefore = true;
       piece.first = piece.left;
     }
-    body_.push_back(std::move(piece));
+    Keep(std::move(piece));
     from = to;
   }
+}
+
+bool DocumentBuilder::LookOrder::operator()(const Paragraph& a, const Paragraph& b) const {
+  auto fields = [](const Paragraph& p) {
+    return std::tie(p.align, p.commandAlign, p.left, p.first, p.marginLeft, p.marginRight,
+                    p.spacing);
+  };
+  auto stop = [](const TabStopRecord& t) {
+    return std::tie(t.kind, t.alignChar, t.third, t.position);
+  };
+  if (fields(a) != fields(b)) return fields(a) < fields(b);
+  return std::lexicographical_compare(
+      a.tabs.begin(), a.tabs.end(), b.tabs.begin(), b.tabs.end(),
+      [&](const TabStopRecord& x, const TabStopRecord& y) { return stop(x) < stop(y); });
+}
+
+void DocumentBuilder::Keep(Paragraph p) {
+  Kept kept{0, p.breakBefore, std::move(p.runs)};
+  p.runs.clear();
+  p.pageBreaks.clear();
+  p.breakBefore = false;
+  auto [it, added] = lookIds_.emplace(std::move(p), static_cast<std::uint32_t>(looks_.size()));
+  if (added) looks_.push_back(&it->first);
+  kept.look = it->second;
+  body_.push_back(std::move(kept));
+}
+
+DocumentBuilder::Paragraph DocumentBuilder::Expand(const Kept& kept) const {
+  Paragraph p = *looks_[kept.look];
+  p.breakBefore = kept.breakBefore;
+  p.runs = kept.runs;
+  return p;
 }
 
 void DocumentBuilder::Break(std::int32_t kind, std::int32_t /*zero*/, std::int32_t /*answer*/) {
@@ -314,13 +347,15 @@ bool DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::s
   std::int32_t areaLeft = marginLeft_;
   std::int32_t areaRight = marginRight_;
   bool any = false;
-  for (const auto* part : {&header_, &footer_, &body_}) {
-    for (const Paragraph& p : *part) {
-      areaLeft = any ? std::min(areaLeft, p.marginLeft) : p.marginLeft;
-      areaRight = any ? std::max(areaRight, p.marginRight) : p.marginRight;
-      any = true;
-      for (const TabStopRecord& stop : p.tabs) areaRight = std::max(areaRight, stop.position);
-    }
+  std::vector<const Paragraph*> all(looks_);  // each look of the body once
+  for (const auto* part : {&header_, &footer_}) {
+    for (const Paragraph& p : *part) all.push_back(&p);
+  }
+  for (const Paragraph* p : all) {
+    areaLeft = any ? std::min(areaLeft, p->marginLeft) : p->marginLeft;
+    areaRight = any ? std::max(areaRight, p->marginRight) : p->marginRight;
+    any = true;
+    for (const TabStopRecord& stop : p->tabs) areaRight = std::max(areaRight, stop.position);
   }
   areaLeft = std::max(0, areaLeft);
   areaRight = std::max(areaLeft, areaRight);
@@ -354,9 +389,9 @@ bool DocumentBuilder::Play(librevenge::RVNGTextInterface& document, const std::s
     for (const Paragraph& p : footer_) PlayParagraph(document, p, areaLeft, areaRight);
     document.closeFooter();
   }
-  for (const Paragraph& p : body_) {
+  for (const Kept& kept : body_) {
     if (stopped != nullptr && stopped()) return false;
-    PlayParagraph(document, p, areaLeft, areaRight);
+    PlayParagraph(document, Expand(kept), areaLeft, areaRight);
   }
   // A page style reaches ODF through the first paragraph: an empty body
   // still needs one for its header and footer to show.

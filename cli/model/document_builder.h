@@ -26,6 +26,8 @@
 #include <librevenge/librevenge.h>
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,7 +132,25 @@ class DocumentBuilder : public FilterOutput {
 
   std::vector<Paragraph> header_;
   std::vector<Paragraph> footer_;
-  std::vector<Paragraph> body_;
+  // A body paragraph as it is kept: what it looks like is shared with every
+  // paragraph that looks alike, so that a document of many short paragraphs
+  // costs little more than its text.
+  struct Kept {
+    std::uint32_t look = 0;  // in looks_
+    bool breakBefore = false;
+    std::vector<Run> runs;
+  };
+  // Orders paragraphs by their look alone: alignment, indents, margins,
+  // spacing and tab stops.
+  struct LookOrder {
+    bool operator()(const Paragraph& a, const Paragraph& b) const;
+  };
+  void Keep(Paragraph p);
+  Paragraph Expand(const Kept& kept) const;
+
+  std::map<Paragraph, std::uint32_t, LookOrder> lookIds_;  // looks, without text
+  std::vector<const Paragraph*> looks_;                    // by id, into lookIds_
+  std::deque<Kept> body_;                                  // grows without copying
 };
 
 }  // namespace pfsconv
