@@ -23,6 +23,7 @@ pfsconv_status StatusOf(HostStatus status) {
     case HostStatus::NotPfs:
       return PFSCONV_ERROR_NOT_DOCUMENT;
     case HostStatus::IoError:
+    case HostStatus::Stopped:
       break;
   }
   return PFSCONV_ERROR_IO;
@@ -156,21 +157,32 @@ ApiResult Convert(const ApiInput& input, const std::string& outputPath, const Ap
   std::unique_ptr<Writer> writer = options.format->make(
       {*codePage, options.commands,
        options.title.value_or(std::filesystem::path(name).stem().string()), options.look});
-  HostResult host = Run(input, &writer->calls(), options.date);
-  result.status = StatusOf(host.status);
-  result.message = HostError(name, host);
-  if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
-    return result;
-  }
+  // The filter runs with the output open, for a format that writes as the
+  // calls come; a file is opened at its first byte, so a refusal leaves none.
+  HostResult host;
+  bool refused = false;
+  auto write = [&](std::ostream& out, std::string& why) {
+    host = Run(input, &writer->calls(out), options.date);
+    if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
+      refused = true;
+      return false;
+    }
+    return writer->finish(out, why);
+  };
   std::string error;
-  auto finish = [&](std::ostream& out, std::string& why) { return writer->finish(out, why); };
   bool written = false;
   if (outputPath.empty()) {
     std::ostringstream out;
-    written = finish(out, error);
+    written = write(out, error);
     result.data = std::move(out).str();
   } else {
-    written = WriteAtomically(outputPath, finish, error);
+    written = WriteOutputFile(outputPath, write, error);
+  }
+  result.status = StatusOf(host.status);
+  result.message = HostError(name, host);
+  if (refused) {
+    result.data.clear();
+    return result;
   }
   if (!written) {
     result.status = PFSCONV_ERROR_WRITE;
