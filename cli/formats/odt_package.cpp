@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -124,20 +125,38 @@ std::vector<std::string> StylesWithin(const std::string& xml, std::string_view o
 }  // namespace
 
 std::string WithNamedParagraphStyles(std::string xml) {
-  const std::pair<std::vector<std::string>, std::string> regions[] = {
+  // Header, then footer, then body: a name that two of them share keeps the first.
+  std::unordered_map<std::string, std::string_view> parentOf;
+  const std::pair<std::vector<std::string>, std::string_view> regions[] = {
       {StylesWithin(xml, "<style:header>", "</style:header>"), "Header"},
       {StylesWithin(xml, "<style:footer>", "</style:footer>"), "Footer"},
       {StylesWithin(xml, "<office:text>", "</office:text>"), "Text_Body"}};
   for (const auto& [names, parent] : regions) {
-    for (const std::string& name : names) {
-      const std::string from = "style:name=\"" + name + "\" style:parent-style-name=\"Standard\"";
-      if (std::size_t at = xml.find(from); at != std::string::npos) {
-        xml.replace(at, from.size(),
-                    "style:name=\"" + name + "\" style:parent-style-name=\"" + parent + "\"");
-      }
-    }
+    for (const std::string& name : names) parentOf.emplace(name, parent);
   }
-  return xml;
+  // One pass over the document, so that the work grows with its size and not
+  // with its size times its paragraphs; only a style's first definition moves.
+  static constexpr std::string_view kName = "style:name=\"";
+  static constexpr std::string_view kStandard = "\" style:parent-style-name=\"Standard\"";
+  std::string out;
+  out.reserve(xml.size() + 16 * parentOf.size());
+  std::size_t copied = 0;
+  for (std::size_t at = xml.find(kName); at != std::string::npos; at = xml.find(kName, at + 1)) {
+    const std::size_t start = at + kName.size();
+    const std::size_t end = xml.find('"', start);
+    if (end == std::string::npos) break;
+    if (xml.compare(end, kStandard.size(), kStandard) != 0) continue;
+    auto found = parentOf.find(xml.substr(start, end - start));
+    if (found == parentOf.end()) continue;
+    out.append(xml, copied, end - copied);
+    out += "\" style:parent-style-name=\"";
+    out += found->second;
+    out += '"';
+    copied = end + kStandard.size();
+    parentOf.erase(found);
+  }
+  out.append(xml, copied, std::string::npos);
+  return out;
 }
 
 bool OdtPackage::Write(std::string& bytes, std::string& error) const {
