@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -24,6 +27,7 @@ namespace pfsconv {
 namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".pfsconv-";
+constexpr std::int64_t kOldTemporaryAge = 24 * 60 * 60;  // seconds
 
 std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
@@ -80,8 +84,13 @@ void RemoveStaleTemporaries(const fs::path& dir) {
     if (!cleaned.insert(dir.string()).second) return;
   }
   std::error_code ec;
+  const std::time_t now = std::time(nullptr);
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (IsStaleTemporary(it->path().filename().string())) ::unlink(it->path().c_str());
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (IsStaleTemporary(it->path().filename().string(), now - st.st_mtime)) {
+      ::unlink(it->path().c_str());
+    }
   }
 }
 
@@ -276,8 +285,16 @@ std::string TemporaryName() {
          std::to_string(serial.fetch_add(1));
 }
 
-bool IsStaleTemporary(const std::string& name) {
+bool IsStaleTemporary(const std::string& name, std::int64_t ageSeconds) {
   if (name.rfind(kTemporaryPrefix, 0) != 0) return false;
+  // Earlier versions named theirs by mkstemp alone, with no writer to ask
+  // about: a day untouched is far longer than any conversion writes.
+  const std::string_view rest = std::string_view(name).substr(kTemporaryPrefix.size());
+  if (rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+      })) {
+    return ageSeconds >= kOldTemporaryAge;
+  }
   char* end = nullptr;
   const char* digits = name.c_str() + kTemporaryPrefix.size();
   long pid = std::strtol(digits, &end, 10);

@@ -3,6 +3,7 @@
 // each with the system's reason when a write fails.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <streambuf>
@@ -57,9 +58,10 @@ bool CloseStandardOutput(std::string& error);
 // Whether two paths name the same file.
 bool SameFile(const std::string& a, const std::string& b);
 
-// The name a temporary file of this process takes, and whether `name` is one
-// of a process that no longer runs.
+// The name a temporary file of this process takes, and whether `name`, last
+// written `ageSeconds` ago, is one that no running writer will finish: of a
+// process that no longer runs, or of an earlier version left for a day.
 std::string TemporaryName();
-bool IsStaleTemporary(const std::string& name);
+bool IsStaleTemporary(const std::string& name, std::int64_t ageSeconds);
 
 }  // namespace pfsconv

@@ -1,5 +1,6 @@
 #include "driver/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,17 +130,34 @@ TEST(WriteOutputFile, RemovesTheTemporaryFilesOfARunThatIsGone) {
   ::waitpid(gone, nullptr, 0);
   const std::string mine = TemporaryName();
   const std::string dead = ".pfsconv-" + std::to_string(gone) + "-0";
-  EXPECT_FALSE(IsStaleTemporary(mine));
-  EXPECT_TRUE(IsStaleTemporary(dead));
-  EXPECT_FALSE(IsStaleTemporary(".pfsconv-AbC123"));  // no writer known: left alone
-  EXPECT_FALSE(IsStaleTemporary("letter.txt"));
+  constexpr std::int64_t kDay = 24 * 60 * 60;
+  const struct {
+    std::string name;
+    std::int64_t age;
+    bool stale;
+  } cases[] = {
+      {mine, 2 * kDay, false},  // this run's own, however old
+      {dead, 0, true},
+      {".pfsconv-AbC123", kDay - 60, false},  // an earlier version's: may be being written
+      {".pfsconv-AbC123", kDay, true},
+      {".pfsconv-AbC12", 2 * kDay, false},
+      {".pfsconv-AbC1234", 2 * kDay, false},
+      {"letter.txt", 2 * kDay, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsStaleTemporary(c.name, c.age), c.stale) << c.name;
 
   ScratchDir dir;
   dir.Write(mine, "being written");
   dir.Write(dead, "left by a kill");
+  dir.Write(".pfsconv-Old123", "left by an earlier version");
+  dir.Write(".pfsconv-New123", "being written by an earlier version");
+  const std::string old = dir.path() + "/.pfsconv-Old123";
+  struct timespec times[2] = {{std::time(nullptr) - 2 * kDay, 0},
+                              {std::time(nullptr) - 2 * kDay, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
   std::string error;
   ASSERT_TRUE(Write(dir.path() + "/out.txt", "text", error)) << error;
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{mine, "out.txt"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{mine, ".pfsconv-New123", "out.txt"}));
 }
 
 }  // namespace
