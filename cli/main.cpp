@@ -8,7 +8,6 @@
 #include "driver/output_file.h"
 #include "driver/shown_text.h"
 #include "driver/version.h"
-#include "model/code_page.h"
 #include "options.h"
 
 namespace {
@@ -34,13 +33,7 @@ int Run(const pfsconv::Options& options, const std::string& program) {
     case pfsconv::Mode::Convert:
       break;
   }
-  std::string error;
-  auto codePage = pfsconv::CodePage::Load(options.encoding, error);
-  if (!codePage) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), pfsconv::ShownText(error).c_str());
-    return 2;
-  }
-  return pfsconv::RunConvert(options, *codePage, program);
+  return pfsconv::RunConvert(options, program);
 }
 
 }  // namespace

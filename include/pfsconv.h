@@ -7,8 +7,9 @@
  * failure, a warning, the output bytes or the identification. Nothing is
  * printed and the process never exits. Calls on distinct documents may run on
  * distinct threads at once; an options object is read, never written, by a
- * conversion, so one may be shared by threads once set up. The raw format
- * runs its generator in a forked child process.
+ * conversion, so one may be shared by threads once set up. Everything runs
+ * in the calling thread: no thread or child process is started, the raw
+ * format's log included, which the library writes itself.
  */
 #ifndef PFSCONV_H
 #define PFSCONV_H
@@ -40,8 +41,10 @@ typedef enum pfsconv_status {
    * the path; pfsconv_result_warning lists what was found. The converter's
    * exit status 3. */
   PFSCONV_CONVERTED_WITH_WARNINGS = 7,
-  PFSCONV_ERROR_WRITE = 8, /* the output cannot be written */
-  PFSCONV_ERROR_MEMORY = 9 /* out of memory, or an unexpected failure */
+  PFSCONV_ERROR_WRITE = 8,  /* the output cannot be written */
+  PFSCONV_ERROR_MEMORY = 9, /* out of memory, or an unexpected failure */
+  /* The input file is larger than pfsconv_conversion's maxSize. */
+  PFSCONV_ERROR_TOO_LARGE = 10
 } pfsconv_status;
 
 typedef struct pfsconv_options pfsconv_options;
@@ -73,6 +76,7 @@ typedef struct pfsconv_identity {
   const char* formatId; /* "pfsfilter/1" to "pfsfilter/7" when recognised, else "" */
   const char* mime;     /* "application/x-pfs-..." when recognised, else "" */
   size_t warningCount;  /* damage found reading it through: see pfsconv_result_warning */
+  int32_t typeId;       /* the file-type id the filter opened it as; 0 unless recognised */
 } pfsconv_identity;
 
 /* Options, as the converter's command line has them: format "text" (the
@@ -122,6 +126,46 @@ PFSCONV_API pfsconv_status pfsconv_convert_memory(const void* data, size_t size,
                                                   const pfsconv_options* options,
                                                   pfsconv_result** result);
 
+/* A conversion with more to say than pfsconv_convert_file's arguments: a
+ * name for the input, a descriptor to write to, a stop, a size limit. Set
+ * structSize to sizeof(pfsconv_conversion) and every field you do not use
+ * to zero (a zeroed record with structSize and path set converts that file
+ * into the result); fields are only ever added at the end, and a field past
+ * the structSize given is taken as zero. */
+typedef struct pfsconv_conversion {
+  uint32_t structSize;
+  /* The input: a file (as pfsconv_convert_file's path; "-" is standard
+   * input, copied first), or with path null, the `size` bytes at `data`. */
+  const char* path;
+  const void* data;
+  size_t size;
+  /* The input's name in messages and the default title; null: the path,
+   * or "<memory>" for bytes. */
+  const char* name;
+  /* The output: a path, as pfsconv_convert_file's output_path; else, with
+   * useOutputFd 1, written straight to the open descriptor outputFd, which
+   * stays open (as far as the format has written, when the conversion
+   * fails); else into the result. */
+  const char* outputPath;
+  int32_t useOutputFd;
+  int32_t outputFd;
+  /* The output's name in messages; null: the path, or "the output". */
+  const char* outputName;
+  /* Asked between the filter's reads and between the output's paragraphs,
+   * on the calling thread: nonzero abandons the conversion with a failure
+   * whose message ends in "stopped" (PFSCONV_ERROR_IO, or _WRITE once the
+   * output was being written), and leaves an output path as it was. Null:
+   * never stopped. */
+  int (*stop)(void* context);
+  void* stopContext;
+  /* An input file (a regular file) larger than this many bytes is refused
+   * with PFSCONV_ERROR_TOO_LARGE before it is read; 0: no limit. */
+  uint64_t maxSize;
+} pfsconv_conversion;
+
+PFSCONV_API pfsconv_status pfsconv_convert(const pfsconv_conversion* conversion,
+                                           const pfsconv_options* options, pfsconv_result** result);
+
 /* The parts of a result; each pointer lives as long as the result. */
 PFSCONV_API pfsconv_status pfsconv_result_status(const pfsconv_result* result);
 /* The failure, or the one-line warning naming the input of a conversion or
@@ -136,6 +180,12 @@ PFSCONV_API const unsigned char* pfsconv_result_data(const pfsconv_result* resul
 /* Null unless the result is an identification's. */
 PFSCONV_API const pfsconv_identity* pfsconv_result_identity(const pfsconv_result* result);
 PFSCONV_API void pfsconv_result_free(pfsconv_result* result);
+
+/* What a conversion opened the document as: the filter's type name ("PFS:
+ * First Choice 3.0") and the format id ("pfsfilter/5"); "" when it opened
+ * none, and for an identification (see its record). */
+PFSCONV_API const char* pfsconv_result_type_name(const pfsconv_result* result);
+PFSCONV_API const char* pfsconv_result_format_id(const pfsconv_result* result);
 
 /* The library's version, "1.0.0". */
 PFSCONV_API const char* pfsconv_version(void);

@@ -1,5 +1,7 @@
 // The C entry points of libpfsconv: they check their arguments, catch every
 // exception and hand the answer over as a pfsconv_result.
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,6 +24,7 @@ namespace {
 
 using pfsconv::ApiInput;
 using pfsconv::ApiResult;
+using pfsconv::ApiTarget;
 
 constexpr unsigned kIdentifyFlags = PFSCONV_IDENTIFY_HASH;
 
@@ -59,6 +62,36 @@ void FillIdentity(pfsconv_result& r) {
   id.formatId = type != nullptr ? type->formatId.data() : "";
   id.mime = type != nullptr ? type->mime.data() : "";
   id.warningCount = report.warnings.size();
+  id.typeId = report.recognised ? report.signature.typeId : 0;
+}
+
+// The caller's stop, asked through the plain function that the host and the
+// writers take: one conversion runs on one thread, which holds its stop here
+// for the length of the call.
+struct Stop {
+  int (*ask)(void*) = nullptr;
+  void* context = nullptr;
+};
+thread_local const Stop* tStop = nullptr;
+
+bool StopAsked() { return tStop != nullptr && tStop->ask(tStop->context) != 0; }
+
+class StopScope {
+ public:
+  explicit StopScope(const Stop* stop) : outer_(tStop) { tStop = stop; }
+  StopScope(const StopScope&) = delete;
+  StopScope& operator=(const StopScope&) = delete;
+  ~StopScope() { tStop = outer_; }
+
+ private:
+  const Stop* outer_;
+};
+
+// The fields of a caller's record that its size covers; the rest stay zero.
+pfsconv_conversion Known(const pfsconv_conversion& given) {
+  pfsconv_conversion known{};
+  std::memcpy(&known, &given, std::min<std::size_t>(given.structSize, sizeof known));
+  return known;
 }
 
 // Runs `work` and hands its answer, or the failure that stopped it, to the
@@ -154,7 +187,7 @@ pfsconv_status pfsconv_convert_file(const char* path, const char* output_path,
                                     const pfsconv_options* options, pfsconv_result** result) {
   if (path == nullptr) return Refuse(result, "no path given");
   return Answer(result, [&] {
-    return pfsconv::Convert(ApiInput{path, std::nullopt}, output_path ? output_path : "",
+    return pfsconv::Convert(ApiInput{path, std::nullopt}, ApiTarget{output_path ? output_path : ""},
                             options ? options->options : pfsconv::ApiOptions{});
   });
 }
@@ -164,8 +197,33 @@ pfsconv_status pfsconv_convert_memory(const void* data, size_t size, const char*
                                       pfsconv_result** result) {
   if (data == nullptr && size != 0) return Refuse(result, "no bytes given");
   return Answer(result, [&] {
-    return pfsconv::Convert(Memory(data, size, name), output_path ? output_path : "",
+    return pfsconv::Convert(Memory(data, size, name), ApiTarget{output_path ? output_path : ""},
                             options ? options->options : pfsconv::ApiOptions{});
+  });
+}
+
+pfsconv_status pfsconv_convert(const pfsconv_conversion* conversion, const pfsconv_options* options,
+                               pfsconv_result** result) {
+  if (conversion == nullptr || conversion->structSize < offsetof(pfsconv_conversion, size)) {
+    return Refuse(result, "no conversion record given, or its structSize is too small");
+  }
+  const pfsconv_conversion c = Known(*conversion);
+  if (c.path == nullptr && c.data == nullptr && c.size != 0)
+    return Refuse(result, "no bytes given");
+  if (c.useOutputFd != 0 && c.outputFd < 0) return Refuse(result, "a negative output descriptor");
+  const Stop stop{c.stop, c.stopContext};
+  StopScope scope(c.stop != nullptr ? &stop : nullptr);
+  return Answer(result, [&] {
+    ApiInput input =
+        c.path != nullptr ? ApiInput{c.path, std::nullopt} : Memory(c.data, c.size, nullptr);
+    if (c.name != nullptr && *c.name != '\0') input.name = c.name;
+    ApiTarget target;
+    target.path = c.outputPath != nullptr ? c.outputPath : "";
+    target.fd = c.useOutputFd != 0 ? c.outputFd : -1;
+    target.name = c.outputName != nullptr ? c.outputName : "";
+    target.stopped = c.stop != nullptr ? StopAsked : nullptr;
+    target.maxSize = c.maxSize;
+    return pfsconv::Convert(input, target, options ? options->options : pfsconv::ApiOptions{});
   });
 }
 
@@ -194,6 +252,16 @@ const char* pfsconv_result_warning(const pfsconv_result* result, size_t index) {
 
 const pfsconv_identity* pfsconv_result_identity(const pfsconv_result* result) {
   return result != nullptr && result->answer.report ? &result->identity : nullptr;
+}
+
+const char* pfsconv_result_type_name(const pfsconv_result* result) {
+  return result != nullptr ? result->answer.typeName.c_str() : "";
+}
+
+const char* pfsconv_result_format_id(const pfsconv_result* result) {
+  const pfsconv::DocumentType* type =
+      result != nullptr ? pfsconv::FindDocumentType(result->answer.typeId) : nullptr;
+  return type != nullptr ? type->formatId.data() : "";
 }
 
 void pfsconv_result_free(pfsconv_result* result) { delete result; }

@@ -1,10 +1,12 @@
 // The library's identification and conversion over the converter's layers.
 #include "api/conversion.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
-#include "driver/convert_one.h"
 #include "driver/identify_one.h"
 #include "driver/output_file.h"
 #include "formats/writer.h"
@@ -29,11 +31,44 @@ pfsconv_status StatusOf(HostStatus status) {
   return PFSCONV_ERROR_IO;
 }
 
-HostResult Run(const ApiInput& input, FilterOutput* output, const std::string& date) {
-  HostSettings settings;
-  settings.date = date;
-  if (input.bytes) return RunFilter(*input.bytes, output, settings);
-  return RunFilter(input.path, output, settings);
+// What the user reads of a run of the filter over `path` that failed; empty
+// when it converted, with or without warnings.
+std::string HostError(const std::string& path, const HostResult& r) {
+  switch (r.status) {
+    case HostStatus::CannotOpen:
+      return path + ": cannot open: " + r.detail;
+    case HostStatus::NotPfs:
+      return path + ": not a PFS document" + (r.detail.empty() ? "" : " (" + r.detail + ")");
+    case HostStatus::IoError:
+      return path + ": I/O error: " + r.detail;
+    case HostStatus::Incomplete:
+      break;
+    case HostStatus::Stopped:
+      return path + ": stopped";
+    case HostStatus::Converted:
+      break;
+  }
+  return {};
+}
+
+// The warning of a conversion of `path` that found damage and kept its output.
+std::string WarningMessage(const std::string& path, const std::vector<std::string>& warnings) {
+  std::string message = path + ": warning:";
+  for (const std::string& warning : warnings) message += " " + warning + ";";
+  return message + " the output holds what could be read";
+}
+
+// A size for a message: bytes, KiB or MiB.
+std::string ShownSize(std::uint64_t bytes) {
+  char text[32];
+  if (bytes < 10 << 10) {
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  } else if (bytes < 1 << 20) {
+    std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / (1 << 10));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+  }
+  return text;
 }
 
 // "2001-02-03T04:05:06Z", as the outputs' metadata carries a date.
@@ -129,9 +164,10 @@ ApiResult Identify(const ApiInput& input, bool hash) {
   return result;
 }
 
-ApiResult Convert(const ApiInput& input, const std::string& outputPath, const ApiOptions& options) {
+ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptions& options) {
   ApiResult result;
-  const std::string& name = input.path;
+  const std::string& name = input.shown();
+  const std::string& outputPath = target.path;
   std::shared_ptr<const CodePage> codePage = options.codePage;
   if (!codePage) {
     std::string error;
@@ -143,7 +179,7 @@ ApiResult Convert(const ApiInput& input, const std::string& outputPath, const Ap
     }
     codePage = std::make_shared<const CodePage>(std::move(*page));
   }
-  if (!outputPath.empty() && !input.bytes && SameFile(name, outputPath)) {
+  if (!outputPath.empty() && !input.bytes && SameFile(input.path, outputPath)) {
     result.status = PFSCONV_ERROR_WRITE;
     result.message = name + ": cannot write " + outputPath + ": it is the input file";
     return result;
@@ -154,15 +190,29 @@ ApiResult Convert(const ApiInput& input, const std::string& outputPath, const Ap
         "layout lays out text; it does not apply to " + std::string(options.format->name);
     return result;
   }
-  std::unique_ptr<Writer> writer = options.format->make(
-      {*codePage, options.commands,
-       options.title.value_or(std::filesystem::path(name).stem().string()), options.look});
+  struct stat st {};
+  if (target.maxSize != 0 && !input.bytes && ::stat(input.path.c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > target.maxSize) {
+    result.status = PFSCONV_ERROR_TOO_LARGE;
+    result.message = name + ": " + ShownSize(static_cast<std::uint64_t>(st.st_size)) +
+                     ", larger than the limit of " + ShownSize(target.maxSize);
+    return result;
+  }
+  std::unique_ptr<Writer> writer =
+      options.format->make({*codePage, options.commands,
+                            options.title.value_or(std::filesystem::path(name).stem().string()),
+                            options.look, target.stopped});
+  HostSettings settings;
+  settings.date = options.date;
+  settings.stopped = target.stopped;
   // The filter runs with the output open, for a format that writes as the
   // calls come; a file is opened at its first byte, so a refusal leaves none.
   HostResult host;
   bool refused = false;
   auto write = [&](std::ostream& out, std::string& why) {
-    host = Run(input, &writer->calls(out), options.date);
+    FilterOutput* calls = &writer->calls(out);
+    host = input.bytes ? RunFilter(*input.bytes, calls, settings)
+                       : RunFilter(input.path, calls, settings);
     if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
       refused = true;
       return false;
@@ -171,12 +221,14 @@ ApiResult Convert(const ApiInput& input, const std::string& outputPath, const Ap
   };
   std::string error;
   bool written = false;
-  if (outputPath.empty()) {
+  if (!outputPath.empty()) {
+    written = WriteOutputFile(outputPath, write, error, target.stopped);
+  } else if (target.fd >= 0) {
+    written = WriteDescriptor(target.fd, write, error);
+  } else {
     std::ostringstream out;
     written = write(out, error);
     result.data = std::move(out).str();
-  } else {
-    written = WriteOutputFile(outputPath, write, error);
   }
   result.status = StatusOf(host.status);
   result.message = HostError(name, host);
@@ -184,11 +236,15 @@ ApiResult Convert(const ApiInput& input, const std::string& outputPath, const Ap
     result.data.clear();
     return result;
   }
+  result.typeId = host.signature.typeId;
+  result.typeName = TypeName(host.info);
   if (!written) {
+    const std::string shown = !target.name.empty() ? target.name
+                              : outputPath.empty() ? "the output"
+                                                   : outputPath;
     result.status = PFSCONV_ERROR_WRITE;
     result.data.clear();
-    result.message = name + ": cannot write " + (outputPath.empty() ? "the output" : outputPath) +
-                     (error.empty() ? "" : ": " + error);
+    result.message = name + ": cannot write " + shown + (error.empty() ? "" : ": " + error);
     return result;
   }
   if (!host.warnings.empty()) {

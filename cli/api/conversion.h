@@ -27,10 +27,21 @@ struct ApiOptions {
   std::string date;  // the document date; empty: the file's modification time
 };
 
-// A file by its path, or bytes that `name` stands for in messages.
+// A file by its path, or bytes that `path` stands for in messages.
 struct ApiInput {
   std::string path;
   std::optional<std::span<const std::uint8_t>> bytes;
+  std::string name = {};  // the input in messages and the default title; empty: path
+  const std::string& shown() const { return name.empty() ? path : name; }
+};
+
+// Where a conversion's output goes and what else it is given.
+struct ApiTarget {
+  std::string path;             // empty: into the result, or to `fd`
+  int fd = -1;                  // written straight, and left open
+  std::string name = {};        // the output in messages; empty: the path, or "the output"
+  bool (*stopped)() = nullptr;  // asked between reads and paragraphs
+  std::uint64_t maxSize = 0;    // bytes of an input file; 0: no limit
 };
 
 struct ApiResult {
@@ -39,6 +50,9 @@ struct ApiResult {
   std::string data;                   // the output, or the identification's JSON
   std::vector<std::string> warnings;  // damage found, as the converter reports it
   std::optional<IdentifyReport> report;
+  // What a conversion opened the document as: type id (0: none) and name.
+  std::int16_t typeId = 0;
+  std::string typeName;
 };
 
 // Sets one option by its name; false with a status and message when the key
@@ -48,7 +62,8 @@ bool SetOption(ApiOptions& options, const std::string& key, const std::string& v
 
 // `hash` adds the SHA-256 of the file or bytes to the record.
 ApiResult Identify(const ApiInput& input, bool hash);
-// `outputPath` empty: the output stays in the result.
-ApiResult Convert(const ApiInput& input, const std::string& outputPath, const ApiOptions& options);
+// The filter reads the input with the format's writer taking its calls and
+// the output open, then the writer finishes it; every failure is a status.
+ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptions& options);
 
 }  // namespace pfsconv

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "driver/conversion_report.h"
 #include "driver/convert_one.h"
-#include "driver/identify_one.h"
 #include "driver/inputs.h"
 #include "driver/output_file.h"
 #include "driver/plan.h"
@@ -23,7 +23,6 @@
 #include "driver/progress.h"
 #include "driver/shown_text.h"
 #include "driver/stop_signals.h"
-#include "identify/document_types.h"
 #include "identify/report.h"
 #include "identify/sha256.h"
 
@@ -73,8 +72,8 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
     std::string ignored;
     if (S_ISREG(st.st_mode)) r.sha256 = FileSha256(job.input.path, ignored).value_or("");
   }
-  if (const DocumentType* type = FindDocumentType(result.typeId)) {
-    r.formatId = type->formatId;
+  if (!result.formatId.empty()) {
+    r.formatId = result.formatId;
     r.typeName = result.typeName;
   }
   if (result.ok() || result.outcome == Outcome::SkippedExisting) {
@@ -85,11 +84,56 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
   return r;
 }
 
+// The library's identification of one file, as the report the forms print.
+IdentifyReport Identify(const std::string& path, bool hash) {
+  pfsconv_result* answer = nullptr;
+  pfsconv_identify_file(path.c_str(), hash ? PFSCONV_IDENTIFY_HASH : 0, &answer);
+  LibraryResult held(answer);
+  const pfsconv_identity* id = pfsconv_result_identity(answer);
+  IdentifyReport r;
+  r.path = path;
+  if (id == nullptr) {  // out of memory on the way
+    r.readable = false;
+    r.sizeKnown = false;
+    r.error = pfsconv_result_message(answer);
+    return r;
+  }
+  r.path = id->path;
+  r.size = id->size;
+  r.sizeKnown = id->sizeKnown != 0;
+  r.modified = id->modified;
+  r.sha256 = id->sha256;
+  r.recognised = id->recognised != 0;
+  r.typeName = id->typeName;
+  r.signature.recognised = r.recognised;
+  r.signature.layout = id->layout;
+  r.signature.generation = id->generation;
+  r.signature.typeId = static_cast<std::int16_t>(id->typeId);
+  r.signature.text = id->signature;
+  r.signature.offset = id->signatureOffset;
+  r.leftMargin = id->leftMargin;
+  r.rightMargin = id->rightMargin;
+  r.tabCount = id->tabCount;
+  r.headerLines = id->headerLines;
+  r.footerLines = id->footerLines;
+  for (std::size_t i = 0; i < pfsconv_result_warning_count(answer); ++i) {
+    r.warnings.emplace_back(pfsconv_result_warning(answer, i));
+  }
+  r.readable = id->readable != 0;
+  r.error = id->error;
+  return r;
+}
+
 }  // namespace
 
-int RunConvert(const Options& options, const CodePage& codePage, const std::string& program) {
-  std::vector<Input> inputs;
+int RunConvert(const Options& options, const std::string& program) {
   std::string error;
+  LibraryOptions library = MakeLibraryOptions(options, error);
+  if (!library) {
+    Print(program, error);
+    return 2;
+  }
+  std::vector<Input> inputs;
   if (!CollectInputs(options, inputs, error)) {
     Print(program, error);
     return 1;
@@ -137,7 +181,7 @@ int RunConvert(const Options& options, const CodePage& codePage, const std::stri
           skipped[i] = 1;
           return;
         }
-        results[i] = ConvertOne(jobs[i], options, codePage);
+        results[i] = ConvertOne(jobs[i], options, *library);
         if (!results[i].ok() && StopRequested()) skipped[i] = 1;  // dropped on the way out
         if (report.open()) records[i] = ReportOf(jobs[i], results[i]);
       },
@@ -208,7 +252,7 @@ int RunIdentify(const Options& options, const std::string& program) {
       inputs.size(), JobCount(options),
       [&](std::size_t i) {
         if (inputs[i].error.empty()) {
-          reports[i] = IdentifyFile(inputs[i].path, options.hash);
+          reports[i] = Identify(inputs[i].path, options.hash);
         } else {
           reports[i].path = inputs[i].path;
           reports[i].sizeKnown = false;

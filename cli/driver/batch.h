@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "model/code_page.h"
 #include "options.h"
 
 namespace pfsconv {
@@ -12,7 +11,7 @@ namespace pfsconv {
 // Every document converted, but some with damage found on the way.
 inline constexpr int kExitWarnings = 3;
 
-int RunConvert(const Options& options, const CodePage& codePage, const std::string& program);
+int RunConvert(const Options& options, const std::string& program);
 int RunIdentify(const Options& options, const std::string& program);
 
 }  // namespace pfsconv

@@ -1,61 +1,22 @@
 // Converting one planned job, with the message the user sees.
 #include "driver/convert_one.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <new>
+#include <utility>
 
 #include "driver/output_file.h"
 #include "driver/stop_signals.h"
-#include "formats/format_table.h"
-#include "formats/writer.h"
-#include "host/filter_host.h"
 
 namespace pfsconv {
-
-std::string HostError(const std::string& path, const HostResult& r) {
-  switch (r.status) {
-    case HostStatus::CannotOpen:
-      return path + ": cannot open: " + r.detail;
-    case HostStatus::NotPfs:
-      return path + ": not a PFS document" + (r.detail.empty() ? "" : " (" + r.detail + ")");
-    case HostStatus::IoError:
-      return path + ": I/O error: " + r.detail;
-    case HostStatus::Incomplete:
-      break;
-    case HostStatus::Stopped:
-      return path + ": stopped";
-    case HostStatus::Converted:
-      break;
-  }
-  return {};
-}
-
-std::string WarningMessage(const std::string& path, const std::vector<std::string>& warnings) {
-  std::string message = path + ": warning:";
-  for (const std::string& warning : warnings) message += " " + warning + ";";
-  return message + " the output holds what could be read";
-}
-
 namespace {
 
-// A size for a message: bytes, KiB or MiB.
-std::string ShownSize(std::uint64_t bytes) {
-  char text[32];
-  if (bytes < 10 << 10) {
-    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-  } else if (bytes < 1 << 20) {
-    std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / (1 << 10));
-  } else {
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
-  }
-  return text;
-}
+// The library's conversion stops when the user asked for a stop.
+int Stopped(void*) { return StopRequested() ? 1 : 0; }
 
-JobResult Convert(const Job& job, const Options& options, const CodePage& codePage) {
+JobResult Convert(const Job& job, const Options& options, const pfsconv_options& library) {
   JobResult result;
   const std::string path = job.input.path == "-" ? "standard input" : job.input.path;
   if (!job.input.error.empty()) {
@@ -90,73 +51,93 @@ JobResult Convert(const Job& job, const Options& options, const CodePage& codePa
                      " is there already; give --overwrite to replace it, or --skip-existing";
     return result;
   }
-  struct stat st {};
-  if (options.maxSize != 0 && ::stat(job.input.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) > options.maxSize) {
-    result.message = path + ": " + ShownSize(static_cast<std::uint64_t>(st.st_size)) +
-                     ", larger than the limit of " + ShownSize(options.maxSize) +
-                     " (--max-size raises it)";
-    return result;
+  // The conversion itself is the library's, as any program's.
+  pfsconv_conversion c{};
+  c.structSize = sizeof c;
+  c.path = job.input.path.c_str();
+  c.name = path.c_str();
+  if (job.output.empty()) {
+    c.useOutputFd = 1;
+    c.outputFd = STDOUT_FILENO;
+    c.outputName = "standard output";
+  } else {
+    c.outputPath = job.output.c_str();
   }
-  std::unique_ptr<Writer> writer =
-      options.format->make({codePage, options.commands, std::filesystem::path(path).stem().string(),
-                            options.look, StopRequested});
-  HostSettings settings;
-  settings.stopped = StopRequested;
-  // The filter runs with the output open, for a format that writes as the
-  // calls come; the output is opened at its first byte, so a document that
-  // fails leaves nothing.
-  HostResult host;
-  bool refused = false;
-  auto write = [&](std::ostream& out, std::string& why) {
-    host = RunFilter(job.input.path, &writer->calls(out), settings);
-    if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
-      refused = true;
-      return false;
-    }
-    result.typeId = host.signature.typeId;
-    result.typeName = TypeName(host.info);
-    return writer->finish(out, why);
-  };
-  std::string error;
-  bool written = job.output.empty() ? WriteStandardOutput(write, error)
-                                    : WriteOutputFile(job.output, write, error);
-  if (refused && host.status == HostStatus::NotPfs && job.input.walked && !options.strict) {
+  c.stop = Stopped;
+  c.maxSize = options.maxSize;
+  pfsconv_result* answer = nullptr;
+  const pfsconv_status status = pfsconv_convert(&c, &library, &answer);
+  LibraryResult held(answer);
+  result.message = pfsconv_result_message(answer);
+  // The library's "out of memory" or "unexpected failure", for this document.
+  if (status == PFSCONV_ERROR_MEMORY) result.message = path + ": " + result.message;
+  if (status == PFSCONV_ERROR_NOT_DOCUMENT && job.input.walked && !options.strict) {
     result.outcome = Outcome::SkippedNotPfs;
     result.message = path + ": skipped: not a PFS document";
     return result;
   }
-  if (refused) {
-    result.message = HostError(path, host);
-    return result;
-  }
-  if (!written) {
-    result.message = path + ": cannot write " +
-                     (job.output.empty() ? std::string("standard output") : job.output) +
-                     (error.empty() ? "" : ": " + error);
-    return result;
-  }
+  if (status == PFSCONV_ERROR_TOO_LARGE) result.message += " (--max-size raises it)";
+  if (status != PFSCONV_OK && status != PFSCONV_CONVERTED_WITH_WARNINGS) return result;
+  result.typeName = pfsconv_result_type_name(answer);
+  result.formatId = pfsconv_result_format_id(answer);
   result.outcome = Outcome::Converted;
-  if (!host.warnings.empty()) {
+  if (status == PFSCONV_CONVERTED_WITH_WARNINGS) {
     result.outcome = Outcome::ConvertedWithWarnings;
-    result.warnings = host.warnings;
-    result.message = WarningMessage(path, host.warnings);
+    for (std::size_t i = 0; i < pfsconv_result_warning_count(answer); ++i) {
+      result.warnings.emplace_back(pfsconv_result_warning(answer, i));
+    }
   }
   return result;
 }
 
 }  // namespace
 
-JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage) {
+LibraryOptions MakeLibraryOptions(const Options& options, std::string& error) {
+  LibraryOptions library(pfsconv_options_new());
+  if (!library) {
+    error = "out of memory";
+    return nullptr;
+  }
+  std::vector<std::pair<const char*, std::string>> settings = {
+      {"format", std::string(options.format->name)},
+      {"encoding", options.encoding},
+      {"commands", options.commands ? "1" : "0"},
+      {"proportional", options.look.proportional ? "1" : "0"},
+      {"paper", options.look.paper == Paper::A4 ? "a4" : "letter"},
+      {"layout", options.look.textLayout ? "1" : "0"},
+  };
+  if (!options.look.language.empty()) settings.emplace_back("lang", options.look.language);
+  for (const auto& [key, value] : settings) {
+    char* why = nullptr;
+    if (pfsconv_options_set(library.get(), key, value.c_str(), &why) != PFSCONV_OK) {
+      error = why != nullptr ? why : "out of memory";
+      pfsconv_string_free(why);
+      return nullptr;
+    }
+  }
+  return library;
+}
+
+JobResult ConvertOne(const Job& job, const Options& options, const pfsconv_options& library) {
   try {
-    return Convert(job, options, codePage);
+    return Convert(job, options, library);
   } catch (const std::bad_alloc&) {
-    // The document's model or its format's writer could not grow: this
-    // document fails, the batch goes on.
+    // The batch goes on without this document.
     JobResult failed;
     failed.message = job.input.path + ": out of memory";
     return failed;
   }
+}
+
+JobResult ConvertOne(const Job& job, const Options& options) {
+  std::string error;
+  LibraryOptions library = MakeLibraryOptions(options, error);
+  if (!library) {
+    JobResult failed;
+    failed.message = job.input.path + ": " + error;
+    return failed;
+  }
+  return ConvertOne(job, options, *library);
 }
 
 }  // namespace pfsconv

@@ -1,14 +1,13 @@
 // One document of a batch: read through the filter, written in the format.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/plan.h"
-#include "host/filter_host.h"
-#include "model/code_page.h"
 #include "options.h"
+#include "pfsconv.h"
 
 namespace pfsconv {
 
@@ -24,8 +23,8 @@ struct JobResult {
   Outcome outcome = Outcome::Failed;
   std::string message;                // an error, a warning or why it was skipped
   std::vector<std::string> warnings;  // each fault found, for the reports
-  // What the filter found, for the report: its type id (0: none) and name.
-  std::int16_t typeId = 0;
+  // What the filter opened it as, for the report: format id ("" none) and type name.
+  std::string formatId;
   std::string typeName;
 
   bool ok() const {
@@ -33,12 +32,23 @@ struct JobResult {
   }
 };
 
-// What the user reads of a run of the filter over `path` that failed; empty
-// when it converted, with or without warnings.
-std::string HostError(const std::string& path, const HostResult& result);
-// The warning of a conversion of `path` that found damage and kept its output.
-std::string WarningMessage(const std::string& path, const std::vector<std::string>& warnings);
+struct LibraryResultFree {
+  void operator()(pfsconv_result* result) const { pfsconv_result_free(result); }
+};
+using LibraryResult = std::unique_ptr<pfsconv_result, LibraryResultFree>;
+struct LibraryOptionsFree {
+  void operator()(pfsconv_options* options) const { pfsconv_options_free(options); }
+};
+using LibraryOptions = std::unique_ptr<pfsconv_options, LibraryOptionsFree>;
 
-JobResult ConvertOne(const Job& job, const Options& options, const CodePage& codePage);
+// libpfsconv's options for the command line's, made once for a run; null
+// with the message when the library refuses one (an encoding it cannot load).
+LibraryOptions MakeLibraryOptions(const Options& options, std::string& error);
+
+// Converts one job through libpfsconv, after the converter's own rules: the
+// plan's refusals, outputs that are there already, the skips.
+JobResult ConvertOne(const Job& job, const Options& options, const pfsconv_options& library);
+// The same with the library's options made for this job alone.
+JobResult ConvertOne(const Job& job, const Options& options);
 
 }  // namespace pfsconv

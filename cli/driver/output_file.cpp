@@ -19,8 +19,6 @@
 #include <mutex>
 #include <set>
 
-#include "driver/stop_signals.h"
-
 namespace fs = std::filesystem;
 
 namespace pfsconv {
@@ -52,18 +50,6 @@ bool FollowLinks(std::string& path, std::string& error) {
   }
   error = Reason(ELOOP);
   return false;
-}
-
-// Writes through `fd`, which stays open, and checks every write.
-bool WriteThrough(int fd, const OutputWrite& write, std::string& error) {
-  FdStream out(fd);
-  bool ok = write(out, error);
-  out.flush();
-  if (out.error() != 0) {
-    error = Reason(out.error());
-    return false;
-  }
-  return ok;
 }
 
 // Closes `fd`; a write error that shows only now turns `ok` false.
@@ -120,6 +106,17 @@ bool Place(int fd, const std::string& path, bool replacing, std::string& error) 
 
 }  // namespace
 
+bool WriteDescriptor(int fd, const OutputWrite& write, std::string& error) {
+  FdStream out(fd);
+  bool ok = write(out, error);
+  out.flush();
+  if (out.error() != 0) {
+    error = Reason(out.error());
+    return false;
+  }
+  return ok;
+}
+
 FdStream::FdStream(int fd) : std::ostream(nullptr) {
   buffer_.fd = fd;
   buffer_.space.resize(1 << 16);
@@ -168,7 +165,8 @@ FdStream::Buffer::int_type FdStream::Buffer::overflow(int_type ch) {
 
 int FdStream::Buffer::sync() { return Drain() ? 0 : -1; }
 
-bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error) {
+bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error,
+                     bool (*stopped)()) {
   struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
@@ -184,7 +182,7 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
       error = Reason(errno);
       return false;
     }
-    return CloseChecked(fd, WriteThrough(fd, write, error), error);
+    return CloseChecked(fd, WriteDescriptor(fd, write, error), error);
   }
   std::string path = target;
   if (!FollowLinks(path, error)) return false;
@@ -242,7 +240,7 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
     }
     fd = out.fd();
   }
-  if (ok && StopRequested()) {
+  if (ok && stopped != nullptr && stopped()) {
     ok = false;
     error = "stopped";
   }
@@ -263,7 +261,7 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
 }
 
 bool WriteStandardOutput(const OutputWrite& write, std::string& error) {
-  return WriteThrough(STDOUT_FILENO, write, error);
+  return WriteDescriptor(STDOUT_FILENO, write, error);
 }
 
 bool CloseStandardOutput(std::string& error) {

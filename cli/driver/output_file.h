@@ -45,10 +45,15 @@ class FdStream : public std::ostream {
 // Writes `target`. A regular file or a new name gets an unnamed file beside it
 // that is put in place only once `write` has succeeded, keeping the mode of
 // the file it replaces; a device or a pipe is written straight; a link is
-// followed to the file it names. On failure `error` holds the reason.
-bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error);
+// followed to the file it names. `stopped`, asked once the bytes are in,
+// can still leave the target as it was. On failure `error` holds the reason.
+bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error,
+                     bool (*stopped)() = nullptr);
 
-// Writes to standard output; on failure `error` holds the system's reason.
+// Writes straight to `fd`, which stays open; on failure `error` holds the
+// system's reason.
+bool WriteDescriptor(int fd, const OutputWrite& write, std::string& error);
+// The same to standard output.
 bool WriteStandardOutput(const OutputWrite& write, std::string& error);
 
 // Closes standard output, where a late write error may show; false with the

@@ -1,9 +1,11 @@
 // libpfsconv's C API: conversions equal the converter's golden outputs from
 // a file and from memory, every failure is a status with a message and
 // nothing printed, and threads converting distinct documents agree with one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -309,6 +311,128 @@ TEST(PfsconvApi, EveryFailureIsAStatusWithAMessage) {
     }
     EXPECT_EQ(c.call(nullptr), c.status) << c.what << ", without a result";
   }
+}
+
+// pfsconv_convert: the record's name in the messages, a descriptor that is
+// written and left open, what the document opened as, a stop asked on the
+// way, a size limit, and fields past the record's structSize left out.
+TEST(PfsconvApi, TheConversionRecordNamesWritesStopsAndLimits) {
+  const std::string example = Example("write-a.pfs");
+  Options options = WithFormat("text");
+  const std::string text = Convert("write-a.pfs", options.get());
+  fs::path dir = fs::temp_directory_path() / ("pfsconv_api_record_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string outPath = (dir / "out.txt").string();
+  auto Record = [&] {
+    pfsconv_conversion c{};
+    c.structSize = sizeof c;
+    c.path = example.c_str();
+    c.name = "shown.pfs";
+    return c;
+  };
+
+  // To a descriptor, which stays open for more.
+  int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  pfsconv_conversion c = Record();
+  c.useOutputFd = 1;
+  c.outputFd = fd;
+  pfsconv_result* raw = nullptr;
+  ASSERT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_OK) << pfsconv_result_message(raw);
+  Result toFd(raw);
+  EXPECT_EQ(Data(toFd), "");
+  EXPECT_EQ(::write(fd, "+", 1), 1);
+  ::close(fd);
+  EXPECT_EQ(ReadAll(outPath), text + "+");
+  ASSERT_EQ(pfsconv_identify_file(example.c_str(), 0, &raw), PFSCONV_OK);
+  Result identified(raw);
+  const pfsconv_identity* id = pfsconv_result_identity(raw);
+  EXPECT_GT(id->typeId, 0);
+  EXPECT_STREQ(pfsconv_result_format_id(toFd.get()), id->formatId);
+  EXPECT_STREQ(pfsconv_result_type_name(toFd.get()), id->typeName);
+  EXPECT_STREQ(pfsconv_result_format_id(identified.get()), "");
+
+  // A descriptor that cannot be written: the failure names the output.
+  fd = ::open(outPath.c_str(), O_RDONLY);
+  c.outputFd = fd;
+  c.outputName = "the pipe";
+  EXPECT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_ERROR_WRITE);
+  Result unwritable(raw);
+  EXPECT_STREQ(pfsconv_result_message(raw),
+               "shown.pfs: cannot write the pipe: Bad file descriptor");
+  ::close(fd);
+  c.outputFd = -1;
+  EXPECT_EQ(pfsconv_convert(&c, options.get(), nullptr), PFSCONV_ERROR_ARGUMENT);
+
+  // A stop: asked on the way, it abandons the conversion; an output path is
+  // left as it was. Never answered, it changes nothing.
+  struct Asked {
+    int count = 0;
+    int stopAt = 0;  // 0: never
+  };
+  auto ask = [](void* context) {
+    auto* asked = static_cast<Asked*>(context);
+    return ++asked->count == asked->stopAt ? 1 : 0;
+  };
+  Asked never;
+  c = Record();
+  c.stop = ask;
+  c.stopContext = &never;
+  ASSERT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_OK);
+  Result unstopped(raw);
+  EXPECT_EQ(Data(unstopped), text);
+  EXPECT_GT(never.count, 1);
+  const std::string stoppedPath = (dir / "stopped.txt").string();
+  for (int at : {1, never.count}) {
+    Asked asked{0, at};
+    c.stopContext = &asked;
+    c.outputPath = stoppedPath.c_str();
+    pfsconv_status status = pfsconv_convert(&c, options.get(), &raw);
+    Result stopped(raw);
+    EXPECT_TRUE(status == PFSCONV_ERROR_IO || status == PFSCONV_ERROR_WRITE) << at;
+    EXPECT_NE(std::string(pfsconv_result_message(raw)).find("stopped"), std::string::npos)
+        << pfsconv_result_message(raw);
+    EXPECT_EQ(std::string(pfsconv_result_message(raw)).rfind("shown.pfs: ", 0), 0u);
+    EXPECT_FALSE(fs::exists(stoppedPath)) << at;
+  }
+
+  // The size limit, on files only; a field past structSize is not read.
+  const auto size = static_cast<uint64_t>(fs::file_size(example));
+  c = Record();
+  c.maxSize = size - 1;
+  EXPECT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_ERROR_TOO_LARGE);
+  Result large(raw);
+  EXPECT_EQ(pfsconv_result_message(raw), "shown.pfs: " + std::to_string(size) +
+                                             " bytes, larger than the limit of " +
+                                             std::to_string(size - 1) + " bytes");
+  c.maxSize = size;
+  EXPECT_EQ(pfsconv_convert(&c, options.get(), nullptr), PFSCONV_OK);
+  c.maxSize = 1;
+  c.structSize = offsetof(pfsconv_conversion, maxSize);
+  EXPECT_EQ(pfsconv_convert(&c, options.get(), nullptr), PFSCONV_OK);
+  c.structSize = 0;
+  EXPECT_EQ(pfsconv_convert(&c, options.get(), nullptr), PFSCONV_ERROR_ARGUMENT);
+
+  // Bytes under a name; the default title follows the name.
+  const std::string bytes = ReadAll(example);
+  c = Record();
+  c.path = nullptr;
+  c.data = bytes.data();
+  c.size = bytes.size();
+  c.maxSize = 1;  // bytes are the caller's already
+  ASSERT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_OK);
+  Result fromBytes(raw);
+  EXPECT_EQ(Data(fromBytes), text);
+  c.size = 10;
+  EXPECT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_ERROR_NOT_DOCUMENT);
+  Result junk(raw);
+  EXPECT_STREQ(pfsconv_result_message(raw), "shown.pfs: not a PFS document");
+  Options html = WithFormat("html");
+  c.size = bytes.size();
+  ASSERT_EQ(pfsconv_convert(&c, html.get(), &raw), PFSCONV_OK);
+  Result page(raw);
+  EXPECT_NE(Data(page).find("<title>shown</title>"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 TEST(PfsconvApi, OptionsRefuseUnknownKeysAndValuesAndStayAsTheyWere) {

@@ -255,34 +255,32 @@ TEST(RunPool, DoneComesInOrderWhileWorkSpreadsOverThreads) {
 TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
   ScratchDir dir;
   std::string error;
-  auto page = CodePage::Load("CP437", error);
-  ASSERT_TRUE(page.has_value());
   Options options;
   options.format = FindFormat("text");
   std::string doc = dir.Write("doc.txt", WriteDocument(2, "", "", "\rHello.\r\x0e"));
   std::string before = Slurp(doc);
   std::string other = dir.Write("other.txt", "an input too");
 
-  JobResult same = ConvertOne(Job{{doc, "doc.txt", false}, doc, "", ""}, options, *page);
+  JobResult same = ConvertOne(Job{{doc, "doc.txt", false}, doc, "", ""}, options);
   EXPECT_FALSE(same.ok());
   EXPECT_NE(same.message.find("it is the input file"), std::string::npos) << same.message;
   EXPECT_EQ(Slurp(doc), before);
 
   Job overOther{{doc, "doc.txt", false}, other, "", other};
-  JobResult refusedOver = ConvertOne(overOther, options, *page);
+  JobResult refusedOver = ConvertOne(overOther, options);
   EXPECT_FALSE(refusedOver.ok());
   EXPECT_EQ(refusedOver.message,
             doc + ": cannot write " + other + ": it is the input file " + other);
   EXPECT_EQ(Slurp(other), "an input too");
 
   std::string target = dir.path() + "/out/doc.text";
-  JobResult ok = ConvertOne(Job{{doc, "doc.txt", false}, target, "", ""}, options, *page);
+  JobResult ok = ConvertOne(Job{{doc, "doc.txt", false}, target, "", ""}, options);
   ASSERT_TRUE(ok.ok()) << ok.message;
   EXPECT_EQ(Slurp(target), "Hello.\n");
 
   std::string junk = dir.Write("junk", "not a document");
   JobResult refused =
-      ConvertOne(Job{{junk, "junk", false}, dir.path() + "/junk.txt", "", ""}, options, *page);
+      ConvertOne(Job{{junk, "junk", false}, dir.path() + "/junk.txt", "", ""}, options);
   EXPECT_FALSE(refused.ok());
   EXPECT_EQ(refused.message, junk + ": not a PFS document");
   // Nothing is left behind: neither the output nor a temporary file.
@@ -305,8 +303,6 @@ namespace {
 TEST(ConvertOne, SkipsFilesFoundInFoldersAndLeavesOutputsThatAreThere) {
   ScratchDir dir;
   std::string error;
-  auto page = CodePage::Load("CP437", error);
-  ASSERT_TRUE(page.has_value());
   const std::string doc = dir.Write("doc.pfs", WriteDocument(2, "", "", "\rHello.\r\x0e"));
   const std::string cut = dir.Write("cut.pfs", WriteDocument(2, "", "", "\rHello, and"));
   const std::string junk = dir.Write("junk", "not a document");
@@ -343,7 +339,7 @@ TEST(ConvertOne, SkipsFilesFoundInFoldersAndLeavesOutputsThatAreThere) {
     options.overwrite = c.overwrite;
     options.skipExisting = c.skipExisting;
     JobResult result =
-        ConvertOne(Job{{c.input, "x", c.walked}, c.output, "", "", c.named}, options, *page);
+        ConvertOne(Job{{c.input, "x", c.walked}, c.output, "", "", c.named}, options);
     SCOPED_TRACE(c.message);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.message, c.message);
@@ -355,7 +351,7 @@ TEST(ConvertOne, SkipsFilesFoundInFoldersAndLeavesOutputsThatAreThere) {
     Options options;
     options.format = FindFormat("text");
     options.overwrite = !named;
-    JobResult result = ConvertOne(Job{{doc, "x", false}, there, "", "", named}, options, *page);
+    JobResult result = ConvertOne(Job{{doc, "x", false}, there, "", "", named}, options);
     EXPECT_EQ(result.outcome, Outcome::Converted) << result.message;
     EXPECT_EQ(Slurp(there), "Hello.\n");
     dir.Write("there.txt", "kept");

@@ -12,7 +12,7 @@ declare -A allowed=(
   [host]="host identify"
   [model]="model host"
   [formats]="formats model host"
-  [driver]="driver formats model host identify options.h"
+  [driver]="driver formats model host identify options.h pfsconv.h"
   [api]="api driver formats model host identify pfsconv.h"
 )
 for room in "${!allowed[@]}"; do

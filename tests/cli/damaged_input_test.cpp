@@ -54,8 +54,6 @@ bool HasIllegalControl(const std::string& text) {
 
 TEST(DamagedInput, EveryFormatEndsWithAnOutputOrAMessage) {
   std::string error;
-  auto page = CodePage::Load("CP437", error);
-  ASSERT_TRUE(page.has_value()) << error;
   ScratchDir dir;
   std::size_t documents = 0;
   for (const auto& entry : fs::directory_iterator(PFS_EXAMPLES_DIR)) {
@@ -70,7 +68,7 @@ TEST(DamagedInput, EveryFormatEndsWithAnOutputOrAMessage) {
         Options options;
         options.format = &format;
         std::string output = dir.path() + "/out/" + name + std::string(format.extension);
-        JobResult result = ConvertOne(Job{{input, name, false}, output, "", ""}, options, *page);
+        JobResult result = ConvertOne(Job{{input, name, false}, output, "", ""}, options);
         SCOPED_TRACE(name + " as " + std::string(format.name));
         if (!result.ok()) {
           EXPECT_EQ(result.message.rfind(input + ": ", 0), 0u) << result.message;
