@@ -8,6 +8,13 @@ Each Call is an output routine's (name "OutChar", "OutBreak", ... and its
 arguments before the two host words) or a step of the host: "VwStreamOpen"
 (type id, result, type name) and "VwStreamRead" (before each read). A
 paragraph break is answered with 1, so each read stops after a paragraph.
+
+Damage is reported as the converter reports it: after the last call of a
+damaged document, PfsError with status "warnings" and each fault in
+`warnings`, the same words as pfsconv's: a file that stops inside its
+header, a header or footer line whose length points past the end of the
+file, "the file ends before the document-end mark", a filter that stops
+before the end.
 """
 
 import collections
@@ -79,6 +86,12 @@ _CONTENT = {"OutChar", "OutCharKind", "OutMark", "OutRegion", "OutBreak"}
 
 _TYPE_FIRST_CHOICE_2, _TYPE_FIRST_CHOICE_3 = 1017, 1058
 
+# Where the text begins, and where the length bytes of header line 1 and 2
+# and footer line 1 and 2 lie; each line's text follows its length byte.
+_HEADER_FIRST_CHOICE = (512, (28, 110, 192, 274))
+_HEADER_OTHERS = (1024, (328, 402, 484, 558))
+_LINE_NAMES = ("header line 1", "header line 2", "footer line 1", "footer line 2")
+
 
 def type_id(data):
     """The file-type id that a document's identification bytes name, or None."""
@@ -92,6 +105,21 @@ def type_id(data):
         if at(641, text):
             return number
     return None
+
+
+def header_damage(data, kind):
+    """The faults of a recognised document's fixed header against its size,
+    as the converter words them, and whether the file stops inside it."""
+    first_choice = kind in (_TYPE_FIRST_CHOICE_2, _TYPE_FIRST_CHOICE_3)
+    text_start, length_at = _HEADER_FIRST_CHOICE if first_choice else _HEADER_OTHERS
+    if len(data) < text_start:
+        return [f"the file stops inside its header ({len(data)} of {text_start} bytes)"], True
+    faults = []
+    for line, at in zip(_LINE_NAMES, length_at):
+        if at + 1 + data[at] > len(data):
+            faults.append(f"{line}'s length ({data[at]} bytes from offset {at + 1}) "
+                          "points past the end of the file")
+    return faults, False
 
 
 def _entries():
@@ -111,7 +139,8 @@ def calls(source, name=None):
     """Yields the filter's calls for a path or bytes, from the open to the end.
 
     Raises PfsError for a file that cannot be read or is not a PFS document,
-    and, after the last call, for a document that stops early.
+    and, after the last call, for a damaged document (status "warnings",
+    the faults in its `warnings`).
     """
     if isinstance(source, (bytes, bytearray, memoryview)):
         data = bytes(source)
@@ -126,13 +155,16 @@ def calls(source, name=None):
     vw = _entries()
     position = [0]
     pending = []
-    counts = {"calls": 0, "content": 0, "ended": False}
+    # A read that found no bytes, and whether the document-end came after one:
+    # the filter ends a file that runs out as if its end mark were there.
+    counts = {"calls": 0, "content": 0, "ended": False, "exhausted": False, "cut": False}
 
     def read(_self, dest, count, got):
         chunk = data[position[0]:position[0] + count]
         ctypes.memmove(dest, chunk, len(chunk))
         position[0] += len(chunk)
         got[0] = len(chunk)
+        counts["exhausted"] = counts["exhausted"] or not chunk
         return 0
 
     def seek(_self, _origin, offset):
@@ -152,7 +184,9 @@ def calls(source, name=None):
             answer = 0
             if routine_name == "OutBreak":
                 answer = 1 if args[0] == 1 else 0
-                counts["ended"] = counts["ended"] or args[0] == 2
+                if args[0] == 2 and not counts["ended"]:
+                    counts["ended"] = True
+                    counts["cut"] = counts["exhausted"]
                 args = args + (answer,)
             counts["calls"] += 1
             counts["content"] += routine_name in _CONTENT
@@ -178,6 +212,7 @@ def calls(source, name=None):
                                     ctypes.byref(info), proc)
         if opened != 0 or kind is None:
             raise PfsError(6, f"{name}: not a PFS document")
+        warnings, header_cut = header_damage(data, kind)
         yield from pending
         pending.clear()
         yield Call("VwStreamOpen", (kind, opened, info.typeName.decode("latin-1")))
@@ -193,8 +228,14 @@ def calls(source, name=None):
             if counts["ended"] or counts["calls"] == 0 or counts["content"] == 0:
                 break
         if not counts["ended"]:
-            stopped = "the filter stopped before the end of the document"
-            raise PfsError(7, f"{name}: warning: {stopped}", warnings=[stopped])
+            warnings.append("a read of the filter sent nothing" if counts["calls"] == 0
+                            else "the filter stopped before the end of the document")
+        elif counts["cut"] and not header_cut:
+            warnings.append("the file ends before the document-end mark")
+        if warnings:
+            faults = "".join(f" {warning};" for warning in warnings)
+            raise PfsError(7, f"{name}: warning:{faults} the output holds what could be read",
+                           warnings=warnings)
     finally:
         if buffer:
             vw["VwLocalDown"](buffer, ctypes.byref(ctypes.c_void_p()))

@@ -146,3 +146,36 @@ def test_the_raw_hosts_calls_are_the_converters_trace(example):
     calls = list(pfsfilter.raw.calls(str(example)))
     assert [trace_line(c) for c in calls] == expected
     assert list(pfsfilter.raw.calls(example.read_bytes())) == calls
+
+
+def example(name):
+    return next(path for path in EXAMPLES if path.name == name)
+
+
+# Cut inside the header, in the text and a byte short of the end, and a
+# footer line whose length runs past the end of a short file.
+@pytest.mark.parametrize("name,cut,patch", [
+    ("write-a.pfs", 700, None), ("write-a.pfs", 1100, None), ("write-a.pfs", -1, None),
+    ("firstchoice-3.pfs", 300, None), ("firstchoice-3.pfs", 600, None),
+    ("prowrite-2.pfs", -1, None), ("firstchoice-3.pfs", 520, (274, 250)),
+])
+def test_the_raw_host_reports_damage_as_the_converter_does(name, cut, patch, tmp_path):
+    data = bytearray(example(name).read_bytes()[:cut])
+    if patch:
+        data[patch[0]] = patch[1]
+    path = tmp_path / name
+    path.write_bytes(data)
+    record = json.loads(pfsconv("--identify", "--json", str(path)))
+    assert record["warnings"], record
+    trace = subprocess.run([PFSCONV, "-t", "trace", "-o", "-", str(path)], capture_output=True)
+    assert trace.returncode == 3
+    for source in (path, bytes(data)):
+        calls = []
+        with pytest.raises(pfsfilter.PfsError) as caught:
+            for call in pfsfilter.raw.calls(source, name=str(path)):
+                calls.append(call)
+        error = caught.value
+        assert (error.status, error.warnings) == ("warnings", record["warnings"])
+        assert f"pfsconv: {error.message}\n".encode() == trace.stderr
+        # What could be read is the converter's trace of it.
+        assert [trace_line(c) for c in calls] == trace.stdout.decode().splitlines()
