@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # An installation into a fresh prefix (through DESTDIR, as packagers do):
 # pfsconv and its aliases run from there, finding the filter installed
-# beside them, and each alias has the man page under its own name.
+# beside them, and each alias has the man page under its own name. The
+# program is a client of libpfsconv: it needs libpfsconv.so.1 and loads the
+# installed one.
 #
 # Usage: install_check.sh BUILD_DIR EXAMPLE_DOCUMENT
 set -u
@@ -34,5 +36,15 @@ if [[ $(env -u LD_LIBRARY_PATH "$prefix/bin/pfs2html" "$example") != "$expected"
   echo "FAIL installed pfs2html converts differently from the built pfsconv"
   status=1
 fi
-[[ $status -eq 0 ]] && echo "installed pfsconv and its aliases run"
+program=$prefix/bin/pfsconv
+if ! readelf -d "$program" | grep -q 'NEEDED.*\[libpfsconv\.so\.1\]'; then
+  echo "FAIL installed pfsconv does not link libpfsconv.so.1"
+  status=1
+fi
+loaded=$(env -u LD_LIBRARY_PATH ldd "$program" | sed -n 's/^\s*libpfsconv\.so\.1 => \(\S*\).*/\1/p')
+if [[ $(realpath -m "$loaded") != "$(realpath -m "$prefix"/lib*/libpfsconv.so.1)" ]]; then
+  echo "FAIL installed pfsconv loads libpfsconv.so.1 from '$loaded', not from its prefix"
+  status=1
+fi
+[[ $status -eq 0 ]] && echo "installed pfsconv and its aliases run, over the installed libpfsconv"
 exit $status
