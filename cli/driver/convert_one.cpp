@@ -68,7 +68,8 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
   pfsconv_result* answer = nullptr;
   const pfsconv_status status = pfsconv_convert(&c, &library, &answer);
   LibraryResult held(answer);
-  result.message = pfsconv_result_message(answer);
+  // Without a result the library could not even allocate one.
+  result.message = answer != nullptr ? pfsconv_result_message(answer) : "out of memory";
   // The library's "out of memory" or "unexpected failure", for this document.
   if (status == PFSCONV_ERROR_MEMORY) result.message = path + ": " + result.message;
   if (status == PFSCONV_ERROR_NOT_DOCUMENT && job.input.walked && !options.strict) {
