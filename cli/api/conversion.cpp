@@ -1,8 +1,6 @@
 // The library's identification and conversion over the converter's layers.
 #include "api/conversion.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -24,6 +22,8 @@ pfsconv_status StatusOf(HostStatus status) {
       return PFSCONV_ERROR_OPEN;
     case HostStatus::NotPfs:
       return PFSCONV_ERROR_NOT_DOCUMENT;
+    case HostStatus::TooLarge:
+      return PFSCONV_ERROR_TOO_LARGE;
     case HostStatus::IoError:
     case HostStatus::Stopped:
       break;
@@ -45,6 +45,7 @@ std::string HostError(const std::string& path, const HostResult& r) {
       break;
     case HostStatus::Stopped:
       return path + ": stopped";
+    case HostStatus::TooLarge:  // worded by the caller, who knows the limit
     case HostStatus::Converted:
       break;
   }
@@ -190,14 +191,6 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
         "layout lays out text; it does not apply to " + std::string(options.format->name);
     return result;
   }
-  struct stat st {};
-  if (target.maxSize != 0 && !input.bytes && ::stat(input.path.c_str(), &st) == 0 &&
-      S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > target.maxSize) {
-    result.status = PFSCONV_ERROR_TOO_LARGE;
-    result.message = name + ": " + ShownSize(static_cast<std::uint64_t>(st.st_size)) +
-                     ", larger than the limit of " + ShownSize(target.maxSize);
-    return result;
-  }
   std::unique_ptr<Writer> writer =
       options.format->make({*codePage, options.commands,
                             options.title.value_or(std::filesystem::path(name).stem().string()),
@@ -205,6 +198,7 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
   HostSettings settings;
   settings.date = options.date;
   settings.stopped = target.stopped;
+  settings.maxSize = input.bytes ? 0 : target.maxSize;  // bytes in memory are the caller's choice
   // The filter runs with the output open, for a format that writes as the
   // calls come; a file is opened at its first byte, so a refusal leaves none.
   HostResult host;
@@ -232,6 +226,11 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
   }
   result.status = StatusOf(host.status);
   result.message = HostError(name, host);
+  if (host.status == HostStatus::TooLarge) {
+    // Standard input is read only a byte past the limit: its size is not known.
+    result.message = name + ": " + (input.path == "-" ? "" : ShownSize(host.size) + ", ") +
+                     "larger than the limit of " + ShownSize(target.maxSize);
+  }
   if (refused) {
     result.data.clear();
     return result;

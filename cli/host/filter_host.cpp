@@ -124,7 +124,7 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
     result.detail = "a pipe, not a file (the document must be read from a file)";
     return result;
   }
-  file.fd = fromStdin ? SpoolStandardInput()
+  file.fd = fromStdin ? SpoolStandardInput(settings.maxSize)
                       : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (file.fd < 0) {
     result.status = HostStatus::CannotOpen;
@@ -142,6 +142,10 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
       return result;
     }
     result.size = static_cast<std::uint64_t>(st.st_size);
+    if (settings.maxSize != 0 && result.size > settings.maxSize) {
+      result.status = HostStatus::TooLarge;
+      return result;
+    }
     std::tm tm{};
     char date[32];
     if (gmtime_r(&st.st_mtime, &tm) != nullptr &&

@@ -20,7 +20,8 @@ enum class HostStatus {
   CannotOpen,
   NotPfs,
   IoError,
-  Stopped,  // the caller asked for a stop between two reads
+  Stopped,   // the caller asked for a stop between two reads
+  TooLarge,  // the file is larger than the settings allow; nothing was read
 };
 
 struct HostResult {
@@ -49,6 +50,9 @@ struct HostSettings {
   std::string date;
   // Asked between reads, so at each paragraph break: true abandons the document.
   bool (*stopped)() = nullptr;
+  // Bytes a file or standard input may have; 0: no limit. Standard input is
+  // copied no further than a byte past it, so a larger one fills no disk.
+  std::uint64_t maxSize = 0;
 };
 
 // Runs one document through the filter; `output` may be null with openOnly.

@@ -106,7 +106,7 @@ void FdFile::Connect() {
   host.tell = FdTell;
 }
 
-int SpoolStandardInput() {
+int SpoolStandardInput(std::uint64_t limit) {
   const char* tmp = std::getenv("TMPDIR");
   std::string name =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pfsconv-stdin-XXXXXX";
@@ -114,11 +114,16 @@ int SpoolStandardInput() {
   if (fd < 0) return -1;
   ::unlink(name.c_str());
   char block[65536];
+  std::uint64_t copied = 0;
   for (;;) {
-    ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    std::size_t want = sizeof block;
+    if (limit != 0)
+      want = static_cast<std::size_t>(std::min<std::uint64_t>(want, limit + 1 - copied));
+    ssize_t got = want == 0 ? 0 : ::read(STDIN_FILENO, block, want);
     if (got < 0 && errno == EINTR) continue;
     if (got == 0 && ::lseek(fd, 0, SEEK_SET) == 0) return fd;
     if (got <= 0 || !WriteAll(fd, block, static_cast<std::size_t>(got))) break;
+    copied += static_cast<std::uint64_t>(got);
   }
   int saved = errno;
   ::close(fd);

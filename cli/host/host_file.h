@@ -38,9 +38,10 @@ struct MemoryFile {
   bool exhausted = false;  // a read found no more bytes
 };
 
-// A copy of all of standard input in an unlinked temporary file, at its
-// start: the filter seeks, which a pipe cannot. -1 with errno set on failure.
-int SpoolStandardInput();
+// A copy of standard input in an unlinked temporary file, at its start: the
+// filter seeks, which a pipe cannot. With a `limit`, the copy stops a byte
+// past it, the rest left unread. -1 with errno set on failure.
+int SpoolStandardInput(std::uint64_t limit = 0);
 
 // Reads what the identification bytes need, however short the file is;
 // false with errno in `error` when a read fails.

@@ -258,6 +258,11 @@ run_case names-with-control-characters bash -c "'$pfsconv' -i odd*; '$pfsconv' -
 run_case too-large bash -c "'$pfsconv' --max-size 2K docs/letter.pfs docs/write-a.pfs -o sized;
   '$pfsconv' --max-size=1M docs/write-a.pfs | head -1; '$pfsconv' --max-size 0 docs/write-a.pfs |
   head -1; '$pfsconv' --max-size 2x docs/write-a.pfs"
+# Standard input too, copied no further than a byte past the limit: an
+# endless one ends.
+run_case too-large-standard-input bash -c "'$pfsconv' --max-size 2K - <docs/write-a.pfs;
+  echo status \$?; yes | timeout 20 '$pfsconv' --max-size 1K -; echo status \$?;
+  '$pfsconv' --max-size 4K - <docs/write-a.pfs | head -1"
 run_case help "$pfsconv" --help
 # The filter's build date and time change with every build.
 run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
