@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ostream>
+#include <string_view>
 
 #include "formats/xml_writer.h"
 
@@ -18,23 +19,38 @@ constexpr double kSmallSize = 0.58;     // superscript and subscript, as the ODF
 constexpr double kLineHeight = 1.2;     // single spacing, as a multiple of the font size
 constexpr double kDefaultTabGap = 0.5;  // default stops, every half inch
 constexpr double kEpsilon = 1e-6;
+constexpr size_t kBlock = 1 << 16;  // bytes handed to the stream at a time
 
 // A number for CSS: up to four decimals, no trailing zeros.
+void AppendNumber(std::string& out, double value) {
+  char text[400];  // the widest double in fixed notation
+  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+  if (error != std::errc()) return;
+  char* last = end;
+  while (last > text && last[-1] == '0') --last;
+  if (last > text && last[-1] == '.') --last;
+  if (last - text == 2 && text[0] == '-' && text[1] == '0') {
+    out += '0';
+    return;
+  }
+  out.append(text, last);
+}
+
 std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  std::string out = text;
-  out.erase(out.find_last_not_of('0') + 1);
-  if (out.back() == '.') out.pop_back();
-  if (out == "-0") out = "0";
+  std::string out;
+  AppendNumber(out, value);
   return out;
+}
+
+void AppendInches(std::string& out, double value) {
+  AppendNumber(out, value);
+  out += "in";
 }
 
 std::string Inches(double value) { return Number(value) + "in"; }
 
-// A length property in inches, or nothing when it is absent or not a length.
-std::optional<double> Length(const librevenge::RVNGPropertyList& props, const char* name) {
-  const librevenge::RVNGProperty* property = props[name];
+// A length in inches, or nothing when it is absent or not a length.
+std::optional<double> Length(const librevenge::RVNGProperty* property) {
   if (property == nullptr) return std::nullopt;
   switch (property->getUnit()) {
     case librevenge::RVNG_INCH:
@@ -49,52 +65,155 @@ std::optional<double> Length(const librevenge::RVNGPropertyList& props, const ch
   }
 }
 
+std::optional<double> Length(const librevenge::RVNGPropertyList& props, const char* name) {
+  return Length(props[name]);
+}
+
 std::string String(const librevenge::RVNGPropertyList& props, const char* name) {
   const librevenge::RVNGProperty* property = props[name];
   return property == nullptr ? std::string() : std::string(property->getStr().cstr());
 }
 
-// The CSS of a paragraph's properties.
-std::string ParagraphStyle(const librevenge::RVNGPropertyList& props) {
-  std::string style;
-  auto add = [&style](const std::string& declaration) {
-    if (!style.empty()) style += ';';
+// A string property is `value`, compared without copying it twice.
+bool Is(const librevenge::RVNGProperty* property, std::string_view value) {
+  return property != nullptr && property->getStr().cstr() == value;
+}
+
+// What a paragraph's look is made of, found in one pass over its properties.
+struct ParagraphProps {
+  const librevenge::RVNGProperty* margins[4] = {};  // left, right, top, bottom
+  const librevenge::RVNGProperty* indent = nullptr;
+  const librevenge::RVNGProperty* align = nullptr;
+  const librevenge::RVNGProperty* height = nullptr;
+  const librevenge::RVNGProperty* page_break = nullptr;
+  const librevenge::RVNGPropertyListVector* tabs = nullptr;
+
+  explicit ParagraphProps(const librevenge::RVNGPropertyList& props) {
+    if (props.empty()) return;
+    librevenge::RVNGPropertyList::Iter i(props);
+    for (i.rewind(); i.next();) {
+      std::string_view key = i.key();
+      if (key.starts_with("fo:margin-")) {
+        key.remove_prefix(10);
+        int side = key == "left"     ? 0
+                   : key == "right"  ? 1
+                   : key == "top"    ? 2
+                   : key == "bottom" ? 3
+                                     : -1;
+        if (side >= 0) margins[side] = i();
+      } else if (key == "fo:text-indent") {
+        indent = i();
+      } else if (key == "fo:text-align") {
+        align = i();
+      } else if (key == "fo:line-height") {
+        height = i();
+      } else if (key == "fo:break-before") {
+        page_break = i();
+      } else if (key == "style:tab-stops") {
+        tabs = i.child();
+      }
+    }
+  }
+};
+
+// The CSS of a paragraph's properties, after `<p style="`; false when there
+// is none.
+bool AppendParagraphStyle(std::string& style, const ParagraphProps& props) {
+  const size_t start = style.size();
+  auto add = [&style, start](std::string_view declaration) {
+    if (style.size() > start) style += ';';
     style += declaration;
   };
-  for (const char* side : {"left", "right", "top", "bottom"}) {
-    std::string name = std::string("fo:margin-") + side;
-    if (auto value = Length(props, name.c_str()); value && std::fabs(*value) > kEpsilon) {
-      add("margin-" + std::string(side) + ":" + Inches(*value));
+  static constexpr const char* kMargins[] = {
+      "margin-left:", "margin-right:", "margin-top:", "margin-bottom:"};
+  for (int side = 0; side < 4; ++side) {
+    if (auto value = Length(props.margins[side]); value && std::fabs(*value) > kEpsilon) {
+      add(kMargins[side]);
+      AppendInches(style, *value);
     }
   }
-  if (auto indent = Length(props, "fo:text-indent"); indent && std::fabs(*indent) > kEpsilon) {
-    add("text-indent:" + Inches(*indent));
+  if (auto indent = Length(props.indent); indent && std::fabs(*indent) > kEpsilon) {
+    add("text-indent:");
+    AppendInches(style, *indent);
   }
-  std::string align = String(props, "fo:text-align");
-  if (align == "end" || align == "right") {
-    add("text-align:right");
-  } else if (align == "center") {
-    add("text-align:center");
-  } else if (align == "justify" || align == "full") {
-    add("text-align:justify");
+  if (props.align != nullptr) {
+    librevenge::RVNGString text = props.align->getStr();
+    std::string_view align = text.cstr();
+    if (align == "end" || align == "right") {
+      add("text-align:right");
+    } else if (align == "center") {
+      add("text-align:center");
+    } else if (align == "justify" || align == "full") {
+      add("text-align:justify");
+    }
   }
-  if (const librevenge::RVNGProperty* height = props["fo:line-height"]) {
+  if (const librevenge::RVNGProperty* height = props.height) {
     if (height->getUnit() == librevenge::RVNG_PERCENT) {
-      add("line-height:" + Number(kLineHeight * height->getDouble()));
-    } else if (auto length = Length(props, "fo:line-height")) {
-      add("line-height:" + Inches(*length));
+      add("line-height:");
+      AppendNumber(style, kLineHeight * height->getDouble());
+    } else if (auto length = Length(height)) {
+      add("line-height:");
+      AppendInches(style, *length);
     }
   }
-  if (String(props, "fo:break-before") == "page") add("break-before:page");
-  return style;
+  if (Is(props.page_break, "page")) add("break-before:page");
+  return style.size() > start;
 }
 
 size_t CodePoints(std::string_view text) {
-  return static_cast<size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  size_t count = 0;
+  for (char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// Text for an element's content, as EscapeXmlText makes it, appended.
+void AppendEscaped(std::string& out, std::string_view text) {
+  auto plain = [](unsigned char c) {
+    return c >= 0x20 ? c != '&' && c != '<' && c != '>' && c != '"' && c != '\''
+                     : c == '\t' || c == '\n' || c == '\r';
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t run = i;
+    while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) break;
+    switch (text[run]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += "\xEF\xBF\xBD";  // a control character XML cannot carry
+    }
+    i = run + 1;
+  }
 }
 
 }  // namespace
+
+void HtmlTextGenerator::StreamTo(std::ostream& out) {
+  out_ = &out;
+  out.write(html_.data(), static_cast<std::streamsize>(html_.size()));
+  html_.clear();
+}
+
+void HtmlTextGenerator::PassOn() {
+  if (out_ == nullptr) return;
+  if (!head_written_ && main_.size() >= kBlock) WriteHead();
+  if (html_.size() >= kBlock) StreamTo(*out_);
+}
 
 void HtmlTextGenerator::setDocumentMetaData(const librevenge::RVNGPropertyList& props) {
   if (std::string title = String(props, "dc:title"); !title.empty()) title_ = title;
@@ -108,6 +227,7 @@ void HtmlTextGenerator::startDocument(const librevenge::RVNGPropertyList&) {
   header_.clear();
   main_.clear();
   footer_.clear();
+  head_written_ = false;
   region_ = &main_;
   page_seen_ = false;
 }
@@ -124,8 +244,8 @@ void HtmlTextGenerator::openPageSpan(const librevenge::RVNGPropertyList& props) 
   margin_right_ = Length(props, "fo:margin-right").value_or(margin_right_);
 }
 
-void HtmlTextGenerator::endDocument() {
-  if (in_paragraph_) closeParagraph();
+// Everything before the text: the head, the header, and the text held so far.
+void HtmlTextGenerator::WriteHead() {
   const double text_width = std::max(page_width_ - margin_left_ - margin_right_, 1.0);
   std::string& h = html_;
   auto meta = [this](const char* name) {
@@ -133,9 +253,9 @@ void HtmlTextGenerator::endDocument() {
     return found == metadata_.end() ? std::string() : found->second;
   };
   const std::string language = meta("dc:language");
-  h = "<!DOCTYPE html>\n<html" +
-      (language.empty() ? std::string() : " lang=\"" + EscapeXmlAttribute(language) + "\"") +
-      ">\n<head>\n<meta charset=\"utf-8\">\n";
+  h += "<!DOCTYPE html>\n<html" +
+       (language.empty() ? std::string() : " lang=\"" + EscapeXmlAttribute(language) + "\"") +
+       ">\n<head>\n<meta charset=\"utf-8\">\n";
   h += "<title>" + EscapeXmlText(title_.empty() ? "Document" : title_) + "</title>\n";
   for (const auto& [name, key] :
        {std::pair{"generator", "meta:generator"}, std::pair{"description", "dc:description"},
@@ -169,15 +289,35 @@ void HtmlTextGenerator::endDocument() {
   h += "sup, sub { font-size: " + Number(kSmallSize * 100) + "%; line-height: 0; }\n";
   h += "</style>\n</head>\n<body>\n";
   h += "<table class=\"frame\">\n";
-  if (!header_.empty()) {
-    h += "<thead><tr><td><header>\n" + header_ + "</header></td></tr></thead>\n";
-  }
-  h += "<tbody><tr><td><main>\n" + main_ + "</main></td></tr></tbody>\n";
+  WriteHeader();
+  h += "<tbody><tr><td><main>\n";
+  h += main_;
+  std::string().swap(main_);
+  head_written_ = true;
+  if (region_ == &main_) region_ = &html_;
+}
+
+// The header, in the frame's head; a header that comes only after the text
+// has started goes out at the end, where a browser still puts it on top.
+void HtmlTextGenerator::WriteHeader() {
+  if (header_.empty()) return;
+  html_ += "<thead><tr><td><header>\n";
+  html_ += header_;
+  html_ += "</header></td></tr></thead>\n";
+  header_.clear();
+}
+
+void HtmlTextGenerator::endDocument() {
+  if (in_paragraph_) closeParagraph();
+  if (!head_written_) WriteHead();
+  html_ += "</main></td></tr></tbody>\n";
+  WriteHeader();
   if (!footer_.empty()) {
-    h += "<tfoot><tr><td><footer>\n" + footer_ + "</footer></td></tr></tfoot>\n";
+    html_ += "<tfoot><tr><td><footer>\n" + footer_ + "</footer></td></tr></tfoot>\n";
   }
-  h += "</table>\n";
-  h += "</body>\n</html>\n";
+  html_ += "</table>\n";
+  html_ += "</body>\n</html>\n";
+  if (out_ != nullptr) StreamTo(*out_);
 }
 
 void HtmlTextGenerator::openComment(const librevenge::RVNGPropertyList&) {
@@ -199,24 +339,32 @@ void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props)
   if (in_paragraph_) closeParagraph();
   in_paragraph_ = true;
   paragraph_empty_ = true;
-  std::string style = ParagraphStyle(props);
-  paragraph_ = style.empty() ? "<p>" : "<p style=\"" + style + "\">";
-  left_ = Length(props, "fo:margin-left").value_or(0);
-  x_ = left_ + Length(props, "fo:text-indent").value_or(0);
+  const ParagraphProps look(props);
+  paragraph_.assign("<p style=\"");
+  if (AppendParagraphStyle(paragraph_, look)) {
+    paragraph_ += "\">";
+  } else {
+    paragraph_.assign("<p>");
+  }
+  left_ = Length(look.margins[0]).value_or(0);
+  x_ = left_ + Length(look.indent).value_or(0);
   stops_.clear();
-  if (const librevenge::RVNGPropertyListVector* tabs = props.child("style:tab-stops")) {
+  if (const librevenge::RVNGPropertyListVector* tabs = look.tabs) {
     for (unsigned long i = 0; i < tabs->count(); ++i) {
       const librevenge::RVNGPropertyList& tab = (*tabs)[i];
       TabStop stop;
       stop.position = Length(tab, "style:position").value_or(0);
-      std::string type = String(tab, "style:type");
-      if (type == "right" || type == "end") {
-        stop.type = TabType::Right;
-      } else if (type == "center") {
-        stop.type = TabType::Center;
-      } else if (type == "char") {
-        stop.type = TabType::Decimal;
-        if (std::string c = String(tab, "style:char"); !c.empty()) stop.decimal = c;
+      if (const librevenge::RVNGProperty* type = tab["style:type"]) {
+        librevenge::RVNGString text = type->getStr();
+        std::string_view name = text.cstr();
+        if (name == "right" || name == "end") {
+          stop.type = TabType::Right;
+        } else if (name == "center") {
+          stop.type = TabType::Center;
+        } else if (name == "char") {
+          stop.type = TabType::Decimal;
+          if (std::string c = String(tab, "style:char"); !c.empty()) stop.decimal = c;
+        }
       }
       stops_.push_back(stop);
     }
@@ -224,7 +372,7 @@ void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props)
               [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
   }
   pending_.reset();
-  span_tags_.clear();
+  span_count_ = 0;
   small_ = false;
 }
 
@@ -237,66 +385,83 @@ void HtmlTextGenerator::closeParagraph() {
   *region_ += paragraph_;
   paragraph_.clear();
   in_paragraph_ = false;
+  PassOn();
 }
 
 void HtmlTextGenerator::openSpan(const librevenge::RVNGPropertyList& props) {
   if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
   closeSpan();
-  if (String(props, "fo:font-weight") == "bold") span_tags_.push_back("b");
-  if (String(props, "fo:font-style") == "italic") span_tags_.push_back("i");
-  std::string underline = String(props, "style:text-underline-type");
-  if (!underline.empty() && underline != "none") span_tags_.push_back("u");
-  std::string position = String(props, "style:text-position");
-  if (position.rfind("super", 0) == 0 ||
-      (!position.empty() && std::isdigit(static_cast<unsigned char>(position[0])) &&
-       std::atof(position.c_str()) > 0)) {
-    span_tags_.push_back("sup");
-  } else if (position.rfind("sub", 0) == 0 ||
-             (!position.empty() && position[0] == '-' && std::atof(position.c_str()) < 0)) {
-    span_tags_.push_back("sub");
+  if (props.empty()) return;
+  bool bold = false, italic = false, underline = false, super = false, sub = false;
+  librevenge::RVNGPropertyList::Iter i(props);
+  for (i.rewind(); i.next();) {
+    std::string_view key = i.key();
+    if (key == "fo:font-weight") {
+      bold = Is(i(), "bold");
+    } else if (key == "fo:font-style") {
+      italic = Is(i(), "italic");
+    } else if (key == "style:text-underline-type" && i() != nullptr) {
+      librevenge::RVNGString text = i()->getStr();
+      underline = !text.empty() && std::string_view(text.cstr()) != "none";
+    } else if (key == "style:text-position" && i() != nullptr) {
+      librevenge::RVNGString text = i()->getStr();
+      std::string_view position = text.cstr();
+      super = position.starts_with("super") ||
+              (!position.empty() && std::isdigit(static_cast<unsigned char>(position[0])) &&
+               std::atof(text.cstr()) > 0);
+      sub = !super && (position.starts_with("sub") ||
+                       (!position.empty() && position[0] == '-' && std::atof(text.cstr()) < 0));
+    }
   }
-  for (const char* tag : span_tags_) {
+  if (bold) span_tags_[span_count_++] = "b";
+  if (italic) span_tags_[span_count_++] = "i";
+  if (underline) span_tags_[span_count_++] = "u";
+  if (super) span_tags_[span_count_++] = "sup";
+  if (sub) span_tags_[span_count_++] = "sub";
+  for (size_t t = 0; t < span_count_; ++t) {
     paragraph_ += '<';
-    paragraph_ += tag;
+    paragraph_ += span_tags_[t];
     paragraph_ += '>';
-    if (std::strcmp(tag, "sup") == 0 || std::strcmp(tag, "sub") == 0) small_ = true;
   }
+  small_ = super || sub;
 }
 
 void HtmlTextGenerator::closeSpan() {
-  for (auto tag = span_tags_.rbegin(); tag != span_tags_.rend(); ++tag) {
+  while (span_count_ > 0) {
     paragraph_ += "</";
-    paragraph_ += *tag;
+    paragraph_ += span_tags_[--span_count_];
     paragraph_ += '>';
   }
-  span_tags_.clear();
   small_ = false;
 }
 
 double HtmlTextGenerator::CharWidth() const { return small_ ? kPitch * kSmallSize : kPitch; }
 
-void HtmlTextGenerator::Write(const std::string& text, double width) {
+void HtmlTextGenerator::Text(std::string_view run) {
+  const size_t characters = CodePoints(run);
+  if (pending_ && !pending_->decimal_seen) {
+    // Up to the decimal character the text counts for the alignment.
+    size_t decimal = pending_->stop.type == TabType::Decimal ? run.find(pending_->stop.decimal)
+                                                             : std::string_view::npos;
+    double before =
+        (decimal == std::string_view::npos ? characters : CodePoints(run.substr(0, decimal))) *
+        CharWidth();
+    pending_->before_decimal += before;
+    pending_->text += before;
+    pending_->decimal_seen = decimal != std::string_view::npos;
+  }
+  const double width = characters * CharWidth();
   if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
-  paragraph_ += EscapeXmlText(text);
+  AppendEscaped(paragraph_, run);
   paragraph_empty_ = false;
   x_ += width;
 }
 
 void HtmlTextGenerator::insertText(const librevenge::RVNGString& text) {
-  std::string_view run(text.cstr(), text.size());
-  if (pending_ && !pending_->decimal_seen) {
-    // Up to the decimal character the text counts for the alignment.
-    size_t decimal = pending_->stop.type == TabType::Decimal ? run.find(pending_->stop.decimal)
-                                                             : std::string_view::npos;
-    double before = CodePoints(run.substr(0, decimal)) * CharWidth();
-    pending_->before_decimal += before;
-    pending_->text += before;
-    pending_->decimal_seen = decimal != std::string_view::npos;
-  }
-  Write(std::string(run), CodePoints(run) * CharWidth());
+  Text(std::string_view(text.cstr(), text.size()));
 }
 
-void HtmlTextGenerator::insertSpace() { insertText(" "); }
+void HtmlTextGenerator::insertSpace() { Text(" "); }
 
 void HtmlTextGenerator::insertLineBreak() {
   if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
@@ -345,8 +510,14 @@ void HtmlTextGenerator::ResolveTab() {
 }
 
 void HtmlTextGenerator::EmitTab(size_t at, double width) {
-  paragraph_.insert(
-      at, "<span class=\"tab\" style=\"width:" + Inches(std::max(width, 0.0)) + "\">\t</span>");
+  static constexpr std::string_view kOpen = "<span class=\"tab\" style=\"width:";
+  static constexpr std::string_view kClose = "in\">\t</span>";
+  const size_t end = paragraph_.size();
+  paragraph_ += kOpen;
+  AppendNumber(paragraph_, std::max(width, 0.0));
+  paragraph_ += kClose;
+  // A tab that waited for its text goes before it.
+  if (at < end) std::rotate(paragraph_.begin() + at, paragraph_.begin() + end, paragraph_.end());
 }
 
 }  // namespace pfsconv

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/typeface.h"
@@ -27,8 +28,11 @@ namespace pfsconv {
 class HtmlTextGenerator : public librevenge::RVNGTextInterface {
  public:
   explicit HtmlTextGenerator(const Typeface& face = ChooseTypeface(false)) : face_(face) {}
-  // The finished page; empty until endDocument.
+  // The bytes of the page not yet passed to a stream: with no stream, the
+  // finished page, once endDocument has come.
   const std::string& html() const { return html_; }
+  // Passes what is ready to `out`, and the rest of the page as it comes.
+  void StreamTo(std::ostream& out);
 
   void setDocumentMetaData(const librevenge::RVNGPropertyList& props) override;
   void startDocument(const librevenge::RVNGPropertyList& props) override;
@@ -38,9 +42,9 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   void openPageSpan(const librevenge::RVNGPropertyList& props) override;
   void closePageSpan() override {}
   void openHeader(const librevenge::RVNGPropertyList&) override { region_ = &header_; }
-  void closeHeader() override { region_ = &main_; }
+  void closeHeader() override { region_ = body(); }
   void openFooter(const librevenge::RVNGPropertyList&) override { region_ = &footer_; }
-  void closeFooter() override { region_ = &main_; }
+  void closeFooter() override { region_ = body(); }
 
   void defineParagraphStyle(const librevenge::RVNGPropertyList&) override {}
   void openParagraph(const librevenge::RVNGPropertyList& props) override;
@@ -117,14 +121,22 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
     bool decimal_seen = false;
   };
 
-  void Write(const std::string& html, double width);
+  void Text(std::string_view run);
   void EmitTab(size_t at, double width);
   void ResolveTab();
   TabStop NextStop(double x) const;
   double CharWidth() const;
+  // Where the text's paragraphs go: held until the head is written, then
+  // straight after it.
+  std::string* body() { return head_written_ ? &html_ : &main_; }
+  void WriteHead();
+  void WriteHeader();
+  void PassOn();  // hands a full block to the stream
 
   const Typeface& face_;
+  std::ostream* out_ = nullptr;
   std::string html_;
+  bool head_written_ = false;
   std::string title_;
   std::map<std::string, std::string> metadata_;  // dc: and meta: properties, by name
   bool page_seen_ = false;
@@ -141,7 +153,8 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   double x_ = 0;     // where the next character goes, inches from the margin
   std::vector<TabStop> stops_;
   std::optional<PendingTab> pending_;
-  std::vector<const char*> span_tags_;
+  const char* span_tags_[4] = {};  // b, i, u, then sup or sub
+  size_t span_count_ = 0;
   bool small_ = false;  // inside <sup> or <sub>
   bool in_comment_ = false;
 };

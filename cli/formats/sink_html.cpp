@@ -9,8 +9,10 @@ namespace {
 class HtmlSink : public Sink {
  public:
   explicit HtmlSink(const Typeface& face) : generator_(face) {}
+  void begin(std::ostream& out) override { generator_.StreamTo(out); }
   librevenge::RVNGTextInterface& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
+    generator_.StreamTo(out);
     return WriteAll(out, generator_.html(), error);
   }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+#include <sstream>
 
 #include "formats/html_generator.h"
 #include "sink_fixture.h"
@@ -109,6 +111,80 @@ TEST(HtmlGenerator, ClosesSpansAtParagraphEndAndKeepsBlankLines) {
   EXPECT_NE(html.html().find("<p><i><sub>open</sub></i></p>\n<p><br></p>"), std::string::npos)
       << html.html();
   EXPECT_EQ(CheckMarkup(html.html(), true), "");
+}
+
+// A page of `paragraphs` numbered lines, with a header before the text or,
+// as no document builder sends it, after it.
+void PlayLines(librevenge::RVNGTextInterface& doc, int paragraphs, bool header_last,
+               const std::function<void(int)>& after_each = {}) {
+  doc.setDocumentMetaData(Props({{"dc:title", "Lines"}}));
+  doc.startDocument(librevenge::RVNGPropertyList());
+  doc.openPageSpan(librevenge::RVNGPropertyList());
+  auto region = [&doc](bool header) {
+    header ? doc.openHeader(librevenge::RVNGPropertyList())
+           : doc.openFooter(librevenge::RVNGPropertyList());
+    doc.openParagraph(librevenge::RVNGPropertyList());
+    doc.insertText(header ? "The header" : "The footer");
+    doc.closeParagraph();
+    header ? doc.closeHeader() : doc.closeFooter();
+  };
+  if (!header_last) region(true);
+  region(false);
+  const librevenge::RVNGPropertyList look = Props({{"fo:text-align", "center"}});
+  for (int i = 0; i < paragraphs; ++i) {
+    doc.openParagraph(look);
+    doc.insertText(("Line " + std::to_string(i) + " & so on").c_str());
+    doc.insertTab();
+    doc.insertText("<end>");
+    doc.closeParagraph();
+    if (after_each) after_each(i);
+  }
+  if (header_last) region(true);
+  doc.closePageSpan();
+  doc.endDocument();
+}
+
+TEST(HtmlGenerator, StreamsTheTextAsItComesAndWritesTheSamePage) {
+  constexpr int kLines = 8000;  // about 600 KiB of text
+  HtmlTextGenerator kept;
+  PlayLines(kept, kLines, false);
+  const std::string& page = kept.html();
+  ASSERT_EQ(CheckMarkup(page, true), "");
+
+  std::ostringstream out;
+  HtmlTextGenerator streamed;
+  streamed.StreamTo(out);
+  size_t held_most = 0;
+  PlayLines(streamed, kLines, false, [&](int i) {
+    // What is out is the start of the page, and what is not yet out stays small.
+    const size_t written = static_cast<size_t>(out.tellp());
+    const size_t due = page.find("Line " + std::to_string(i) + " &amp;");
+    held_most = std::max(held_most, due > written ? due - written : 0);
+    if (i % 1000 == 0) {
+      ASSERT_EQ(page.compare(0, written, out.str()), 0) << "after line " << i;
+    }
+  });
+  EXPECT_LT(held_most, 200u * 1024) << "of " << page.size();
+  EXPECT_TRUE(streamed.html().empty());
+  EXPECT_EQ(out.str(), page);
+}
+
+TEST(HtmlGenerator, AHeaderAfterTheTextIsKept) {
+  for (int lines : {10, 8000}) {
+    std::ostringstream out;
+    HtmlTextGenerator html;
+    html.StreamTo(out);
+    PlayLines(html, lines, true);
+    const std::string page = out.str();
+    EXPECT_EQ(CheckMarkup(page, true), "") << lines;
+    size_t header = page.find("<thead><tr><td><header>\n<p>The header</p>\n</header>");
+    ASSERT_NE(header, std::string::npos) << lines;
+    EXPECT_EQ(page.find("The header", header + 30), std::string::npos) << lines;
+    // Held back, a short text still gets its header first.
+    if (lines == 10) {
+      EXPECT_LT(header, page.find("<main>"));
+    }
+  }
 }
 
 }  // namespace
