@@ -2,6 +2,7 @@
 #include "formats/html_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -79,106 +80,37 @@ bool Is(const librevenge::RVNGProperty* property, std::string_view value) {
   return property != nullptr && property->getStr().cstr() == value;
 }
 
-// What a paragraph's look is made of, found in one pass over its properties.
-struct ParagraphProps {
-  const librevenge::RVNGProperty* margins[4] = {};  // left, right, top, bottom
-  const librevenge::RVNGProperty* indent = nullptr;
-  const librevenge::RVNGProperty* align = nullptr;
-  const librevenge::RVNGProperty* height = nullptr;
-  const librevenge::RVNGProperty* page_break = nullptr;
-  const librevenge::RVNGPropertyListVector* tabs = nullptr;
-
-  explicit ParagraphProps(const librevenge::RVNGPropertyList& props) {
-    if (props.empty()) return;
-    librevenge::RVNGPropertyList::Iter i(props);
-    for (i.rewind(); i.next();) {
-      std::string_view key = i.key();
-      if (key.starts_with("fo:margin-")) {
-        key.remove_prefix(10);
-        int side = key == "left"     ? 0
-                   : key == "right"  ? 1
-                   : key == "top"    ? 2
-                   : key == "bottom" ? 3
-                                     : -1;
-        if (side >= 0) margins[side] = i();
-      } else if (key == "fo:text-indent") {
-        indent = i();
-      } else if (key == "fo:text-align") {
-        align = i();
-      } else if (key == "fo:line-height") {
-        height = i();
-      } else if (key == "fo:break-before") {
-        page_break = i();
-      } else if (key == "style:tab-stops") {
-        tabs = i.child();
-      }
-    }
-  }
-};
-
-// The CSS of a paragraph's properties, after `<p style="`; false when there
-// is none.
-bool AppendParagraphStyle(std::string& style, const ParagraphProps& props) {
-  const size_t start = style.size();
-  auto add = [&style, start](std::string_view declaration) {
-    if (style.size() > start) style += ';';
-    style += declaration;
-  };
-  static constexpr const char* kMargins[] = {
-      "margin-left:", "margin-right:", "margin-top:", "margin-bottom:"};
-  for (int side = 0; side < 4; ++side) {
-    if (auto value = Length(props.margins[side]); value && std::fabs(*value) > kEpsilon) {
-      add(kMargins[side]);
-      AppendInches(style, *value);
-    }
-  }
-  if (auto indent = Length(props.indent); indent && std::fabs(*indent) > kEpsilon) {
-    add("text-indent:");
-    AppendInches(style, *indent);
-  }
-  if (props.align != nullptr) {
-    librevenge::RVNGString text = props.align->getStr();
-    std::string_view align = text.cstr();
-    if (align == "end" || align == "right") {
-      add("text-align:right");
-    } else if (align == "center") {
-      add("text-align:center");
-    } else if (align == "justify" || align == "full") {
-      add("text-align:justify");
-    }
-  }
-  if (const librevenge::RVNGProperty* height = props.height) {
-    if (height->getUnit() == librevenge::RVNG_PERCENT) {
-      add("line-height:");
-      AppendNumber(style, kLineHeight * height->getDouble());
-    } else if (auto length = Length(height)) {
-      add("line-height:");
-      AppendInches(style, *length);
-    }
-  }
-  if (Is(props.page_break, "page")) add("break-before:page");
-  return style.size() > start;
-}
-
 size_t CodePoints(std::string_view text) {
   size_t count = 0;
   for (char c : text) count += (c & 0xC0) != 0x80;
   return count;
 }
 
-// Text for an element's content, as EscapeXmlText makes it, appended.
-void AppendEscaped(std::string& out, std::string_view text) {
-  auto plain = [](unsigned char c) {
-    return c >= 0x20 ? c != '&' && c != '<' && c != '>' && c != '"' && c != '\''
-                     : c == '\t' || c == '\n' || c == '\r';
-  };
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t run = i;
-    while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) ++run;
-    out.append(text.data() + i, run - i);
-    if (run == text.size()) break;
-    switch (text[run]) {
+// The bytes that text carries as they are: not markup, and no control
+// character XML cannot hold.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 256; ++c) plain[c] = true;
+  for (unsigned char c : {'&', '<', '>', '"', '\''}) plain[c] = false;
+  for (unsigned char c : {'\t', '\n', '\r'}) plain[c] = true;
+  return plain;
+}();
+
+// Text for an element's content, as EscapeXmlText makes it, appended; the
+// number of characters (code points) it has.
+size_t AppendEscaped(std::string& out, std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  size_t characters = 0;
+  while (at < end) {
+    const char* run = at;
+    for (; run < end && kPlain[static_cast<unsigned char>(*run)]; ++run) {
+      characters += (*run & 0xC0) != 0x80;
+    }
+    out.append(at, run);
+    if (run == end) break;
+    ++characters;
+    switch (*run) {
       case '&':
         out += "&amp;";
         break;
@@ -197,11 +129,91 @@ void AppendEscaped(std::string& out, std::string_view text) {
       default:
         out += "\xEF\xBF\xBD";  // a control character XML cannot carry
     }
-    i = run + 1;
+    at = run + 1;
   }
+  return characters;
 }
 
 }  // namespace
+
+HtmlTextGenerator::Look HtmlTextGenerator::ReadLook(
+    const librevenge::RVNGPropertyList& props, const librevenge::RVNGPropertyListVector*& tabs) {
+  Look look;
+  tabs = nullptr;
+  if (props.empty()) return look;
+  librevenge::RVNGPropertyList::Iter i(props);
+  for (i.rewind(); i.next();) {
+    std::string_view key = i.key();
+    const librevenge::RVNGProperty* property = i();
+    if (key.starts_with("fo:margin-")) {
+      key.remove_prefix(10);
+      int side = key == "left"     ? 0
+                 : key == "right"  ? 1
+                 : key == "top"    ? 2
+                 : key == "bottom" ? 3
+                                   : -1;
+      if (side >= 0) look.margins[side] = Length(property);
+    } else if (key == "fo:text-indent") {
+      look.indent = Length(property);
+    } else if (key == "fo:text-align" && property != nullptr) {
+      librevenge::RVNGString text = property->getStr();
+      std::string_view align = text.cstr();
+      look.align = align == "end" || align == "right"      ? 1
+                   : align == "center"                     ? 2
+                   : align == "justify" || align == "full" ? 3
+                                                           : 0;
+    } else if (key == "fo:line-height" && property != nullptr) {
+      look.line_height_percent = property->getUnit() == librevenge::RVNG_PERCENT;
+      look.line_height = look.line_height_percent ? property->getDouble() : Length(property);
+    } else if (key == "fo:break-before") {
+      look.page_break = Is(property, "page");
+    } else if (key == "style:tab-stops") {
+      tabs = i.child();
+    }
+  }
+  return look;
+}
+
+// The paragraph's opening tag, with the CSS of its look.
+void HtmlTextGenerator::AppendOpening(std::string& out, const Look& look) {
+  const size_t start = out.size();
+  out += "<p style=\"";
+  const size_t style = out.size();
+  auto add = [&out, style](std::string_view declaration) {
+    if (out.size() > style) out += ';';
+    out += declaration;
+  };
+  static constexpr const char* kMargins[] = {
+      "margin-left:", "margin-right:", "margin-top:", "margin-bottom:"};
+  for (int side = 0; side < 4; ++side) {
+    if (auto value = look.margins[side]; value && std::fabs(*value) > kEpsilon) {
+      add(kMargins[side]);
+      AppendInches(out, *value);
+    }
+  }
+  if (look.indent && std::fabs(*look.indent) > kEpsilon) {
+    add("text-indent:");
+    AppendInches(out, *look.indent);
+  }
+  static constexpr const char* kAligns[] = {nullptr, "text-align:right", "text-align:center",
+                                            "text-align:justify"};
+  if (look.align != 0) add(kAligns[look.align]);
+  if (look.line_height) {
+    add("line-height:");
+    if (look.line_height_percent) {
+      AppendNumber(out, kLineHeight * *look.line_height);
+    } else {
+      AppendInches(out, *look.line_height);
+    }
+  }
+  if (look.page_break) add("break-before:page");
+  if (out.size() == style) {
+    out.resize(start);
+    out += "<p>";
+  } else {
+    out += "\">";
+  }
+}
 
 void HtmlTextGenerator::StreamTo(std::ostream& out) {
   out_ = &out;
@@ -339,22 +351,35 @@ void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props)
   if (in_paragraph_) closeParagraph();
   in_paragraph_ = true;
   paragraph_empty_ = true;
-  const ParagraphProps look(props);
-  paragraph_.assign("<p style=\"");
-  if (AppendParagraphStyle(paragraph_, look)) {
-    paragraph_ += "\">";
-  } else {
-    paragraph_.assign("<p>");
+  const librevenge::RVNGPropertyListVector* tabs = nullptr;
+  Look look = ReadLook(props, tabs);
+  if (look_ != look) {
+    opening_.clear();
+    AppendOpening(opening_, look);
+    look_ = look;
   }
-  left_ = Length(look.margins[0]).value_or(0);
-  x_ = left_ + Length(look.indent).value_or(0);
+  paragraph_.assign(opening_);
+  left_ = look.margins[0].value_or(0);
+  x_ = left_ + look.indent.value_or(0);
   stops_.clear();
-  if (const librevenge::RVNGPropertyListVector* tabs = look.tabs) {
-    for (unsigned long i = 0; i < tabs->count(); ++i) {
-      const librevenge::RVNGPropertyList& tab = (*tabs)[i];
+  if (tabs != nullptr) {
+    const unsigned long count = tabs->count();
+    for (unsigned long t = 0; t < count; ++t) {
+      const librevenge::RVNGProperty *position = nullptr, *type = nullptr, *decimal = nullptr;
+      librevenge::RVNGPropertyList::Iter i((*tabs)[t]);
+      for (i.rewind(); i.next();) {
+        std::string_view key = i.key();
+        if (key == "style:position") {
+          position = i();
+        } else if (key == "style:type") {
+          type = i();
+        } else if (key == "style:char") {
+          decimal = i();
+        }
+      }
       TabStop stop;
-      stop.position = Length(tab, "style:position").value_or(0);
-      if (const librevenge::RVNGProperty* type = tab["style:type"]) {
+      stop.position = Length(position).value_or(0);
+      if (type != nullptr) {
         librevenge::RVNGString text = type->getStr();
         std::string_view name = text.cstr();
         if (name == "right" || name == "end") {
@@ -363,13 +388,19 @@ void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props)
           stop.type = TabType::Center;
         } else if (name == "char") {
           stop.type = TabType::Decimal;
-          if (std::string c = String(tab, "style:char"); !c.empty()) stop.decimal = c;
+          if (decimal != nullptr) {
+            if (librevenge::RVNGString c = decimal->getStr(); !c.empty()) stop.decimal = c.cstr();
+          }
         }
       }
       stops_.push_back(stop);
     }
-    std::sort(stops_.begin(), stops_.end(),
-              [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
+    auto before = [](const TabStop& a, const TabStop& b) { return a.position < b.position; };
+    // Stops mostly come in order; equal positions keep the order a sort gives them.
+    auto out_of_order = [&before](const TabStop& a, const TabStop& b) { return !before(a, b); };
+    if (std::adjacent_find(stops_.begin(), stops_.end(), out_of_order) != stops_.end()) {
+      std::sort(stops_.begin(), stops_.end(), before);
+    }
   }
   pending_.reset();
   span_count_ = 0;
@@ -438,23 +469,20 @@ void HtmlTextGenerator::closeSpan() {
 double HtmlTextGenerator::CharWidth() const { return small_ ? kPitch * kSmallSize : kPitch; }
 
 void HtmlTextGenerator::Text(std::string_view run) {
-  const size_t characters = CodePoints(run);
+  const double char_width = CharWidth();
   if (pending_ && !pending_->decimal_seen) {
     // Up to the decimal character the text counts for the alignment.
     size_t decimal = pending_->stop.type == TabType::Decimal ? run.find(pending_->stop.decimal)
                                                              : std::string_view::npos;
-    double before =
-        (decimal == std::string_view::npos ? characters : CodePoints(run.substr(0, decimal))) *
-        CharWidth();
+    double before = CodePoints(run.substr(0, decimal)) * char_width;
     pending_->before_decimal += before;
     pending_->text += before;
     pending_->decimal_seen = decimal != std::string_view::npos;
   }
-  const double width = characters * CharWidth();
   if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
-  AppendEscaped(paragraph_, run);
+  const size_t characters = AppendEscaped(paragraph_, run);
   paragraph_empty_ = false;
-  x_ += width;
+  x_ += characters * char_width;
 }
 
 void HtmlTextGenerator::insertText(const librevenge::RVNGString& text) {

@@ -121,6 +121,20 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
     bool decimal_seen = false;
   };
 
+  // What a paragraph's style is made of, as read from its properties.
+  struct Look {
+    std::optional<double> margins[4];  // left, right, top, bottom, in inches
+    std::optional<double> indent;
+    std::optional<double> line_height;  // in inches, or a multiple of single spacing
+    bool line_height_percent = false;
+    int align = 0;  // none, right, centre, justify
+    bool page_break = false;
+    bool operator==(const Look&) const = default;
+  };
+  static Look ReadLook(const librevenge::RVNGPropertyList& props,
+                       const librevenge::RVNGPropertyListVector*& tabs);
+  static void AppendOpening(std::string& out, const Look& look);
+
   void Text(std::string_view run);
   void EmitTab(size_t at, double width);
   void ResolveTab();
@@ -152,6 +166,10 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   double left_ = 0;  // the paragraph's left indent and the first line's start
   double x_ = 0;     // where the next character goes, inches from the margin
   std::vector<TabStop> stops_;
+  // The last paragraph's look and its opening tag: alike paragraphs mostly
+  // come one after another.
+  std::optional<Look> look_;
+  std::string opening_;
   std::optional<PendingTab> pending_;
   const char* span_tags_[4] = {};  // b, i, u, then sup or sub
   size_t span_count_ = 0;
