@@ -108,28 +108,10 @@ size_t AppendEscaped(std::string& out, std::string_view text) {
       characters += (*run & 0xC0) != 0x80;
     }
     out.append(at, run);
-    if (run == end) break;
-    ++characters;
-    switch (*run) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += "\xEF\xBF\xBD";  // a control character XML cannot carry
-    }
-    at = run + 1;
+    // The few others (markup, control characters), each a character.
+    for (at = run; run < end && !kPlain[static_cast<unsigned char>(*run)]; ++run) ++characters;
+    if (run > at) out += EscapeXmlText(std::string_view(at, static_cast<size_t>(run - at)));
+    at = run;
   }
   return characters;
 }
@@ -396,7 +378,7 @@ void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props)
       stops_.push_back(stop);
     }
     auto before = [](const TabStop& a, const TabStop& b) { return a.position < b.position; };
-    // Stops mostly come in order; equal positions keep the order a sort gives them.
+    // Stops mostly come in order already; two at one place are left to the sort.
     auto out_of_order = [&before](const TabStop& a, const TabStop& b) { return !before(a, b); };
     if (std::adjacent_find(stops_.begin(), stops_.end(), out_of_order) != stops_.end()) {
       std::sort(stops_.begin(), stops_.end(), before);

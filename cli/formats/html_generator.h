@@ -11,12 +11,17 @@
 // inline block as wide as the gap to the stop the tab reaches (left, right,
 // centre or decimal), so columns line up as they did. A line the browser
 // wraps by itself throws later tabs on that line off.
+//
+// Given a stream, the page goes out as it is made: the head (the page and the
+// header) before the text, the text in blocks of paragraphs, the footer at
+// the end. Only the header and footer and a block of text are ever held.
 #pragma once
 
 #include <librevenge/librevenge.h>
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>

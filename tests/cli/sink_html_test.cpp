@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "formats/html_generator.h"
+#include "formats/xml_writer.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {
@@ -95,6 +96,24 @@ TEST(HtmlGenerator, AlignsTextAtEachKindOfStop) {
     html.closeParagraph();
     html.endDocument();
     EXPECT_EQ(TabWidths(html.html()), c.widths) << c.name;
+  }
+}
+
+TEST(HtmlGenerator, EscapesTextAsXmlAndCountsItsCharacters) {
+  // Three characters each, so the tab after them is 0.2in wide.
+  for (const char* text : {"abc", "a&b", "<'>", "\"\x01\x1f", "\xC3\xA9<\xE2\x82\xAC", "x\ty"}) {
+    HtmlTextGenerator html;
+    html.startDocument(librevenge::RVNGPropertyList());
+    html.openParagraph(librevenge::RVNGPropertyList());
+    html.insertText(text);
+    html.insertTab();
+    html.closeParagraph();
+    html.endDocument();
+    EXPECT_NE(html.html().find("<p>" + EscapeXmlText(text) +
+                               "<span class=\"tab\" style=\"width:0.2in\">"),
+              std::string::npos)
+        << text << "\n"
+        << html.html();
   }
 }
 
