@@ -11,7 +11,7 @@
 // every extra read by a seek back across a block edge; it exits with 3 when
 // some read is not so explained.
 //
-//   filter_bench [--size BYTES] [--runs N] [--filter LIB] [--floor LIB] [--tsv]
+//   filter_bench [--size BYTES] [--runs N] [--filter LIB] [--floor LIB] [--family NAME] [--tsv]
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -235,6 +235,7 @@ struct Options {
   int runs = 7;
   std::string filter = PFS_FILTER_LIBRARY;
   std::string floor = PFS_FLOOR_LIBRARY;
+  std::string family;  // empty: every family
   bool tsv = false;
 };
 
@@ -251,12 +252,14 @@ Options Parse(int argc, char** argv) {
       o.filter = argv[++i];
     } else if (a == "--floor" && more) {
       o.floor = argv[++i];
+    } else if (a == "--family" && more) {
+      o.family = argv[++i];
     } else if (a == "--tsv") {
       o.tsv = true;
     } else {
       std::fprintf(stderr,
                    "usage: filter_bench [--size BYTES] [--runs N] [--filter LIB] [--floor LIB] "
-                   "[--tsv]\n");
+                   "[--family NAME] [--tsv]\n");
       std::exit(2);
     }
   }
@@ -282,6 +285,7 @@ int main(int argc, char** argv) {
   }
   bool allExplained = true;
   for (const BenchFamily& family : kBenchFamilies) {
+    if (!o.family.empty() && o.family != family.name) continue;
     const DocumentSpec spec = BenchDocumentSpec(family, o.size);
     const ByteVec data = Build(spec);
     const std::int16_t typeId = TypeIdFor(spec);
