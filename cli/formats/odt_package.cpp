@@ -7,13 +7,82 @@
 #include <utility>
 #include <vector>
 
-#include "formats/zip_writer.h"
-
 namespace pfsconv {
 
+namespace {
+
+// Bytes of XML gathered before they are handed on.
+constexpr std::size_t kPiece = 64 * 1024;
+
+// The paragraph style names used between `open` and `close`.
+std::vector<std::string> StylesWithin(std::string_view xml, std::string_view open,
+                                      std::string_view close) {
+  std::vector<std::string> names;
+  for (std::size_t from = xml.find(open); from != std::string::npos; from = xml.find(open, from)) {
+    std::size_t to = xml.find(close, from);
+    if (to == std::string::npos) break;
+    static constexpr std::string_view kParagraph = "<text:p text:style-name=\"";
+    for (std::size_t at = xml.find(kParagraph, from); at != std::string::npos && at < to;
+         at = xml.find(kParagraph, at + 1)) {
+      std::size_t start = at + kParagraph.size();
+      names.emplace_back(xml.substr(start, xml.find('"', start) - start));
+    }
+    from = to;
+  }
+  return names;
+}
+
+// The held automatic styles (and master pages) with the parents named: the
+// header's first, then the footer's; when a body follows, every other
+// paragraph style defined here is one of its paragraphs'. One pass, so that
+// the work grows with the styles' size and not with it times their number;
+// only a style's first definition moves.
+std::string WithNamedParagraphStyles(std::string_view xml, bool bodyFollows) {
+  std::unordered_map<std::string, std::string_view> parentOf;
+  const std::pair<std::vector<std::string>, std::string_view> regions[] = {
+      {StylesWithin(xml, "<style:header>", "</style:header>"), "Header"},
+      {StylesWithin(xml, "<style:footer>", "</style:footer>"), "Footer"}};
+  for (const auto& [names, parent] : regions) {
+    for (const std::string& name : names) parentOf.emplace(name, parent);
+  }
+  static constexpr std::string_view kName = "style:name=\"";
+  static constexpr std::string_view kStandard = "\" style:parent-style-name=\"Standard\"";
+  std::string out;
+  out.reserve(xml.size() + 16 * parentOf.size());
+  std::size_t copied = 0;
+  for (std::size_t at = xml.find(kName); at != std::string::npos; at = xml.find(kName, at + 1)) {
+    const std::size_t start = at + kName.size();
+    const std::size_t end = xml.find('"', start);
+    if (end == std::string::npos) break;
+    if (xml.compare(end, kStandard.size(), kStandard) != 0) continue;
+    std::string_view parent = "Text_Body";
+    auto found = parentOf.find(std::string(xml.substr(start, end - start)));
+    if (found != parentOf.end()) {
+      parent = found->second;
+      found->second = {};  // moved: a later definition stays
+    }
+    if (parent.empty() || (found == parentOf.end() && !bodyFollows)) continue;
+    out.append(xml, copied, end - copied);
+    out += "\" style:parent-style-name=\"";
+    out += parent;
+    out += '"';
+    copied = end + kStandard.size();
+  }
+  out.append(xml, copied, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
 void OdfXmlStream::startElement(const char* name, const librevenge::RVNGPropertyList& attributes) {
-  writer_.Open(name, attributes);
   const std::string_view element(name);
+  if (element == "office:automatic-styles") {
+    Pass(true);
+    holding_ = true;
+  } else if (element == "office:body" && holding_) {
+    ReleaseStyles(true);
+  }
+  writer_.Open(name, attributes);
   if (element == "office:font-face-decls") {
     librevenge::RVNGPropertyList font;
     font.insert("style:name", std::string(face_.family).c_str());
@@ -35,6 +104,36 @@ void OdfXmlStream::startElement(const char* name, const librevenge::RVNGProperty
     writer_.Open("style:text-properties", text);
     writer_.Close("style:text-properties");
   }
+}
+
+void OdfXmlStream::endElement(const char* name) {
+  writer_.Close(name);
+  Pass();
+}
+
+void OdfXmlStream::characters(const librevenge::RVNGString& text) {
+  writer_.Text(text.cstr());
+  Pass();
+}
+
+void OdfXmlStream::endDocument() {
+  if (holding_) ReleaseStyles(false);
+  Pass(true);
+}
+
+// Hands the XML gathered so far on, once there is a piece of it (or all).
+void OdfXmlStream::Pass(bool all) {
+  std::string& xml = writer_.str();
+  if (holding_ || xml.empty() || (!all && xml.size() < kPiece)) return;
+  output_(xml);
+  xml.clear();
+}
+
+void OdfXmlStream::ReleaseStyles(bool bodyFollows) {
+  holding_ = false;
+  std::string& xml = writer_.str();
+  xml = WithNamedParagraphStyles(xml, bodyFollows);
+  Pass(true);
 }
 
 void OdfRelay::openParagraph(const librevenge::RVNGPropertyList& props) {
@@ -94,6 +193,19 @@ void OdfRelay::insertLineBreak() {
   target().insertLineBreak();
 }
 
+OdtPackage::OdtPackage(const Typeface& face)
+    : mimetype_("mimetype", "application/vnd.oasis.opendocument.text", true),
+      manifestZip_("META-INF/manifest.xml"),
+      contentZip_("content.xml"),
+      stylesZip_("styles.xml"),
+      metaZip_("meta.xml"),
+      settingsZip_("settings.xml"),
+      content_(face, [this](std::string_view xml) { contentZip_.Append(xml); }),
+      styles_(face, [this](std::string_view xml) { stylesZip_.Append(xml); }),
+      meta_(face, [this](std::string_view xml) { metaZip_.Append(xml); }),
+      settings_(face, [this](std::string_view xml) { settingsZip_.Append(xml); }),
+      manifest_(face, [this](std::string_view xml) { manifestZip_.Append(xml); }) {}
+
 void OdtPackage::Attach(OdtGenerator& generator) {
   generator.addDocumentHandler(&content_, ODF_CONTENT_XML);
   generator.addDocumentHandler(&styles_, ODF_STYLES_XML);
@@ -102,72 +214,9 @@ void OdtPackage::Attach(OdtGenerator& generator) {
   generator.addDocumentHandler(&manifest_, ODF_MANIFEST_XML);
 }
 
-namespace {
-
-// The paragraph style names used between `open` and `close`.
-std::vector<std::string> StylesWithin(const std::string& xml, std::string_view open,
-                                      std::string_view close) {
-  std::vector<std::string> names;
-  for (std::size_t from = xml.find(open); from != std::string::npos; from = xml.find(open, from)) {
-    std::size_t to = xml.find(close, from);
-    if (to == std::string::npos) break;
-    static constexpr std::string_view kParagraph = "<text:p text:style-name=\"";
-    for (std::size_t at = xml.find(kParagraph, from); at != std::string::npos && at < to;
-         at = xml.find(kParagraph, at + 1)) {
-      std::size_t start = at + kParagraph.size();
-      names.push_back(xml.substr(start, xml.find('"', start) - start));
-    }
-    from = to;
-  }
-  return names;
-}
-
-}  // namespace
-
-std::string WithNamedParagraphStyles(std::string xml) {
-  // Header, then footer, then body: a name that two of them share keeps the first.
-  std::unordered_map<std::string, std::string_view> parentOf;
-  const std::pair<std::vector<std::string>, std::string_view> regions[] = {
-      {StylesWithin(xml, "<style:header>", "</style:header>"), "Header"},
-      {StylesWithin(xml, "<style:footer>", "</style:footer>"), "Footer"},
-      {StylesWithin(xml, "<office:text>", "</office:text>"), "Text_Body"}};
-  for (const auto& [names, parent] : regions) {
-    for (const std::string& name : names) parentOf.emplace(name, parent);
-  }
-  // One pass over the document, so that the work grows with its size and not
-  // with its size times its paragraphs; only a style's first definition moves.
-  static constexpr std::string_view kName = "style:name=\"";
-  static constexpr std::string_view kStandard = "\" style:parent-style-name=\"Standard\"";
-  std::string out;
-  out.reserve(xml.size() + 16 * parentOf.size());
-  std::size_t copied = 0;
-  for (std::size_t at = xml.find(kName); at != std::string::npos; at = xml.find(kName, at + 1)) {
-    const std::size_t start = at + kName.size();
-    const std::size_t end = xml.find('"', start);
-    if (end == std::string::npos) break;
-    if (xml.compare(end, kStandard.size(), kStandard) != 0) continue;
-    auto found = parentOf.find(xml.substr(start, end - start));
-    if (found == parentOf.end()) continue;
-    out.append(xml, copied, end - copied);
-    out += "\" style:parent-style-name=\"";
-    out += found->second;
-    out += '"';
-    copied = end + kStandard.size();
-    parentOf.erase(found);
-  }
-  out.append(xml, copied, std::string::npos);
-  return out;
-}
-
-bool OdtPackage::Write(std::string& bytes, std::string& error) const {
-  static constexpr std::string_view kMimetype = "application/vnd.oasis.opendocument.text";
-  return WriteZip({{"mimetype", kMimetype, true},
-                   {"META-INF/manifest.xml", manifest_.xml()},
-                   {"content.xml", WithNamedParagraphStyles(content_.xml())},
-                   {"styles.xml", WithNamedParagraphStyles(styles_.xml())},
-                   {"meta.xml", meta_.xml()},
-                   {"settings.xml", settings_.xml()}},
-                  bytes, error);
+bool OdtPackage::Write(std::ostream& out, std::string& error) {
+  return WriteZip({&mimetype_, &manifestZip_, &contentZip_, &stylesZip_, &metaZip_, &settingsZip_},
+                  out, error);
 }
 
 }  // namespace pfsconv

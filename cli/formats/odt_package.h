@@ -1,33 +1,51 @@
 // The XML streams of an OpenDocument text and the zip package made of them.
 #pragma once
 
+#include <functional>
 #include <libodfgen/libodfgen.hxx>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "formats/text_relay.h"
 #include "formats/typeface.h"
 #include "formats/xml_writer.h"
+#include "formats/zip_writer.h"
 
 namespace pfsconv {
 
-// Serialises one stream that OdtGenerator writes; libodfgen hands text over
-// unescaped, so the writer escapes it. The typeface goes into the named
-// default paragraph style, Standard, that every other paragraph style
-// inherits from, with its font declared beside the others.
+// Serialises one stream that OdtGenerator writes, handing the XML to
+// `output` in pieces as it comes; libodfgen hands text over unescaped, so the
+// writer escapes it. The typeface goes into the named default paragraph style,
+// Standard, that every other paragraph style inherits from, with its font
+// declared beside the others.
+//
+// The paragraph styles of the header, footer and body take the named styles
+// Header, Footer and Text Body as their parents instead of Standard (all
+// three inherit the font from Standard); a style that the generator shares
+// between header and footer keeps Header. The automatic styles come before
+// the regions that use them, so they are held back (with the master pages,
+// which hold the header and footer) until the body starts or the stream ends:
+// what is held grows with the number of styles, not with the text.
 class OdfXmlStream : public OdfDocumentHandler {
  public:
-  explicit OdfXmlStream(const Typeface& face) : face_(face) {}
+  using Output = std::function<void(std::string_view)>;
+  OdfXmlStream(const Typeface& face, Output output) : face_(face), output_(std::move(output)) {}
   void startDocument() override { writer_.Declaration(); }
-  void endDocument() override {}
+  void endDocument() override;
   void startElement(const char* name, const librevenge::RVNGPropertyList& attributes) override;
-  void endElement(const char* name) override { writer_.Close(name); }
-  void characters(const librevenge::RVNGString& text) override { writer_.Text(text.cstr()); }
-
-  const std::string& xml() const { return writer_.str(); }
+  void endElement(const char* name) override;
+  void characters(const librevenge::RVNGString& text) override;
 
  private:
+  void Pass(bool all = false);
+  void ReleaseStyles(bool bodyFollows);
+
   XmlWriter writer_;
   const Typeface& face_;
+  Output output_;
+  bool holding_ = false;  // the automatic styles are being held back
 };
 
 // Adapts the document to what ODF readers expect. Tab stops come measured
@@ -47,24 +65,19 @@ class OdfRelay : public TextRelay {
   bool after_word_ = false;  // the last character sent was neither a space nor a break
 };
 
-// The paragraph styles of a stream's header, footer and body take the named
-// styles Header, Footer and Text Body as their parents instead of Standard
-// (all three inherit the font from Standard). A style that the generator
-// shares between two of them keeps the first.
-std::string WithNamedParagraphStyles(std::string xml);
-
 // Collects content.xml, styles.xml, meta.xml, settings.xml and the manifest
 // from an OdtGenerator and writes the .odt package.
+// Each stream is deflated as it comes.
 class OdtPackage {
  public:
-  explicit OdtPackage(const Typeface& face)
-      : content_(face), styles_(face), meta_(face), settings_(face), manifest_(face) {}
+  explicit OdtPackage(const Typeface& face);
   // Registers the stream handlers; the package must outlive the generator.
   void Attach(OdtGenerator& generator);
-  // After endDocument: the zip bytes, "mimetype" first and stored.
-  bool Write(std::string& bytes, std::string& error) const;
+  // After endDocument: writes the package to out, "mimetype" first and stored.
+  bool Write(std::ostream& out, std::string& error);
 
  private:
+  ZipMember mimetype_, manifestZip_, contentZip_, stylesZip_, metaZip_, settingsZip_;
   OdfXmlStream content_, styles_, meta_, settings_, manifest_;
 };
 

@@ -13,7 +13,6 @@
 #include "formats/sinks.h"
 #include "formats/text_relay.h"
 #include "formats/typeface.h"
-#include "formats/write_all.h"
 #include "formats/xml_writer.h"
 #include "formats/zip_writer.h"
 
@@ -39,19 +38,26 @@ std::optional<std::string> ReproducibleDate() {
 }
 
 // A name-based identifier: the same text gives the same book.
-std::string ContentIdentifier(std::string_view content) {
-  uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
-  for (unsigned char c : content) {
-    a = (a ^ c) * 0x100000001b3ull;
-    b = (b ^ c) * 0x100000001b3ull + 1;
+class ContentIdentifier {
+ public:
+  void Add(std::string_view content) {
+    for (unsigned char c : content) {
+      a_ = (a_ ^ c) * 0x100000001b3ull;
+      b_ = (b_ ^ c) * 0x100000001b3ull + 1;
+    }
   }
-  char id[64];
-  std::snprintf(id, sizeof id, "urn:uuid:%08x-%04x-5%03x-%04x-%012llx",
-                static_cast<unsigned>(a >> 32), static_cast<unsigned>((a >> 16) & 0xffff),
-                static_cast<unsigned>(a & 0xfff), static_cast<unsigned>(0x8000 | (b >> 50)),
-                static_cast<unsigned long long>(b & 0xffffffffffffull));
-  return id;
-}
+  std::string str() const {
+    char id[64];
+    std::snprintf(id, sizeof id, "urn:uuid:%08x-%04x-5%03x-%04x-%012llx",
+                  static_cast<unsigned>(a_ >> 32), static_cast<unsigned>((a_ >> 16) & 0xffff),
+                  static_cast<unsigned>(a_ & 0xfff), static_cast<unsigned>(0x8000 | (b_ >> 50)),
+                  static_cast<unsigned long long>(b_ & 0xffffffffffffull));
+    return id;
+  }
+
+ private:
+  uint64_t a_ = 0xcbf29ce484222325ull, b_ = 0x84222325cbf29ce4ull;
+};
 
 class EpubZipPackage : public libepubgen::EPUBPackage {
  public:
@@ -189,21 +195,27 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
     }
   }
 
-  bool Write(std::string& bytes, std::string& error) {
+  // Writes the book to out, each file let go of once it is compressed.
+  bool Write(std::ostream& out, std::string& error) {
     NameSections();
-    std::string all;
+    ContentIdentifier content;
     for (const File& file : files_) {
-      if (file.data.find(kIdentifierMark) == std::string::npos) all += file.data;
+      if (file.data.find(kIdentifierMark) == std::string::npos) content.Add(file.data);
     }
-    const std::string identifier = ContentIdentifier(all);
-    std::vector<ZipMember> members{{"mimetype", "application/epub+zip", true}};
+    const std::string identifier = content.str();
+    std::vector<ZipMember> members;
+    members.reserve(files_.size() + 1);
+    members.emplace_back("mimetype", "application/epub+zip", true);
     for (File& file : files_) {
       for (size_t at; (at = file.data.find(kIdentifierMark)) != std::string::npos;) {
         file.data.replace(at, kIdentifierMark.size(), identifier);
       }
-      members.push_back({file.name, file.data});
+      members.emplace_back(file.name, file.data);
+      std::string().swap(file.data);
     }
-    return WriteZip(members, bytes, error);
+    std::vector<ZipMember*> order;
+    for (ZipMember& member : members) order.push_back(&member);
+    return WriteZip(order, out, error);
   }
 
  private:
@@ -258,10 +270,7 @@ class EpubSink : public Sink {
  public:
   explicit EpubSink(const Typeface& face) : package_(face) {}
   librevenge::RVNGTextInterface& document() override { return spaced_; }
-  bool finish(std::ostream& out, std::string& error) override {
-    std::string bytes;
-    return package_.Write(bytes, error) && WriteAll(out, bytes, error);
-  }
+  bool finish(std::ostream& out, std::string& error) override { return package_.Write(out, error); }
 
  private:
   EpubZipPackage package_;

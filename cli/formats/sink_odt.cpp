@@ -1,7 +1,7 @@
-// An OpenDocument text package: libodfgen writes the streams, we zip them.
+// An OpenDocument text package: libodfgen writes the streams, deflated as
+// they come and zipped at the end.
 #include "formats/odt_package.h"
 #include "formats/sinks.h"
-#include "formats/write_all.h"
 
 namespace pfsconv {
 namespace {
@@ -10,10 +10,7 @@ class OdtSink : public Sink {
  public:
   explicit OdtSink(const Typeface& face) : face_(face) { package_.Attach(generator_); }
   librevenge::RVNGTextInterface& document() override { return relay_; }
-  bool finish(std::ostream& out, std::string& error) override {
-    std::string bytes;
-    return package_.Write(bytes, error) && WriteAll(out, bytes, error);
-  }
+  bool finish(std::ostream& out, std::string& error) override { return package_.Write(out, error); }
 
  private:
   const Typeface& face_;

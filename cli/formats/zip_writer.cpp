@@ -1,90 +1,172 @@
-// Zip packages with fixed member times, through libzip.
+// Zip archives written with zlib's raw deflate: local headers carry the
+// sizes and CRC (no data descriptors), which every reader understands.
 #include "formats/zip_writer.h"
 
-#include <zip.h>
+#include <zlib.h>
 
-#include <ctime>
-#include <memory>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "formats/write_all.h"
 
 namespace pfsconv {
 namespace {
 
-// libzip stores member times as local DOS time, so go through mktime to get
-// the same stamp in every time zone.
-time_t FixedMemberTime() {
-  std::tm tm{};
-  tm.tm_year = 100;
-  tm.tm_mon = 0;
-  tm.tm_mday = 1;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+// Measured on the 50 MiB benchmark document's content.xml (161 MB): level 9
+// 7.4 s, 6 3.0 s for 2.3 % more bytes, 3 1.3 s for 15 % more, 1 0.9 s for
+// 22 % more; the examples grow 0.2 % from 9 to 6. 6 keeps the size.
+constexpr int kDeflateLevel = 6;
+// Bytes handed to deflate at a time; the writers append in small pieces.
+constexpr std::size_t kChunk = 64 * 1024;
+
+constexpr std::uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;  // 2000-01-01
+constexpr std::uint16_t kDosTime = 0;                         // 00:00:00
+constexpr std::uint16_t kMadeBy = (3 << 8) | 63;              // Unix, zip 6.3
+constexpr std::uint32_t kUnixMode = 0100644u << 16;           // a regular file, rw-r--r--
+// The general-purpose flags' deflate option bits, as zip(1) sets them.
+constexpr std::uint16_t kDeflateFlags = kDeflateLevel >= 8 ? 2 : kDeflateLevel <= 1 ? 6 : 0;
+
+void Put16(std::string& out, std::uint32_t v) {
+  out += static_cast<char>(v & 0xff);
+  out += static_cast<char>((v >> 8) & 0xff);
 }
 
-std::string ZipMessage(zip_error_t* err) {
-  std::string message = zip_error_strerror(err);
-  zip_error_fini(err);
-  return message;
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, v & 0xffff);
+  Put16(out, v >> 16);
 }
 
 }  // namespace
 
-bool WriteZip(const std::vector<ZipMember>& members, std::string& bytes, std::string& error) {
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
-  if (buffer == nullptr) {
-    error = "cannot create zip buffer: " + ZipMessage(&err);
-    return false;
-  }
-  std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep_buffer(buffer, zip_source_free);
-  zip_source_keep(buffer);  // so that it survives zip_close and can be read back
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
-  if (archive == nullptr) {
-    zip_source_free(buffer);  // undo the keep
-    error = "cannot create zip archive: " + ZipMessage(&err);
-    return false;
-  }
-  const time_t stamp = FixedMemberTime();
-  for (const ZipMember& member : members) {
-    zip_source_t* data = zip_source_buffer(archive, member.data.data(), member.data.size(), 0);
-    zip_int64_t index = data == nullptr ? -1
-                                        : zip_file_add(archive, member.name.c_str(), data,
-                                                       ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-      if (data != nullptr) zip_source_free(data);
-      error = "cannot add " + member.name + " to zip: " + zip_strerror(archive);
-      zip_discard(archive);
-      return false;
-    }
-    auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, i, member.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9) !=
-            0 ||
-        zip_file_set_mtime(archive, i, stamp, 0) != 0 ||
-        zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0) {
-      error = "cannot set zip member " + member.name + ": " + zip_strerror(archive);
-      zip_discard(archive);
-      return false;
-    }
-  }
-  if (zip_close(archive) != 0) {
-    error = std::string("cannot write zip: ") + zip_strerror(archive);
-    zip_discard(archive);
-    return false;
-  }
+ZipMember::ZipMember(std::string name, bool stored)
+    : name_(std::move(name)), stored_(stored), crc_(crc32(0, nullptr, 0)) {}
 
-  zip_stat_t stat;
-  if (zip_source_stat(buffer, &stat) != 0 || zip_source_open(buffer) != 0) {
-    error = "cannot read zip back: " + std::string(zip_error_strerror(zip_source_error(buffer)));
+ZipMember::ZipMember(std::string name, std::string_view data, bool stored)
+    : ZipMember(std::move(name), stored) {
+  Append(data);
+}
+
+ZipMember::ZipMember(ZipMember&&) noexcept = default;
+ZipMember& ZipMember::operator=(ZipMember&&) noexcept = default;
+
+ZipMember::~ZipMember() {
+  if (z_ != nullptr) deflateEnd(z_.get());
+}
+
+void ZipMember::Append(std::string_view bytes) {
+  if (bytes.empty()) return;
+  size_ += bytes.size();
+  for (std::string_view rest = bytes; !rest.empty();) {
+    auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(rest.data()), n);
+    rest.remove_prefix(n);
+  }
+  if (stored_) {
+    data_ += bytes;
+    return;
+  }
+  pending_ += bytes;
+  if (pending_.size() >= kChunk) Deflate(Z_NO_FLUSH);
+}
+
+// Gives deflate the pending bytes; its output joins data_.
+int ZipMember::Deflate(int flush) {
+  if (z_ == nullptr) {
+    z_ = std::make_unique<z_stream_s>();
+    std::memset(z_.get(), 0, sizeof(z_stream_s));
+    // Raw deflate (negative window bits), zlib's default memory level.
+    if (deflateInit2(z_.get(), kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+      z_.reset();
+      throw std::bad_alloc();
+    }
+  }
+  z_->next_in = reinterpret_cast<Bytef*>(pending_.data());
+  z_->avail_in = static_cast<uInt>(pending_.size());
+  int status = Z_OK;
+  do {
+    const std::size_t before = data_.size();
+    const std::size_t room = std::max<std::size_t>(deflateBound(z_.get(), z_->avail_in), 4096);
+    data_.resize(before + room);
+    z_->next_out = reinterpret_cast<Bytef*>(data_.data() + before);
+    z_->avail_out = static_cast<uInt>(room);
+    status = deflate(z_.get(), flush);
+    data_.resize(before + room - z_->avail_out);
+  } while (status == Z_OK && (z_->avail_in > 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
+  pending_.clear();
+  return status;
+}
+
+bool ZipMember::Finish(std::string& error) {
+  if (finished_) return true;
+  finished_ = true;
+  if (stored_) return true;
+  const bool ended = Deflate(Z_FINISH) == Z_STREAM_END;
+  deflateEnd(z_.get());
+  z_.reset();
+  pending_.shrink_to_fit();
+  if (!ended) error = "cannot compress " + name_;
+  return ended;
+}
+
+bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+  std::string central;
+  std::uint64_t offset = 0;
+  for (ZipMember* member : members) {
+    if (!member->Finish(error)) return false;
+    if (member->size_ >= kMax || member->data_.size() >= kMax || offset >= kMax) {
+      error = "the package would be larger than a zip archive without extensions holds (4 GiB)";
+      return false;
+    }
+    const std::uint16_t needed = member->stored_ ? 10 : 20;
+    const std::uint16_t flags = member->stored_ ? 0 : kDeflateFlags;
+    const std::uint16_t method = member->stored_ ? 0 : 8;
+    std::string local;
+    Put32(local, 0x04034b50);
+    Put16(local, needed);
+    Put16(local, flags);
+    Put16(local, method);
+    Put16(local, kDosTime);
+    Put16(local, kDosDate);
+    Put32(local, member->crc_);
+    Put32(local, static_cast<std::uint32_t>(member->data_.size()));
+    Put32(local, static_cast<std::uint32_t>(member->size_));
+    Put16(local, static_cast<std::uint32_t>(member->name_.size()));
+    Put16(local, 0);  // no extra field
+    local += member->name_;
+
+    Put32(central, 0x02014b50);
+    Put16(central, kMadeBy);
+    central.append(local, 4, 26);  // needed .. extra length, as in the local header
+    Put16(central, 0);             // no comment
+    Put16(central, 0);             // disk 0
+    Put16(central, 0);             // no internal attributes
+    Put32(central, kUnixMode);
+    Put32(central, static_cast<std::uint32_t>(offset));
+    central += member->name_;
+
+    if (!WriteAll(out, local, error) || !WriteAll(out, member->data_, error)) return false;
+    offset += local.size() + member->data_.size();
+    std::string().swap(member->data_);  // written: no need to hold it any more
+  }
+  if (offset >= kMax || members.size() >= 0xffff) {
+    error = "the package would be larger than a zip archive without extensions holds (4 GiB)";
     return false;
   }
-  bytes.resize(stat.size);
-  zip_int64_t got = zip_source_read(buffer, bytes.data(), stat.size);
-  zip_source_close(buffer);
-  if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
-    error = "cannot read zip back";
-    return false;
-  }
-  return true;
+  std::string end;
+  Put32(end, 0x06054b50);
+  Put16(end, 0);  // this disk
+  Put16(end, 0);  // the central directory's disk
+  Put16(end, static_cast<std::uint32_t>(members.size()));
+  Put16(end, static_cast<std::uint32_t>(members.size()));
+  Put32(end, static_cast<std::uint32_t>(central.size()));
+  Put32(end, static_cast<std::uint32_t>(offset));
+  Put16(end, 0);  // no comment
+  return WriteAll(out, central, error) && WriteAll(out, end, error);
 }
 
 }  // namespace pfsconv
