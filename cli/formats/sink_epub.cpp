@@ -59,6 +59,40 @@ class ContentIdentifier {
   uint64_t a_ = 0xcbf29ce484222325ull, b_ = 0x84222325cbf29ce4ull;
 };
 
+// A section's first six words, for the table of contents.
+std::string FirstWords(const std::string& xhtml) {
+  std::string text;
+  std::size_t body = xhtml.find("<body");
+  bool inTag = false;
+  for (std::size_t i = body == std::string::npos ? 0 : body; i < xhtml.size(); ++i) {
+    char c = xhtml[i];
+    if (c == '<') inTag = true;
+    if (!inTag) text += c;
+    if (c == '>') {
+      inTag = false;
+      text += ' ';
+    }
+  }
+  std::string words;
+  int count = 0;
+  std::size_t at = 0;
+  while (count < 6 && at < text.size()) {
+    std::size_t start = text.find_first_not_of(" \t\n", at);
+    // No-break spaces part words too.
+    while (start != std::string::npos && text.compare(start, 2, "\xC2\xA0") == 0)
+      start = text.find_first_not_of(" \t\n", start + 2);
+    if (start == std::string::npos) break;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+           text.compare(end, 2, "\xC2\xA0") != 0)
+      ++end;
+    words += (words.empty() ? "" : " ") + text.substr(start, end - start);
+    ++count;
+    at = end;
+  }
+  return words;
+}
+
 class EpubZipPackage : public libepubgen::EPUBPackage {
  public:
   explicit EpubZipPackage(const Typeface& face) : face_(face) {}
@@ -140,43 +174,9 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
   // The table of contents names each section by its first words instead of
   // "Section N".
   void NameSections() {
-    std::map<std::string, std::string> firstWords;  // section file, its first words
-    for (const File& file : files_) {
-      if (file.name.rfind("OEBPS/sections/section", 0) != 0) continue;
-      std::string text;
-      std::size_t body = file.data.find("<body");
-      bool inTag = false;
-      for (std::size_t i = body == std::string::npos ? 0 : body; i < file.data.size(); ++i) {
-        char c = file.data[i];
-        if (c == '<') inTag = true;
-        if (!inTag) text += c;
-        if (c == '>') {
-          inTag = false;
-          text += ' ';
-        }
-      }
-      std::string words;
-      int count = 0;
-      std::size_t at = 0;
-      while (count < 6 && at < text.size()) {
-        std::size_t start = text.find_first_not_of(" \t\n", at);
-        // No-break spaces part words too.
-        while (start != std::string::npos && text.compare(start, 2, "\xC2\xA0") == 0)
-          start = text.find_first_not_of(" \t\n", start + 2);
-        if (start == std::string::npos) break;
-        std::size_t end = start;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
-               text.compare(end, 2, "\xC2\xA0") != 0)
-          ++end;
-        words += (words.empty() ? "" : " ") + text.substr(start, end - start);
-        ++count;
-        at = end;
-      }
-      if (!words.empty()) firstWords[file.name.substr(6)] = words;  // without "OEBPS/"
-    }
     for (File& file : files_) {
       if (file.name != "OEBPS/toc.xhtml" && file.name != "OEBPS/toc.ncx") continue;
-      for (const auto& [section, words] : firstWords) {
+      for (const auto& [section, words] : firstWords_) {
         // "sections/section0001.xhtml" is "Section 1".
         const std::string number =
             std::to_string(std::stoi(section.substr(section.size() - 10, 4)));
@@ -200,13 +200,21 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
     NameSections();
     ContentIdentifier content;
     for (const File& file : files_) {
-      if (file.data.find(kIdentifierMark) == std::string::npos) content.Add(file.data);
+      if (file.zipped) {
+        file.zipped->Read([&content](std::string_view bytes) { content.Add(bytes); });
+      } else if (file.data.find(kIdentifierMark) == std::string::npos) {
+        content.Add(file.data);
+      }
     }
     const std::string identifier = content.str();
     std::vector<ZipMember> members;
     members.reserve(files_.size() + 1);
     members.emplace_back("mimetype", "application/epub+zip", true);
     for (File& file : files_) {
+      if (file.zipped) {
+        members.push_back(std::move(*file.zipped));
+        continue;
+      }
       for (size_t at; (at = file.data.find(kIdentifierMark)) != std::string::npos;) {
         file.data.replace(at, kIdentifierMark.size(), identifier);
       }
@@ -221,17 +229,35 @@ class EpubZipPackage : public libepubgen::EPUBPackage {
  private:
   struct File {
     std::string name;
-    std::string data;
+    std::string data;                 // what is still to be completed or looked at
+    std::optional<ZipMember> zipped;  // or the file, compressed as it came
   };
 
   void Begin(const char* name) {
     name_ = name;
     data_.clear();
   }
-  void End(const std::string& data) { files_.push_back({name_, data}); }
+  // The sections, the bulk of the book, are compressed at once: nothing in
+  // them changes, and the table of contents needs only their first words.
+  // One that brings the identifier's stand-in in its text stays whole, so
+  // that it gets replaced.
+  void End(const std::string& data) {
+    const bool section = name_.rfind("OEBPS/sections/section", 0) == 0;
+    if (section) {
+      if (std::string words = FirstWords(data); !words.empty()) {
+        firstWords_[name_.substr(6)] = words;  // without "OEBPS/"
+      }
+    }
+    if (section && data.find(kIdentifierMark) == std::string::npos) {
+      files_.push_back({name_, {}, ZipMember(name_, data)});
+    } else {
+      files_.push_back({name_, data, std::nullopt});
+    }
+  }
 
   const Typeface& face_;
   std::vector<File> files_;
+  std::map<std::string, std::string> firstWords_;  // section file, its first words
   std::string name_, data_;
   XmlWriter xml_;
   const std::optional<std::string> date_ = ReproducibleDate();

@@ -47,6 +47,7 @@ ZipMember::ZipMember(std::string name, bool stored)
 ZipMember::ZipMember(std::string name, std::string_view data, bool stored)
     : ZipMember(std::move(name), stored) {
   Append(data);
+  Close();
 }
 
 ZipMember::ZipMember(ZipMember&&) noexcept = default;
@@ -57,7 +58,7 @@ ZipMember::~ZipMember() {
 }
 
 void ZipMember::Append(std::string_view bytes) {
-  if (bytes.empty()) return;
+  if (bytes.empty() || closed_) return;
   size_ += bytes.size();
   for (std::string_view rest = bytes; !rest.empty();) {
     auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
@@ -66,14 +67,27 @@ void ZipMember::Append(std::string_view bytes) {
   }
   if (stored_) {
     data_ += bytes;
-    return;
+  } else if (pending_.size() + bytes.size() < kChunk) {
+    pending_ += bytes;
+  } else {
+    if (!pending_.empty()) Deflate(pending_, Z_NO_FLUSH);
+    pending_.clear();
+    Deflate(bytes, Z_NO_FLUSH);
   }
-  pending_ += bytes;
-  if (pending_.size() >= kChunk) Deflate(Z_NO_FLUSH);
 }
 
-// Gives deflate the pending bytes; its output joins data_.
-int ZipMember::Deflate(int flush) {
+void ZipMember::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (stored_) return;
+  failed_ = failed_ || Deflate(pending_, Z_FINISH) != Z_STREAM_END;
+  std::string().swap(pending_);
+  if (z_ != nullptr) deflateEnd(z_.get());
+  z_.reset();
+}
+
+// Gives deflate the bytes; its output joins data_.
+int ZipMember::Deflate(std::string_view bytes, int flush) {
   if (z_ == nullptr) {
     z_ = std::make_unique<z_stream_s>();
     std::memset(z_.get(), 0, sizeof(z_stream_s));
@@ -84,32 +98,50 @@ int ZipMember::Deflate(int flush) {
       throw std::bad_alloc();
     }
   }
-  z_->next_in = reinterpret_cast<Bytef*>(pending_.data());
-  z_->avail_in = static_cast<uInt>(pending_.size());
   int status = Z_OK;
   do {
-    const std::size_t before = data_.size();
-    const std::size_t room = std::max<std::size_t>(deflateBound(z_.get(), z_->avail_in), 4096);
-    data_.resize(before + room);
-    z_->next_out = reinterpret_cast<Bytef*>(data_.data() + before);
-    z_->avail_out = static_cast<uInt>(room);
-    status = deflate(z_.get(), flush);
-    data_.resize(before + room - z_->avail_out);
-  } while (status == Z_OK && (z_->avail_in > 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
-  pending_.clear();
+    const auto n = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z_->avail_in = n;
+    const int step = n == bytes.size() ? flush : Z_NO_FLUSH;
+    do {
+      const std::size_t before = data_.size();
+      const std::size_t room = std::max<std::size_t>(deflateBound(z_.get(), z_->avail_in), 4096);
+      data_.resize(before + room);
+      z_->next_out = reinterpret_cast<Bytef*>(data_.data() + before);
+      z_->avail_out = static_cast<uInt>(room);
+      status = deflate(z_.get(), step);
+      data_.resize(before + room - z_->avail_out);
+    } while (status == Z_OK && (z_->avail_in > 0 || (step == Z_FINISH && status != Z_STREAM_END)));
+    bytes.remove_prefix(n - z_->avail_in);
+  } while (status == Z_OK && !bytes.empty());
+  if (status != Z_OK && status != Z_STREAM_END) failed_ = true;
   return status;
 }
 
-bool ZipMember::Finish(std::string& error) {
-  if (finished_) return true;
-  finished_ = true;
-  if (stored_) return true;
-  const bool ended = Deflate(Z_FINISH) == Z_STREAM_END;
-  deflateEnd(z_.get());
-  z_.reset();
-  pending_.shrink_to_fit();
-  if (!ended) error = "cannot compress " + name_;
-  return ended;
+void ZipMember::Read(const std::function<void(std::string_view)>& take) const {
+  if (stored_) {
+    take(data_);
+    return;
+  }
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  std::string piece(kChunk, '\0');
+  std::string_view rest = data_;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (z.avail_in == 0) {
+      const auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.data()));
+      z.avail_in = n;
+      rest.remove_prefix(n);
+    }
+    z.next_out = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_out = static_cast<uInt>(piece.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    take(std::string_view(piece.data(), piece.size() - z.avail_out));
+  }
+  inflateEnd(&z);
 }
 
 bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error) {
@@ -117,7 +149,11 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
   std::string central;
   std::uint64_t offset = 0;
   for (ZipMember* member : members) {
-    if (!member->Finish(error)) return false;
+    member->Close();
+    if (member->failed_) {
+      error = "cannot compress " + member->name_;
+      return false;
+    }
     if (member->size_ >= kMax || member->data_.size() >= kMax || offset >= kMax) {
       error = "the package would be larger than a zip archive without extensions holds (4 GiB)";
       return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,19 +18,23 @@ class ZipMember {
  public:
   // stored: kept uncompressed, as both formats want of "mimetype".
   explicit ZipMember(std::string name, bool stored = false);
+  // A member whose bytes are all there: closed at once.
   ZipMember(std::string name, std::string_view data, bool stored = false);
   ZipMember(ZipMember&&) noexcept;
   ZipMember& operator=(ZipMember&&) noexcept;
   ~ZipMember();
 
   void Append(std::string_view bytes);
+  // No more bytes: ends the compression and lets go of its state.
+  void Close();
+  // The bytes appended, handed to `take` in pieces; after Close().
+  void Read(const std::function<void(std::string_view)>& take) const;
   const std::string& name() const { return name_; }
 
  private:
   friend bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out,
                        std::string& error);
-  int Deflate(int flush);
-  bool Finish(std::string& error);
+  int Deflate(std::string_view bytes, int flush);
 
   std::string name_;
   bool stored_;
@@ -38,7 +43,8 @@ class ZipMember {
   std::uint32_t crc_ = 0;
   std::uint64_t size_ = 0;
   std::unique_ptr<z_stream_s> z_;  // while deflating
-  bool finished_ = false;
+  bool closed_ = false;
+  bool failed_ = false;  // zlib refused
 };
 
 // Finishes the members and writes the archive to out, the members in the
