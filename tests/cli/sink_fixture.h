@@ -99,17 +99,22 @@ inline void PlaySample(librevenge::RVNGTextInterface& doc) {
 }
 
 inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
-                          bool proportional = false) {
+                          void (*play)(librevenge::RVNGTextInterface&), bool proportional = false) {
   std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(proportional));
   if (sink == nullptr) {
     ADD_FAILURE() << "no sink";
     return {};
   }
-  PlaySample(sink->document());
+  play(sink->document());
   std::ostringstream out;
   std::string error;
   EXPECT_TRUE(sink->finish(out, error)) << error;
   return out.str();
+}
+
+inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
+                          bool proportional = false) {
+  return Render(makeSink, PlaySample, proportional);
 }
 
 struct ZipEntry {

@@ -172,5 +172,72 @@ TEST(FodtSink, WritesTheWholeDocumentAsOneXmlFile) {
   }
 }
 
+// A header and a footer of different looks and a body whose text and
+// styles are both longer than the pieces the streams are handed on in: each paragraph style takes
+// the parent of the region that uses it, and the flat XML written as it comes is the same as the
+// one kept for the end.
+void PlayRegionsAndLongBody(librevenge::RVNGTextInterface& doc) {
+  doc.startDocument(librevenge::RVNGPropertyList());
+  doc.openPageSpan(librevenge::RVNGPropertyList());
+  doc.openHeader(Props({{"librevenge:occurrence", "all"}}));
+  doc.openParagraph(Props({{"fo:text-align", "center"}}));
+  doc.insertText("Head");
+  doc.closeParagraph();
+  doc.closeHeader();
+  doc.openFooter(Props({{"librevenge:occurrence", "all"}}));
+  doc.openParagraph(Props({{"fo:text-align", "end"}}));
+  doc.insertText("Foot");
+  doc.closeParagraph();
+  doc.closeFooter();
+  for (int i = 0; i < 5000; ++i) {
+    // Looks enough for the automatic styles to outgrow a piece too.
+    librevenge::RVNGPropertyList look = Props({{"fo:text-align", i % 2 == 0 ? "left" : "justify"}});
+    look.insert("fo:margin-left", (i % 500) / 100.0);
+    doc.openParagraph(look);
+    doc.insertText(("Paragraph " + std::to_string(i) + " of the body & more").c_str());
+    doc.closeParagraph();
+  }
+  doc.closePageSpan();
+  doc.endDocument();
+}
+
+TEST(OdfXmlStream, NamesTheParentsOfEachRegionWhileStreaming) {
+  std::string odt = Render(MakeOdtSink, PlayRegionsAndLongBody);
+  std::map<std::string, std::string> members = ByName(ReadZip(odt));
+  const std::string& content = members["content.xml"];
+  const std::string& styles = members["styles.xml"];
+  ASSERT_GT(content.size(), 200000u);
+  EXPECT_EQ(CheckMarkup(content, false), "");
+  EXPECT_EQ(CheckMarkup(styles, false), "");
+  EXPECT_NE(content.find("Paragraph 4999 of the body &amp; more</text:p>"), std::string::npos);
+  EXPECT_EQ(content.find("style:parent-style-name=\"Standard\"><style:paragraph-properties"),
+            std::string::npos)
+      << "a body style kept Standard";
+  EXPECT_NE(content.find("style:parent-style-name=\"Text_Body\"><style:paragraph-properties"),
+            std::string::npos);
+  for (const char* parent : {"Header", "Footer"}) {
+    EXPECT_NE(styles.find(std::string("style:parent-style-name=\"") + parent +
+                          "\"><style:paragraph-properties"),
+              std::string::npos)
+        << parent;
+  }
+
+  std::unique_ptr<Sink> sink = MakeFodtSink(ChooseTypeface(false));
+  std::ostringstream streamed;
+  sink->begin(streamed);
+  PlayRegionsAndLongBody(sink->document());
+  std::string error;
+  ASSERT_TRUE(sink->finish(streamed, error)) << error;
+  const std::string kept = Render(MakeFodtSink, PlayRegionsAndLongBody);
+  EXPECT_TRUE(streamed.str() == kept) << "the streamed flat XML differs from the kept one";
+  EXPECT_EQ(CheckMarkup(kept, false), "");
+  for (const char* parent : {"Header", "Footer", "Text_Body"}) {
+    EXPECT_NE(kept.find(std::string("style:parent-style-name=\"") + parent +
+                        "\"><style:paragraph-properties"),
+              std::string::npos)
+        << parent;
+  }
+}
+
 }  // namespace
 }  // namespace pfsconv::sinktest

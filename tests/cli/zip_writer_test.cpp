@@ -1,0 +1,85 @@
+#include "formats/zip_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sink_fixture.h"
+
+namespace pfsconv::sinktest {
+namespace {
+
+// Text that deflates but not to nothing: numbered lines.
+std::string Lines(std::size_t bytes) {
+  std::string text;
+  for (unsigned i = 0; text.size() < bytes; ++i) text += "line " + std::to_string(i * 7919) + "\n";
+  text.resize(bytes);
+  return text;
+}
+
+// Members that come whole, empty, in small pieces, in pieces around the
+// deflate chunk and in one large piece must read back as they went in, in
+// their order, through a reader that checks the archive's consistency.
+TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
+  const std::string large = Lines(1 << 20);
+  struct Case {
+    const char* name;
+    bool stored;
+    std::string data;
+    std::vector<std::size_t> pieces;  // sizes appended one after another; none: whole
+  } cases[] = {
+      {"mimetype", true, "application/x-test", {}},
+      {"empty.xml", false, "", {}},
+      {"small.xml", false, "<a>&amp;</a>", {1, 2, 3, 100}},
+      {"around.xml", false, Lines(300000), {65535, 1, 65536, 3, 200000}},
+      {"large.xml", false, large, {}},
+      {"stored.bin", true, Lines(100000), {7, 70000, 29993}},
+  };
+  std::vector<ZipMember> members;
+  for (const Case& c : cases) {
+    if (c.pieces.empty()) {
+      members.emplace_back(c.name, c.data, c.stored);
+      continue;
+    }
+    ZipMember& member = members.emplace_back(c.name, c.stored);
+    std::size_t at = 0;
+    for (std::size_t piece : c.pieces) {
+      member.Append(std::string_view(c.data).substr(at, piece));
+      at = std::min(c.data.size(), at + piece);
+    }
+    member.Close();
+  }
+  std::vector<ZipMember*> order;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    std::string back;
+    members[i].Read([&back](std::string_view bytes) { back += bytes; });
+    EXPECT_TRUE(back == cases[i].data) << cases[i].name << " reads back otherwise";
+    order.push_back(&members[i]);
+  }
+  std::ostringstream out;
+  std::string error;
+  ASSERT_TRUE(WriteZip(order, out, error)) << error;
+  ExpectMimetypeFirst(out.str(), "application/x-test");
+  EXPECT_LT(out.str().size(), large.size() / 2) << "not compressed";
+  std::vector<ZipEntry> entries = ReadZip(out.str());
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, cases[i].name);
+    EXPECT_EQ(entries[i].stored, cases[i].stored) << cases[i].name;
+    EXPECT_TRUE(entries[i].data == cases[i].data) << cases[i].name << " differs";
+  }
+}
+
+TEST(ZipWriter, AFailingOutputIsReported) {
+  ZipMember member("a.xml", "<a/>");
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::string error;
+  EXPECT_FALSE(WriteZip({&member}, out, error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace pfsconv::sinktest
