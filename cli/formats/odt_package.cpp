@@ -175,7 +175,11 @@ void OdfRelay::insertText(const librevenge::RVNGString& text) {
     start = i + 1;
     after_word_ = false;
   }
-  if (start < run.size()) target().insertText(std::string(run.substr(start)).c_str());
+  if (start == 0 && !run.empty()) {
+    target().insertText(text);  // as it came: the common case, no copy
+  } else if (start > 0 && start < run.size()) {
+    target().insertText(std::string(run.substr(start)).c_str());
+  }
 }
 
 void OdfRelay::insertSpace() {

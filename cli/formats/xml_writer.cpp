@@ -25,11 +25,28 @@ bool IsReference(std::string_view text, size_t pos) {
   return true;
 }
 
-std::string Escape(std::string_view text, bool keep_references) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+// Whether c stands for itself in XML text and attribute values.
+bool IsPlain(unsigned char c) {
+  switch (c) {
+    case '&':
+    case '<':
+    case '>':
+    case '"':
+    case '\'':
+      return false;
+    default:
+      return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+  }
+}
+
+// Appends text to out escaped, the runs that need nothing in one go.
+void AppendEscaped(std::string& out, std::string_view text, bool keep_references) {
+  std::size_t plain = 0;  // start of the run not yet appended
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsPlain(c)) continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '&':
         out += keep_references && IsReference(text, i) ? "&" : "&amp;";
@@ -47,13 +64,16 @@ std::string Escape(std::string_view text, bool keep_references) {
         out += "&apos;";
         break;
       default:
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += static_cast<char>(c);
-        }
+        out += "\xEF\xBF\xBD";
     }
   }
+  out.append(text, plain, std::string_view::npos);
+}
+
+std::string Escape(std::string_view text, bool keep_references) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(out, text, keep_references);
   return out;
 }
 
@@ -75,7 +95,7 @@ void XmlWriter::Open(const char* name, const librevenge::RVNGPropertyList& attri
     xml_ += ' ';
     xml_ += i.key();
     xml_ += "=\"";
-    xml_ += EscapeXmlAttribute(i()->getStr().cstr());
+    AppendEscaped(xml_, i()->getStr().cstr(), true);
     xml_ += '"';
   }
   start_tag_open_ = true;
@@ -95,7 +115,7 @@ void XmlWriter::Close(const char* name) {
 void XmlWriter::Text(std::string_view text) {
   if (text.empty()) return;
   EndStartTag();
-  xml_ += EscapeXmlText(text);
+  AppendEscaped(xml_, text, false);
 }
 
 void XmlWriter::Raw(std::string_view xml) {
