@@ -66,8 +66,7 @@ class OdfRelay : public TextRelay {
 };
 
 // Collects content.xml, styles.xml, meta.xml, settings.xml and the manifest
-// from an OdtGenerator and writes the .odt package.
-// Each stream is deflated as it comes.
+// from an OdtGenerator, each deflated as it comes, and writes the .odt package.
 class OdtPackage {
  public:
   explicit OdtPackage(const Typeface& face);
