@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Page(size / formats.size() % 2 == 1), size / formats.size() / 2 % 2 == 1, "fuzz", {}};
   std::ostringstream out;
   std::unique_ptr<pfsconv::Writer> writer = format.make(settings);
-  pfsconv::HostResult result = pfsconv::RunFilter(path, &writer->calls(out), {});
+  pfsconv::HostSettings host;
+  host.survey = writer->survey();
+  pfsconv::HostResult result = pfsconv::RunFilter(path, &writer->calls(out), host);
   if (result.status == pfsconv::HostStatus::Converted ||
       result.status == pfsconv::HostStatus::Incomplete) {
     std::string error;

@@ -199,6 +199,7 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
   settings.date = options.date;
   settings.stopped = target.stopped;
   settings.maxSize = input.bytes ? 0 : target.maxSize;  // bytes in memory are the caller's choice
+  settings.survey = writer->survey();
   // The filter runs with the output open, for a format that writes as the
   // calls come; a file is opened at its first byte, so a refusal leaves none.
   HostResult host;

@@ -91,6 +91,21 @@ bool Inspect(HostResult& result, const std::uint8_t* prefix, std::size_t got) {
 HostResult Drive(HostResult result, bool headerCut, const HostInput& input, FilterOutput* output,
                  const HostSettings& settings);
 
+// The survey's pass, when there is one, then the output's, each from the
+// input's start through a session of its own; `rewind` puts the input back.
+template <typename Rewind>
+HostResult DrivePasses(HostResult result, bool headerCut, const HostInput& input,
+                       FilterOutput* output, const HostSettings& settings, Rewind rewind) {
+  if (settings.survey != nullptr && !settings.openOnly) {
+    HostResult surveyed = Drive(result, headerCut, input, settings.survey, settings);
+    if (surveyed.status != HostStatus::Converted && surveyed.status != HostStatus::Incomplete) {
+      return surveyed;
+    }
+    rewind();
+  }
+  return Drive(std::move(result), headerCut, input, output, settings);
+}
+
 }  // namespace
 
 FilterBuild FilterBuildInfo() {
@@ -165,8 +180,11 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   const bool headerCut = Inspect(result, prefix, got);
   file.Connect();
   if (!settings.date.empty()) modified = settings.date;
-  return Drive(std::move(result), headerCut, {file.host, file.error, file.exhausted, modified},
-               output, settings);
+  return DrivePasses(std::move(result), headerCut,
+                     {file.host, file.error, file.exhausted, modified}, output, settings, [&file] {
+                       if (::lseek(file.fd, 0, SEEK_SET) < 0) file.error = errno;
+                       file.exhausted = false;
+                     });
 }
 
 HostResult RunFilter(std::span<const std::uint8_t> bytes, FilterOutput* output,
@@ -175,8 +193,12 @@ HostResult RunFilter(std::span<const std::uint8_t> bytes, FilterOutput* output,
   result.size = bytes.size();
   const bool headerCut = Inspect(result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
   MemoryFile file(bytes);
-  return Drive(std::move(result), headerCut, {file.host, file.error, file.exhausted, settings.date},
-               output, settings);
+  return DrivePasses(std::move(result), headerCut,
+                     {file.host, file.error, file.exhausted, settings.date}, output, settings,
+                     [&file] {
+                       file.at = 0;
+                       file.exhausted = false;
+                     });
 }
 
 namespace {

@@ -117,6 +117,60 @@ TEST(FilterHost, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
   EXPECT_NE(result.detail.find("pipe"), std::string::npos) << result.detail;
 }
 
+// With a survey the whole document reaches it first, then the output,
+// each in full, from a file, from memory and from standard input; a damaged
+// document's warnings come once; a refused one reaches neither.
+TEST(FilterHost, ASurveyGetsAFirstPassOfTheWholeDocument) {
+  ScratchDir dir;
+  const std::string document = WriteDocument(2, "", "", kBody);
+  const std::string cut = document.substr(0, document.size() - 2);  // no document-end mark
+  std::string path = dir.Write("doc.pfs", document);
+  std::string cutPath = dir.Write("cut.pfs", cut);
+  auto run = [&](const std::string& from, bool memory, Recorder& survey, Recorder& out) {
+    HostSettings settings;
+    settings.survey = &survey;
+    if (!memory) return RunFilter(from, &out, settings);
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(from.data()),
+                                        from.size());
+    return RunFilter(bytes, &out, settings);
+  };
+  for (bool memory : {false, true}) {
+    Recorder survey, out;
+    HostResult result = run(memory ? document : path, memory, survey, out);
+    ASSERT_EQ(result.status, HostStatus::Converted) << memory;
+    EXPECT_EQ(survey.text, "One.||Two.|") << memory;
+    EXPECT_EQ(out.text, survey.text) << memory;
+    EXPECT_EQ(out.breaks, survey.breaks) << memory;
+    EXPECT_EQ(result.reads, 4u) << memory;  // the output's pass alone
+
+    Recorder cutSurvey, cutOut;
+    HostResult damaged = run(memory ? cut : cutPath, memory, cutSurvey, cutOut);
+    EXPECT_EQ(damaged.warnings.size(), 1u) << memory;
+    EXPECT_EQ(cutOut.text, cutSurvey.text) << memory;
+    EXPECT_FALSE(cutOut.text.empty()) << memory;
+  }
+  // Standard input is read once and gone through twice.
+  int saved = ::dup(STDIN_FILENO);
+  int in = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  ::dup2(in, STDIN_FILENO);
+  ::close(in);
+  Recorder survey, out;
+  HostResult piped = run("-", false, survey, out);
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  EXPECT_EQ(piped.status, HostStatus::Converted);
+  EXPECT_EQ(survey.text, "One.||Two.|");
+  EXPECT_EQ(out.text, survey.text);
+
+  Recorder refusedSurvey, refusedOut;
+  HostResult refused =
+      run(dir.Write("notes.txt", "just some text\n"), false, refusedSurvey, refusedOut);
+  EXPECT_EQ(refused.status, HostStatus::NotPfs);
+  EXPECT_TRUE(refusedSurvey.breaks.empty());
+  EXPECT_TRUE(refusedOut.breaks.empty());
+}
+
 std::int16_t ReadNothing(FileBuffer*, ProcRecord*) { return 0; }
 std::int16_t ReadOnlySectionKind(FileBuffer*, ProcRecord* proc) {
   VwStreamSection(nullptr, proc);

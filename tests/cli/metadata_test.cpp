@@ -24,7 +24,9 @@ std::string Convert(const std::string& path, const char* format, const std::stri
   std::unique_ptr<Writer> writer =
       FindFormat(format)->make({testing::Cp437(), false, "memo", look});
   std::ostringstream out;
-  RunFilter(path, &writer->calls(out), HostSettings{});
+  HostSettings settings;
+  settings.survey = writer->survey();
+  RunFilter(path, &writer->calls(out), settings);
   EXPECT_TRUE(writer->finish(out, error)) << error;
   std::string bytes = out.str();
   if (std::string_view(format) != "epub") return bytes;

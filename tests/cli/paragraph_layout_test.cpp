@@ -190,7 +190,9 @@ TEST(ParagraphLayout, AJoinCommandIsANoteInEveryFormat) {
   auto convert = [&](const char* format, bool commands) {
     std::unique_ptr<Writer> writer = FindFormat(format)->make({Cp437(), commands, "doc", {}});
     std::ostringstream out;
-    RunFilter(path, &writer->calls(out), HostSettings{});
+    HostSettings settings;
+    settings.survey = writer->survey();
+    RunFilter(path, &writer->calls(out), settings);
     std::string error;
     EXPECT_TRUE(writer->finish(out, error)) << error;
     return out.str();
