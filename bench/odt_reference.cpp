@@ -18,7 +18,8 @@
 #include "formats/text_relay.h"
 #include "host/filter_host.h"
 #include "model/code_page.h"
-#include "model/document_builder.h"
+#include "model/document_player.h"
+#include "model/document_survey.h"
 
 namespace {
 
@@ -62,16 +63,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "odt_reference: %s\n", error.c_str());
     return 1;
   }
-  pfsconv::DocumentBuilder builder(*codePage, false);
-  const pfsconv::HostResult host = pfsconv::RunFilter(path, &builder, pfsconv::HostSettings{});
+  // The calls as the ODT output's generator receives them.
+  pfsconv::CallRecorder calls;
+  pfsconv::OdfRelay relay(calls);
+  pfsconv::DocumentSurvey survey(*codePage, false);
+  pfsconv::PlayerSettings played;
+  played.title = std::filesystem::path(path).stem().string();
+  pfsconv::DocumentPlayer player(*codePage, false, survey, relay, played);
+  pfsconv::HostSettings settings;
+  settings.survey = &survey.calls();
+  const pfsconv::HostResult host = pfsconv::RunFilter(path, &player.calls(), settings);
   if (host.status != pfsconv::HostStatus::Converted) {
     std::fprintf(stderr, "odt_reference: %s: not converted\n", path.c_str());
     return 1;
   }
-  // The calls as the ODT output's generator receives them.
-  pfsconv::CallRecorder calls;
-  pfsconv::OdfRelay relay(calls);
-  builder.Play(relay, std::filesystem::path(path).stem().string());
+  player.Finish();
 
   std::vector<double> seconds;
   unsigned long elements = 0;

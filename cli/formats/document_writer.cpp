@@ -1,7 +1,8 @@
-// A document builder in front of a sink.
+// A document survey and player in front of a sink.
 #include "formats/document_writer.h"
 
-#include "model/document_builder.h"
+#include "model/document_player.h"
+#include "model/document_survey.h"
 
 namespace pfsconv {
 namespace {
@@ -9,33 +10,45 @@ namespace {
 class DocumentWriter : public Writer {
  public:
   DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)(const Typeface&))
-      : builder_(settings.codePage, settings.commands, SizeOf(settings.look.paper).width,
-                 SizeOf(settings.look.paper).height),
-        title_(settings.title),
-        language_(settings.look.language),
-        face_(ChooseTypeface(settings.look.proportional)),
-        makeSink_(makeSink),
-        stopped_(settings.stopped) {}
+      : survey_(settings.codePage, settings.commands),
+        sink_(makeSink(ChooseTypeface(settings.look.proportional))),
+        player_(settings.codePage, settings.commands, survey_, sink_->document(),
+                Played(settings)) {}
 
-  FilterOutput& calls(std::ostream& /*out*/) override { return builder_; }
+  PlayerSettings Played(const WriterSettings& settings) {
+    PlayerSettings played;
+    played.title = settings.title;
+    played.language = settings.look.language;
+    played.paperWidth = SizeOf(settings.look.paper).width;
+    played.paperHeight = SizeOf(settings.look.paper).height;
+    played.stopped = settings.stopped;
+    // The sink begins once the document is known to open.
+    played.opening = [this] {
+      if (out_ != nullptr) sink_->begin(*out_);
+    };
+    return played;
+  }
+
+  FilterOutput* survey() override { return &survey_.calls(); }
+  FilterOutput& calls(std::ostream& out) override {
+    out_ = &out;
+    return player_.calls();
+  }
 
   bool finish(std::ostream& out, std::string& error) override {
-    std::unique_ptr<Sink> sink = makeSink_(face_);
-    sink->begin(out);
-    if (!builder_.Play(sink->document(), title_, language_, stopped_)) {
+    if (out_ == nullptr) out_ = &out;
+    if (!player_.Finish()) {
       error = "stopped";
       return false;
     }
-    return sink->finish(out, error);
+    return sink_->finish(out, error);
   }
 
  private:
-  DocumentBuilder builder_;
-  std::string title_;
-  std::string language_;
-  const Typeface& face_;
-  std::unique_ptr<Sink> (*makeSink_)(const Typeface&);
-  bool (*stopped_)();
+  DocumentSurvey survey_;
+  std::unique_ptr<Sink> sink_;
+  DocumentPlayer player_;
+  std::ostream* out_ = nullptr;
 };
 
 }  // namespace

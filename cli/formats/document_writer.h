@@ -1,5 +1,5 @@
-// The formats that take the document: the filter's calls build the document
-// model, which is played into the format's sink at the end.
+// The formats that take the document: a first pass of the filter's calls
+// surveys it, the second plays it into the format's sink as it comes.
 #pragma once
 
 #include <memory>

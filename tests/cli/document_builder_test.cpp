@@ -1,10 +1,10 @@
-#include "model/document_builder.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "formats/look.h"
+#include "model/document_player.h"
+#include "model/document_survey.h"
 #include "recording_document.h"
 
 namespace pfsconv {
@@ -15,21 +15,28 @@ using testing::Num;
 using testing::Prop;
 using testing::RecordingDocument;
 
-void Text(DocumentBuilder& b, const std::string& text) {
+void Text(FilterOutput& b, const std::string& text) {
   for (unsigned char c : text) b.Char(c);
 }
 
-// Feeds the calls and plays the document into a recording interface.
-RecordingDocument Build(const std::function<void(DocumentBuilder&)>& calls, bool commands = false) {
-  DocumentBuilder builder(Cp437(), commands);
-  calls(builder);
+// Feeds the calls twice, as the host does, to a survey and then to a player
+// that plays the document into a recording interface.
+RecordingDocument Build(const std::function<void(FilterOutput&)>& calls, bool commands = false,
+                        Paper paper = Paper::Letter) {
+  DocumentSurvey survey(Cp437(), commands);
+  calls(survey.calls());
   RecordingDocument doc;
-  builder.Play(doc);
+  PlayerSettings settings;
+  settings.paperWidth = SizeOf(paper).width;
+  settings.paperHeight = SizeOf(paper).height;
+  DocumentPlayer player(Cp437(), commands, survey, doc, settings);
+  calls(player.calls());
+  EXPECT_TRUE(player.Finish());
   return doc;
 }
 
 TEST(DocumentBuilder, IndentsAreThoseSentJustBeforeTheBreak) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     b.Indents(0, 0, 0);
     Text(b, "first");
     b.Indents(576, 0, 1296);
@@ -62,7 +69,7 @@ TEST(DocumentBuilder, AlignmentAndSpacingOfEachParagraph) {
   const Case cases[] = {{VW_ALIGN_LEFT, 240, "left", 1.0},
                         {VW_ALIGN_RIGHT, 480, "end", 2.0},
                         {VW_ALIGN_CENTER, 240, "center", 1.0}};
-  RecordingDocument doc = Build([&](DocumentBuilder& b) {
+  RecordingDocument doc = Build([&](FilterOutput& b) {
     for (const Case& c : cases) {
       b.Align(c.align);
       b.Spacing(1, c.spacing, 0, 0);
@@ -79,7 +86,7 @@ TEST(DocumentBuilder, AlignmentAndSpacingOfEachParagraph) {
 }
 
 TEST(DocumentBuilder, OneTextCallPerRunOfEqualAttributes) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     Text(b, "plain ");
     b.Attr(VW_ATTR_BOLD, 1);
     Text(b, "bold");
@@ -115,7 +122,7 @@ TEST(DocumentBuilder, OneTextCallPerRunOfEqualAttributes) {
 }
 
 TEST(DocumentBuilder, CharactersBecomeUtf8ThroughTheCodePage) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     b.Char(0x82);   // e acute in CP437
     b.Char(7);      // the PC's glyph for a control byte: a bullet
     b.Char(0xE1);   // sharp s
@@ -128,7 +135,7 @@ TEST(DocumentBuilder, CharactersBecomeUtf8ThroughTheCodePage) {
 }
 
 // A line of embedded command text between two lines of text, a page mark first.
-void CommandLine(DocumentBuilder& b) {
+void CommandLine(FilterOutput& b) {
   Text(b, "before");
   b.Break(VW_BREAK_PARAGRAPH, 0, 1);
   b.Mark(VW_MARK_NEW_PAGE, 0);
@@ -163,7 +170,7 @@ TEST(DocumentBuilder, CommandsOptionKeepsCommandText) {
 }
 
 TEST(DocumentBuilder, PageMarkInsideAParagraphSplitsItThere) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     Text(b, "one ");
     b.Mark(VW_MARK_NEW_PAGE, 0);
     Text(b, "still one");
@@ -196,7 +203,7 @@ TEST(DocumentBuilder, PageMarkInsideAParagraphSplitsItThere) {
 }
 
 TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     b.Margins(1296, 9936);
     b.Break(VW_BREAK_REGION_BEGIN, 0, 0);
     b.Region(VW_REGION_HEADER, 3);
@@ -254,15 +261,16 @@ TEST(DocumentBuilder, ThePageFitsTheWidestLine) {
       {"a tab stop past the margin", Paper::Letter, 1440, 10080, 15840, 12, 8.5, 1, 1, "landscape"},
   };
   for (const Case& c : cases) {
-    DocumentBuilder builder(Cp437(), false, SizeOf(c.paper).width, SizeOf(c.paper).height);
-    builder.Margins(c.left, c.right);
-    builder.TabsBegin();
-    builder.Tab(TabStopRecord{1, 0, 0, {0, 0}, c.tab});
-    builder.TabsEnd();
-    Text(builder, "x");
-    builder.Break(VW_BREAK_PARAGRAPH, 0, 1);
-    RecordingDocument doc;
-    builder.Play(doc);
+    RecordingDocument doc = Build(
+        [&](FilterOutput& b) {
+          b.Margins(c.left, c.right);
+          b.TabsBegin();
+          b.Tab(TabStopRecord{1, 0, 0, {0, 0}, c.tab});
+          b.TabsEnd();
+          Text(b, "x");
+          b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+        },
+        false, c.paper);
     const librevenge::RVNGPropertyList page = doc.Named("openPageSpan").at(0).props;
     EXPECT_NEAR(Num(page, "fo:page-width"), c.width, 1e-9) << c.name;
     EXPECT_NEAR(Num(page, "fo:page-height"), c.height, 1e-9) << c.name;
@@ -273,7 +281,7 @@ TEST(DocumentBuilder, ThePageFitsTheWidestLine) {
 }
 
 TEST(DocumentBuilder, MarginChangesBecomeIndentsFromThePageMargins) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     b.Margins(1440, 10080);
     Text(b, "first");
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
@@ -300,7 +308,7 @@ TEST(DocumentBuilder, MarginChangesBecomeIndentsFromThePageMargins) {
 }
 
 TEST(DocumentBuilder, TabStopsRelativeToTheLeftMargin) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     b.Margins(1440, 10080);
     b.TabsBegin();
     b.Tab(TabStopRecord{1, 0, 0, {0, 0}, 720});  // left of the margin: dropped
@@ -322,7 +330,7 @@ TEST(DocumentBuilder, TabStopsRelativeToTheLeftMargin) {
 }
 
 TEST(DocumentBuilder, UnfinishedLastParagraphIsKept) {
-  RecordingDocument doc = Build([](DocumentBuilder& b) {
+  RecordingDocument doc = Build([](FilterOutput& b) {
     Text(b, "closed by the end of the document");
     b.Break(VW_BREAK_DOCUMENT, 0, 0);
   });

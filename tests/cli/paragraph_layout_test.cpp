@@ -10,7 +10,8 @@
 #include "formats/format_table.h"
 #include "formats/writer.h"
 #include "host/filter_host.h"
-#include "model/document_builder.h"
+#include "model/document_player.h"
+#include "model/document_survey.h"
 #include "recording_document.h"
 #include "sample_documents.h"
 
@@ -40,11 +41,14 @@ struct Case {
 // The body paragraphs as they were played: their properties and their text.
 std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> Paragraphs(
     const std::string& path) {
-  DocumentBuilder builder(Cp437(), false);
-  HostResult result = RunFilter(path, &builder, HostSettings{});
-  EXPECT_EQ(result.status, HostStatus::Converted) << result.detail;
+  DocumentSurvey survey(Cp437(), false);
   RecordingDocument doc;
-  builder.Play(doc);
+  DocumentPlayer player(Cp437(), false, survey, doc, {});
+  HostSettings settings;
+  settings.survey = &survey.calls();
+  HostResult result = RunFilter(path, &player.calls(), settings);
+  EXPECT_EQ(result.status, HostStatus::Converted) << result.detail;
+  EXPECT_TRUE(player.Finish());
   std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> out;
   int region = 0;
   int comment = 0;  // a note's paragraph is part of the one it stands in

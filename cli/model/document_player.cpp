@@ -1,0 +1,171 @@
+// Playing the document paragraph by paragraph.
+#include "model/document_player.h"
+
+#include <algorithm>
+
+namespace pfsconv {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+}  // namespace
+
+DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey& survey,
+                               librevenge::RVNGTextInterface& document, PlayerSettings settings)
+    : assembler_(codePage, commands, *this),
+      survey_(survey),
+      document_(document),
+      settings_(std::move(settings)) {}
+
+void DocumentPlayer::Open() {
+  if (opened_) return;
+  opened_ = true;
+  survey_.Finish();
+  if (settings_.opening) settings_.opening();
+  librevenge::RVNGPropertyList metadata;
+  if (!settings_.title.empty()) metadata.insert("dc:title", settings_.title.c_str());
+  if (!survey_.typeName().empty()) {
+    metadata.insert("dc:description", ("Original format: " + survey_.typeName()).c_str());
+  }
+  if (!survey_.modified().empty()) metadata.insert("dc:date", survey_.modified().c_str());
+  metadata.insert("dc:language", settings_.language.empty() ? "und" : settings_.language.c_str());
+  metadata.insert("meta:generator", "pfsconv " PFSCONV_VERSION);
+  document_.setDocumentMetaData(metadata);
+  document_.startDocument(librevenge::RVNGPropertyList());
+
+  const double left = survey_.areaLeft() / kTwipsPerInch;
+  const double right = survey_.areaRight() / kTwipsPerInch;
+  // The widest line with the left margin's width beside it on the right.
+  const double needed = right + left;
+  double width = settings_.paperWidth, height = settings_.paperHeight;
+  if (needed > width) {
+    width = std::max(needed, settings_.paperHeight);
+    height = settings_.paperWidth;
+  }
+  librevenge::RVNGPropertyList page;
+  page.insert("fo:page-width", width, librevenge::RVNG_INCH);
+  page.insert("fo:page-height", height, librevenge::RVNG_INCH);
+  if (width > height) page.insert("style:print-orientation", "landscape");
+  page.insert("fo:margin-top", 1.0, librevenge::RVNG_INCH);
+  page.insert("fo:margin-bottom", 1.0, librevenge::RVNG_INCH);
+  page.insert("fo:margin-left", left, librevenge::RVNG_INCH);
+  page.insert("fo:margin-right", width - right, librevenge::RVNG_INCH);
+  document_.openPageSpan(page);
+  librevenge::RVNGPropertyList occurrence;
+  occurrence.insert("librevenge:occurrence", "all");
+  if (!survey_.header().empty()) {
+    document_.openHeader(occurrence);
+    for (const StoredParagraph& p : survey_.header()) PlayParagraph(p.look, false, p.runs);
+    document_.closeHeader();
+  }
+  if (!survey_.footer().empty()) {
+    document_.openFooter(occurrence);
+    for (const StoredParagraph& p : survey_.footer()) PlayParagraph(p.look, false, p.runs);
+    document_.closeFooter();
+  }
+}
+
+void DocumentPlayer::BodyParagraph(const ParagraphLook& look, bool breakBefore,
+                                   std::span<const Run> runs) {
+  Open();
+  if (stopped_) return;
+  if (settings_.stopped != nullptr && settings_.stopped()) {
+    stopped_ = true;
+    return;
+  }
+  anyBody_ = true;
+  PlayParagraph(look, breakBefore, runs);
+}
+
+bool DocumentPlayer::Finish() {
+  assembler_.Finish();
+  Open();
+  if (stopped_) return false;
+  // A page style reaches ODF through the first paragraph: an empty body
+  // still needs one for its header and footer to show.
+  if (!anyBody_) {
+    ParagraphLook empty;
+    empty.marginLeft = survey_.areaLeft();
+    empty.marginRight = survey_.areaRight();
+    empty.tabs = std::make_shared<const std::vector<TabStopRecord>>();
+    PlayParagraph(empty, false, {});
+  }
+  document_.closePageSpan();
+  document_.endDocument();
+  return true;
+}
+
+void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
+                                   std::span<const Run> runs) {
+  const std::int32_t areaLeft = survey_.areaLeft();
+  const std::int32_t areaRight = survey_.areaRight();
+  librevenge::RVNGPropertyList props;
+  const std::int32_t shift = p.marginLeft - areaLeft;  // the paragraph's margin in the area
+  props.insert("fo:margin-left", (shift + p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
+  if (areaRight > p.marginRight) {
+    props.insert("fo:margin-right", (areaRight - p.marginRight) / kTwipsPerInch,
+                 librevenge::RVNG_INCH);
+  }
+  props.insert("fo:text-indent", (p.first - p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
+  props.insert("fo:text-align", p.align == VW_ALIGN_RIGHT    ? "end"
+                                : p.align == VW_ALIGN_CENTER ? "center"
+                                : p.align == kAlignJustify   ? "justify"
+                                                             : "left");
+  props.insert("fo:line-height", p.spacing > 0 ? p.spacing / 240.0 : 1.0, librevenge::RVNG_PERCENT);
+  if (breakBefore) props.insert("fo:break-before", "page");
+  librevenge::RVNGPropertyListVector stops;
+  for (const TabStopRecord& stop : *p.tabs) {
+    std::int32_t position = stop.position - areaLeft;
+    if (position < 0) continue;  // left of the margin: no place to stop
+    librevenge::RVNGPropertyList tab;
+    tab.insert("style:position", position / kTwipsPerInch, librevenge::RVNG_INCH);
+    if (stop.kind == 4) {
+      tab.insert("style:type", "char");
+      tab.insert("style:char", ".");
+    } else {
+      tab.insert("style:type", "left");
+    }
+    stops.append(tab);
+  }
+  if (stops.count() > 0) props.insert("style:tab-stops", stops);
+  document_.openParagraph(props);
+  for (const Run& run : runs) {
+    if (run.note) {
+      document_.openComment(librevenge::RVNGPropertyList());
+      document_.openParagraph(librevenge::RVNGPropertyList());
+      document_.openSpan(librevenge::RVNGPropertyList());
+      document_.insertText(librevenge::RVNGString(run.text.c_str()));
+      document_.closeSpan();
+      document_.closeParagraph();
+      document_.closeComment();
+      continue;
+    }
+    librevenge::RVNGPropertyList span;
+    if (run.attrs & kBold) span.insert("fo:font-weight", "bold");
+    if (run.attrs & kItalic) span.insert("fo:font-style", "italic");
+    if (run.attrs & kUnderline) {
+      span.insert("style:text-underline-type", "single");
+      span.insert("style:text-underline-style", "solid");
+    }
+    if (run.attrs & kSuper) {
+      span.insert("style:text-position", "super 58%");
+    } else if (run.attrs & kSub) {
+      span.insert("style:text-position", "sub 58%");
+    }
+    document_.openSpan(span);
+    std::size_t start = 0;
+    while (start <= run.text.size()) {
+      std::size_t tab = run.text.find('\t', start);
+      std::size_t end = tab == std::string::npos ? run.text.size() : tab;
+      if (end > start)
+        document_.insertText(librevenge::RVNGString(run.text.substr(start, end - start).c_str()));
+      if (tab == std::string::npos) break;
+      document_.insertTab();
+      start = tab + 1;
+    }
+    document_.closeSpan();
+  }
+  document_.closeParagraph();
+}
+
+}  // namespace pfsconv

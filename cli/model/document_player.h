@@ -1,0 +1,63 @@
+// The second pass: plays the document into a librevenge text interface as
+// the filter's calls come, each body paragraph as soon as it is complete,
+// so that nothing of the body is kept. The survey of the first pass gives
+// what comes before the body: the metadata, the page span and its regions.
+//
+// The page is the chosen paper, turned to landscape or widened where the
+// document's widest line needs it, with the left margin's width on the right.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "model/document_survey.h"
+#include "model/paragraph.h"
+#include "model/paragraph_assembler.h"
+
+namespace pfsconv {
+
+struct PlayerSettings {
+  std::string title;             // a non-empty one becomes dc:title
+  std::string language = "und";  // BCP 47; empty: "und"
+  double paperWidth = 8.5;       // upright, inches
+  double paperHeight = 11.0;
+  bool (*stopped)() = nullptr;    // asked at each body paragraph: true ends the play there
+  std::function<void()> opening;  // called once, just before the document's first call
+};
+
+class DocumentPlayer : private ParagraphListener {
+ public:
+  // The survey must have had the first pass; it is finished here if it was not.
+  DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey& survey,
+                 librevenge::RVNGTextInterface& document, PlayerSettings settings);
+
+  // Where the second pass of the filter's calls goes.
+  FilterOutput& calls() { return assembler_; }
+  // Plays a paragraph still open and ends the document: false when a stop
+  // was asked for on the way, the document then left unfinished. The
+  // metadata: the title as dc:title, the original format as dc:description,
+  // the file's modification time as dc:date, the language as dc:language and
+  // the converter as meta:generator.
+  bool Finish();
+
+ private:
+  void BodyParagraph(const ParagraphLook& look, bool breakBefore,
+                     std::span<const Run> runs) override;
+  void RegionParagraph(bool /*footer*/, const ParagraphLook& /*look*/,
+                       std::span<const Run> /*runs*/) override {}  // the survey has them
+  void Open();
+  void PlayParagraph(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs);
+
+  ParagraphAssembler assembler_;
+  DocumentSurvey& survey_;
+  librevenge::RVNGTextInterface& document_;
+  PlayerSettings settings_;
+  bool opened_ = false;
+  bool stopped_ = false;
+  bool anyBody_ = false;
+};
+
+}  // namespace pfsconv

@@ -1,0 +1,50 @@
+// The first pass: the text area and the page regions.
+#include "model/document_survey.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace pfsconv {
+
+DocumentSurvey::DocumentSurvey(const CodePage& codePage, bool commands)
+    : assembler_(codePage, commands, *this) {}
+
+void DocumentSurvey::Widen(const ParagraphLook& look) {
+  areaLeft_ = any_ ? std::min(areaLeft_, look.marginLeft) : look.marginLeft;
+  areaRight_ = any_ ? std::max(areaRight_, look.marginRight) : look.marginRight;
+  any_ = true;
+  if (look.tabs != lastTabs_) {
+    lastTabs_ = look.tabs;
+    lastTabsRight_ = INT32_MIN;
+    for (const TabStopRecord& stop : *look.tabs) {
+      lastTabsRight_ = std::max(lastTabsRight_, stop.position);
+    }
+  }
+  areaRight_ = std::max(areaRight_, lastTabsRight_);
+}
+
+void DocumentSurvey::BodyParagraph(const ParagraphLook& look, bool /*breakBefore*/,
+                                   std::span<const Run> /*runs*/) {
+  Widen(look);
+}
+
+void DocumentSurvey::RegionParagraph(bool footer, const ParagraphLook& look,
+                                     std::span<const Run> runs) {
+  Widen(look);
+  (footer ? footer_ : header_).push_back({look, {runs.begin(), runs.end()}});
+}
+
+void DocumentSurvey::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  assembler_.Finish();
+  // Without a paragraph, the margins in force at the end.
+  if (!any_) {
+    areaLeft_ = assembler_.marginLeft();
+    areaRight_ = assembler_.marginRight();
+  }
+  areaLeft_ = std::max(0, areaLeft_);
+  areaRight_ = std::max(areaLeft_, areaRight_);
+}
+
+}  // namespace pfsconv
