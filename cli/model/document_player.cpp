@@ -15,7 +15,22 @@ DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, Document
     : assembler_(codePage, commands, *this),
       survey_(survey),
       document_(document),
-      settings_(std::move(settings)) {}
+      settings_(std::move(settings)) {
+  for (unsigned attrs = 0; attrs < kAttributeSets; ++attrs) {
+    librevenge::RVNGPropertyList& span = spans_[attrs];
+    if (attrs & kBold) span.insert("fo:font-weight", "bold");
+    if (attrs & kItalic) span.insert("fo:font-style", "italic");
+    if (attrs & kUnderline) {
+      span.insert("style:text-underline-type", "single");
+      span.insert("style:text-underline-style", "solid");
+    }
+    if (attrs & kSuper) {
+      span.insert("style:text-position", "super 58%");
+    } else if (attrs & kSub) {
+      span.insert("style:text-position", "sub 58%");
+    }
+  }
+}
 
 void DocumentPlayer::Open() {
   if (opened_) return;
@@ -95,11 +110,47 @@ bool DocumentPlayer::Finish() {
   return true;
 }
 
-void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
-                                   std::span<const Run> runs) {
+const librevenge::RVNGPropertyListVector& DocumentPlayer::TabStopList(const TabStops& tabs) {
+  if (tabs == listedTabs_) return tabList_;
+  listedTabs_ = tabs;
+  tabList_.clear();
+  const std::int32_t areaLeft = survey_.areaLeft();
+  for (const TabStopRecord& stop : *tabs) {
+    std::int32_t position = stop.position - areaLeft;
+    if (position < 0) continue;  // left of the margin: no place to stop
+    librevenge::RVNGPropertyList tab;
+    tab.insert("style:position", position / kTwipsPerInch, librevenge::RVNG_INCH);
+    if (stop.kind == 4) {
+      tab.insert("style:type", "char");
+      tab.insert("style:char", ".");
+    } else {
+      tab.insert("style:type", "left");
+    }
+    tabList_.append(tab);
+  }
+  return tabList_;
+}
+
+const librevenge::RVNGPropertyList& DocumentPlayer::ParagraphProperties(const ParagraphLook& p,
+                                                                        bool breakBefore) {
+  for (std::size_t i = 0; i < cachedLooks_; ++i) {
+    const CachedLook& c = looks_[i];
+    if (c.breakBefore == breakBefore && c.look.align == p.align && c.look.left == p.left &&
+        c.look.first == p.first && c.look.marginLeft == p.marginLeft &&
+        c.look.marginRight == p.marginRight && c.look.spacing == p.spacing &&
+        c.look.tabs == p.tabs) {
+      return c.props;
+    }
+  }
+  CachedLook& c = looks_[nextLook_];
+  nextLook_ = (nextLook_ + 1) % kCachedLooks;
+  cachedLooks_ = std::max(cachedLooks_, nextLook_ == 0 ? kCachedLooks : nextLook_);
+  c.look = p;
+  c.breakBefore = breakBefore;
+  librevenge::RVNGPropertyList& props = c.props;
+  props.clear();
   const std::int32_t areaLeft = survey_.areaLeft();
   const std::int32_t areaRight = survey_.areaRight();
-  librevenge::RVNGPropertyList props;
   const std::int32_t shift = p.marginLeft - areaLeft;  // the paragraph's margin in the area
   props.insert("fo:margin-left", (shift + p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
   if (areaRight > p.marginRight) {
@@ -113,55 +164,47 @@ void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
                                                              : "left");
   props.insert("fo:line-height", p.spacing > 0 ? p.spacing / 240.0 : 1.0, librevenge::RVNG_PERCENT);
   if (breakBefore) props.insert("fo:break-before", "page");
-  librevenge::RVNGPropertyListVector stops;
-  for (const TabStopRecord& stop : *p.tabs) {
-    std::int32_t position = stop.position - areaLeft;
-    if (position < 0) continue;  // left of the margin: no place to stop
-    librevenge::RVNGPropertyList tab;
-    tab.insert("style:position", position / kTwipsPerInch, librevenge::RVNG_INCH);
-    if (stop.kind == 4) {
-      tab.insert("style:type", "char");
-      tab.insert("style:char", ".");
-    } else {
-      tab.insert("style:type", "left");
-    }
-    stops.append(tab);
-  }
+  const librevenge::RVNGPropertyListVector& stops = TabStopList(p.tabs);
   if (stops.count() > 0) props.insert("style:tab-stops", stops);
-  document_.openParagraph(props);
+  return props;
+}
+
+void DocumentPlayer::InsertText(const char* text) {
+  text_.clear();
+  text_.append(text);
+  document_.insertText(text_);
+}
+
+void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
+                                   std::span<const Run> runs) {
+  document_.openParagraph(ParagraphProperties(p, breakBefore));
   for (const Run& run : runs) {
     if (run.note) {
-      document_.openComment(librevenge::RVNGPropertyList());
-      document_.openParagraph(librevenge::RVNGPropertyList());
-      document_.openSpan(librevenge::RVNGPropertyList());
-      document_.insertText(librevenge::RVNGString(run.text.c_str()));
+      document_.openComment(none_);
+      document_.openParagraph(none_);
+      document_.openSpan(none_);
+      InsertText(run.text.c_str());
       document_.closeSpan();
       document_.closeParagraph();
       document_.closeComment();
       continue;
     }
-    librevenge::RVNGPropertyList span;
-    if (run.attrs & kBold) span.insert("fo:font-weight", "bold");
-    if (run.attrs & kItalic) span.insert("fo:font-style", "italic");
-    if (run.attrs & kUnderline) {
-      span.insert("style:text-underline-type", "single");
-      span.insert("style:text-underline-style", "solid");
-    }
-    if (run.attrs & kSuper) {
-      span.insert("style:text-position", "super 58%");
-    } else if (run.attrs & kSub) {
-      span.insert("style:text-position", "sub 58%");
-    }
-    document_.openSpan(span);
-    std::size_t start = 0;
-    while (start <= run.text.size()) {
-      std::size_t tab = run.text.find('\t', start);
-      std::size_t end = tab == std::string::npos ? run.text.size() : tab;
-      if (end > start)
-        document_.insertText(librevenge::RVNGString(run.text.substr(start, end - start).c_str()));
-      if (tab == std::string::npos) break;
-      document_.insertTab();
-      start = tab + 1;
+    document_.openSpan(spans_[run.attrs % kAttributeSets]);
+    const std::size_t firstTab = run.text.find('\t');
+    if (firstTab == std::string::npos) {
+      if (!run.text.empty()) InsertText(run.text.c_str());
+    } else {
+      std::size_t start = 0;
+      for (std::size_t tab = firstTab;; tab = run.text.find('\t', start)) {
+        std::size_t end = tab == std::string::npos ? run.text.size() : tab;
+        if (end > start) {
+          piece_.assign(run.text, start, end - start);
+          InsertText(piece_.c_str());
+        }
+        if (tab == std::string::npos) break;
+        document_.insertTab();
+        start = tab + 1;
+      }
     }
     document_.closeSpan();
   }

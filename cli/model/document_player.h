@@ -9,6 +9,8 @@
 
 #include <librevenge/librevenge.h>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -50,6 +52,10 @@ class DocumentPlayer : private ParagraphListener {
                        std::span<const Run> /*runs*/) override {}  // the survey has them
   void Open();
   void PlayParagraph(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs);
+  const librevenge::RVNGPropertyList& ParagraphProperties(const ParagraphLook& look,
+                                                          bool breakBefore);
+  const librevenge::RVNGPropertyListVector& TabStopList(const TabStops& tabs);
+  void InsertText(const char* text);
 
   ParagraphAssembler assembler_;
   DocumentSurvey& survey_;
@@ -58,6 +64,25 @@ class DocumentPlayer : private ParagraphListener {
   bool opened_ = false;
   bool stopped_ = false;
   bool anyBody_ = false;
+
+  // A paragraph's properties are made once per look and kept while a few
+  // looks take turns; the tab stops' list once per set of stops; a span's
+  // once per set of attributes.
+  struct CachedLook {
+    ParagraphLook look;
+    bool breakBefore = false;
+    librevenge::RVNGPropertyList props;
+  };
+  static constexpr std::size_t kCachedLooks = 8;
+  std::array<CachedLook, kCachedLooks> looks_;
+  std::size_t cachedLooks_ = 0;  // filled, from the start
+  std::size_t nextLook_ = 0;     // the one to replace
+  TabStops listedTabs_;
+  librevenge::RVNGPropertyListVector tabList_;
+  std::array<librevenge::RVNGPropertyList, kAttributeSets> spans_;
+  const librevenge::RVNGPropertyList none_;
+  librevenge::RVNGString text_;  // reused for each piece of text
+  std::string piece_;            // a piece of a run between tabs
 };
 
 }  // namespace pfsconv

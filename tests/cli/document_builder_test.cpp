@@ -307,6 +307,37 @@ TEST(DocumentBuilder, MarginChangesBecomeIndentsFromThePageMargins) {
   }
 }
 
+// Looks made once are reused while they last: more looks in turn than are
+// kept, tab stops that change and come back, each paragraph with its own.
+TEST(DocumentBuilder, EveryParagraphHasItsOwnLookWhenLooksTakeTurns) {
+  constexpr int kLooks = 13;
+  RecordingDocument doc = Build([](FilterOutput& b) {
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < kLooks; ++i) {
+        b.Indents(144 * i, 0, 144 * i);
+        b.TabsBegin();
+        b.Tab(TabStopRecord{1, 0, 0, {0, 0}, 1440 + 720 * (i % 3)});
+        b.TabsEnd();
+        if (i == 5) b.Mark(VW_MARK_NEW_PAGE, 0);
+        Text(b, "x");
+        b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+      }
+    }
+  });
+  auto paragraphs = doc.Named("openParagraph");
+  ASSERT_EQ(paragraphs.size(), 3u * kLooks);
+  for (std::size_t n = 0; n < paragraphs.size(); ++n) {
+    const int i = static_cast<int>(n % kLooks);
+    const librevenge::RVNGPropertyList& props = paragraphs[n].props;
+    EXPECT_DOUBLE_EQ(Num(props, "fo:margin-left"), 0.1 * i) << n;
+    EXPECT_EQ(Prop(props, "fo:break-before"), i == 5 ? "page" : "") << n;
+    const librevenge::RVNGPropertyListVector* stops = props.child("style:tab-stops");
+    ASSERT_NE(stops, nullptr) << n;
+    ASSERT_EQ(stops->count(), 1u) << n;
+    EXPECT_DOUBLE_EQ(Num((*stops)[0], "style:position"), 0.5 * (i % 3)) << n;
+  }
+}
+
 TEST(DocumentBuilder, TabStopsRelativeToTheLeftMargin) {
   RecordingDocument doc = Build([](FilterOutput& b) {
     b.Margins(1440, 10080);
