@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "formats/null_text.h"
 #include "formats/sinks.h"
-#include "formats/text_calls.h"
 #include "formats/write_all.h"
 
 namespace pfsconv {
@@ -44,23 +45,11 @@ std::vector<std::string> Characters(const std::string& text) {
   return out;
 }
 
-// Takes every call and does nothing with it; LayoutText overrides what it reads.
-class NullText : public librevenge::RVNGTextInterface {
- public:
-#define PFSCONV_IGNORE_P(name) \
-  void name(const librevenge::RVNGPropertyList&) override {}
-#define PFSCONV_IGNORE_V(name) \
-  void name() override {}
-#define PFSCONV_IGNORE_S(name) \
-  void name(const librevenge::RVNGString&) override {}
-  PFSCONV_TEXT_CALLS(PFSCONV_IGNORE_P, PFSCONV_IGNORE_V, PFSCONV_IGNORE_S)
-#undef PFSCONV_IGNORE_P
-#undef PFSCONV_IGNORE_V
-#undef PFSCONV_IGNORE_S
-};
-
 class LayoutText : public NullText {
  public:
+  // Where the pages go as they are filled; without it, all wait for text().
+  void StreamTo(std::ostream& out) { stream_ = &out; }
+  // The text not yet passed to the stream.
   const std::string& text() const { return out_; }
 
   void openPageSpan(const librevenge::RVNGPropertyList& page) override {
@@ -72,9 +61,9 @@ class LayoutText : public NullText {
     height_ = std::max(1L, std::lround(height * kLinesPerInch));
   }
   void openHeader(const librevenge::RVNGPropertyList&) override { region_ = &header_; }
-  void closeHeader() override { region_ = &body_; }
+  void closeHeader() override { region_ = nullptr; }
   void openFooter(const librevenge::RVNGPropertyList&) override { region_ = &footer_; }
-  void closeFooter() override { region_ = &body_; }
+  void closeFooter() override { region_ = nullptr; }
 
   void openParagraph(const librevenge::RVNGPropertyList& props) override {
     if (comment_) return;
@@ -98,13 +87,25 @@ class LayoutText : public NullText {
   void insertTab() override { text_ += '\t'; }
   void insertLineBreak() override { text_ += '\n'; }
 
-  void endDocument() override { Paginate(); }
+  // The last page, which an empty body has too.
+  void endDocument() override {
+    BeginBody();
+    Page();
+  }
 
  private:
   struct Line {
     std::string text;
     bool pageBreak = false;  // a new page begins with this line
   };
+
+  void Add(const Line& line) {
+    if (region_ != nullptr) {
+      region_->push_back(line);
+    } else {
+      Body(line);
+    }
+  }
 
   // One paragraph into lines of the region it belongs to.
   void LayOut() {
@@ -187,43 +188,56 @@ class LayoutText : public NullText {
                      : std::string(static_cast<std::size_t>(std::max(0L, pad)), ' ') + line,
                  pageBreak};
         pageBreak = false;
-        region_->push_back(out);
-        for (double extra = spacing - 1; extra > 0.5; extra -= 1) region_->push_back({});
+        Add(out);
+        for (double extra = spacing - 1; extra > 0.5; extra -= 1) Add({});
         firstLine = false;
       } while (at < chars.size());
       from = end + 1;
     }
   }
 
-  // The body's lines onto pages, each with the header and the footer.
-  void Paginate() {
-    const long room = std::max(1L, height_ - static_cast<long>(header_.size()) -
-                                       static_cast<long>(footer_.size()) -
-                                       (header_.empty() ? 0 : 1) - (footer_.empty() ? 0 : 1));
-    std::vector<std::vector<std::string>> pages(1);
-    for (const Line& line : body_) {
-      if ((line.pageBreak && !pages.back().empty()) ||
-          static_cast<long>(pages.back().size()) >= room) {
-        pages.emplace_back();
-      }
-      pages.back().push_back(line.text);
+  // The body's lines onto pages as they come, each page with the header
+  // and the footer, which the page span brings before its body.
+  void BeginBody() {
+    if (room_ != 0) return;
+    room_ = std::max(1L, height_ - static_cast<long>(header_.size()) -
+                             static_cast<long>(footer_.size()) - (header_.empty() ? 0 : 1) -
+                             (footer_.empty() ? 0 : 1));
+  }
+  void Body(const Line& line) {
+    BeginBody();
+    if ((line.pageBreak && !page_.empty()) || static_cast<long>(page_.size()) >= room_) {
+      Page();
     }
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-      if (p > 0) out_ += '\f';
-      for (const Line& line : header_) out_ += line.text + '\n';
-      if (!header_.empty()) out_ += '\n';
-      for (const std::string& line : pages[p]) out_ += line + '\n';
-      if (!footer_.empty()) {
-        for (long n = static_cast<long>(pages[p].size()); n < room; ++n) out_ += '\n';
-        out_ += '\n';
-        for (const Line& line : footer_) out_ += line.text + '\n';
-      }
+    page_.push_back(line.text);
+  }
+
+  // The page so far, with its header and footer, and on to the next.
+  void Page() {
+    if (pages_++ > 0) out_ += '\f';
+    for (const Line& line : header_) out_ += line.text + '\n';
+    if (!header_.empty()) out_ += '\n';
+    for (const std::string& line : page_) out_ += line + '\n';
+    if (!footer_.empty()) {
+      for (long n = static_cast<long>(page_.size()); n < room_; ++n) out_ += '\n';
+      out_ += '\n';
+      for (const Line& line : footer_) out_ += line.text + '\n';
+    }
+    page_.clear();
+    if (stream_ != nullptr && out_.size() >= kBlock) {
+      stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+      out_.clear();
     }
   }
 
+  static constexpr std::size_t kBlock = 64 << 10;
   long width_ = 65, height_ = 54;
-  std::vector<Line> header_, footer_, body_;
-  std::vector<Line>* region_ = &body_;
+  std::vector<Line> header_, footer_;
+  std::vector<Line>* region_ = nullptr;  // null: the body
+  long room_ = 0;                        // body lines a page; 0 until the body begins
+  std::vector<std::string> page_;        // the body's lines on the page being filled
+  std::size_t pages_ = 0;                // pages written
+  std::ostream* stream_ = nullptr;
   librevenge::RVNGPropertyList props_;
   std::string text_;
   bool comment_ = false;
@@ -232,6 +246,7 @@ class LayoutText : public NullText {
 
 class LayoutTextSink : public Sink {
  public:
+  void begin(std::ostream& out) override { layout_.StreamTo(out); }
   librevenge::RVNGTextInterface& document() override { return layout_; }
   bool finish(std::ostream& out, std::string& error) override {
     return WriteAll(out, layout_.text(), error);

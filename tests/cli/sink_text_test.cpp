@@ -14,6 +14,41 @@ TEST(TextSink, WritesAParagraphALineWithTheFooterLast) {
             "Page footer\n");
 }
 
+// A long document reaches the stream as it is played, not at the end, in
+// both kinds of text; what finish() adds completes it, the footer last.
+TEST(TextSink, WritesALongBodyAsItComes) {
+  for (auto makeSink : {MakeTextSink, MakeLayoutTextSink}) {
+    std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(false));
+    std::ostringstream out;
+    sink->begin(out);
+    librevenge::RVNGTextInterface& doc = sink->document();
+    doc.startDocument(librevenge::RVNGPropertyList());
+    doc.openPageSpan(librevenge::RVNGPropertyList());
+    doc.openFooter(librevenge::RVNGPropertyList());
+    doc.openParagraph(librevenge::RVNGPropertyList());
+    doc.insertText("the footer");
+    doc.closeParagraph();
+    doc.closeFooter();
+    const std::string line(60, 'x');
+    constexpr int kParagraphs = 20000;
+    for (int i = 0; i < kParagraphs; ++i) {
+      doc.openParagraph(librevenge::RVNGPropertyList());
+      doc.insertText(line.c_str());
+      doc.closeParagraph();
+    }
+    const std::size_t before = out.str().size();
+    EXPECT_GT(before, kParagraphs * line.size() / 2);
+    doc.closePageSpan();
+    doc.endDocument();
+    std::string error;
+    ASSERT_TRUE(sink->finish(out, error)) << error;
+    const std::string text = out.str();
+    EXPECT_GT(text.size(), kParagraphs * (line.size() + 1));
+    EXPECT_TRUE(text.starts_with(line + "\n" + line + "\n"));
+    EXPECT_TRUE(text.ends_with("the footer\n")) << text.substr(text.size() - 100);
+  }
+}
+
 TEST(RawSink, LogsEveryCallWithoutTouchingStandardOutput) {
   ::testing::internal::CaptureStdout();
   std::string raw = Render(MakeRawSink);
