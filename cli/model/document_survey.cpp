@@ -7,7 +7,7 @@
 namespace pfsconv {
 
 DocumentSurvey::DocumentSurvey(const CodePage& codePage, bool commands)
-    : assembler_(codePage, commands, *this) {}
+    : assembler_(codePage, commands, *this, false) {}
 
 void DocumentSurvey::Widen(const ParagraphLook& look) {
   areaLeft_ = any_ ? std::min(areaLeft_, look.marginLeft) : look.marginLeft;

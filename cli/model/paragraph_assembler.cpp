@@ -35,11 +35,18 @@ bool SameStops(const std::vector<TabStopRecord>& a, const std::vector<TabStopRec
 }  // namespace
 
 ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, bool commands,
-                                       ParagraphListener& listener)
+                                       ParagraphListener& listener, bool bodyText)
     : codePage_(codePage),
       commands_(commands),
       listener_(listener),
-      tabs_(std::make_shared<const std::vector<TabStopRecord>>()) {}
+      bodyText_(bodyText),
+      tabs_(std::make_shared<const std::vector<TabStopRecord>>()) {
+  utf8_['\t'] = "\t";
+  for (unsigned byte = 0; byte < utf8_.size(); ++byte) {
+    if (byte == '\t') continue;
+    utf8_[byte] = codePage_.Utf8(static_cast<std::uint8_t>(byte));
+  }
+}
 
 Run& ParagraphAssembler::NewRun(bool note) {
   if (runs_ == runPool_.size()) runPool_.emplace_back();
@@ -47,20 +54,24 @@ Run& ParagraphAssembler::NewRun(bool note) {
   run.attrs = attrs_;
   run.text.clear();
   run.note = note;
+  open_ = note ? nullptr : &run;  // text after a note starts a run of its own
   return run;
 }
 
+// Called for every character: the run open and the byte's text in hand.
 void ParagraphAssembler::AddText(std::int32_t ch) {
-  if (ch < 0 || ch > 255) return;  // 65535: a header line ran past the end of the file
+  // 65535: a header line ran past the end of the file
+  if (static_cast<std::uint32_t>(ch) > 255) return;
   currentHasText_ = true;
-  static const std::string kTab = "\t";
-  const std::string& utf8 = ch == '\t' ? kTab : codePage_.Utf8(static_cast<std::uint8_t>(ch));
+  const std::string_view utf8 = utf8_[static_cast<std::uint8_t>(ch)];
   if (utf8.empty()) return;
-  if (runs_ == 0 || runPool_[runs_ - 1].attrs != attrs_ || runPool_[runs_ - 1].note ||
-      (!pageBreaks_.empty() && pageBreaks_.back() == runs_)) {
-    NewRun(false);
+  if (open_ == nullptr || open_->attrs != attrs_) NewRun(false);
+  if (!bodyText_ && !inRegion_) return;
+  if (utf8.size() == 1) {
+    open_->text.push_back(utf8[0]);
+  } else {
+    open_->text.append(utf8);
   }
-  runPool_[runs_ - 1].text += utf8;
 }
 
 void ParagraphAssembler::Char(std::int32_t ch) {
@@ -107,6 +118,7 @@ void ParagraphAssembler::Mark(std::int32_t code, std::int32_t /*zero*/) {
     breakBefore_ = true;
   } else if (pageBreaks_.empty() || pageBreaks_.back() != runs_) {
     pageBreaks_.push_back(runs_);
+    open_ = nullptr;  // the text after the break is a run of the next piece
   }
 }
 
@@ -159,6 +171,7 @@ void ParagraphAssembler::Opened(int layout, int /*generation*/, std::string_view
 
 void ParagraphAssembler::ClearParagraph() {
   runs_ = 0;
+  open_ = nullptr;
   commandAlign_ = 0;
   breakBefore_ = false;
   pageBreaks_.clear();

@@ -16,6 +16,7 @@
 // what it brings is not in the document. With `commands` their text stays.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ namespace pfsconv {
 class ParagraphAssembler : public FilterOutput {
  public:
   // With `commands`, command text and the spaces of blank lines are kept.
-  ParagraphAssembler(const CodePage& codePage, bool commands, ParagraphListener& listener);
+  // Without `bodyText` the body's paragraphs come with their runs but not
+  // their text, for a listener that looks only at how they look.
+  ParagraphAssembler(const CodePage& codePage, bool commands, ParagraphListener& listener,
+                     bool bodyText = true);
 
   void Char(std::int32_t ch) override;
   void CharKind(std::int32_t ch, std::int32_t kind) override;
@@ -69,6 +73,8 @@ class ParagraphAssembler : public FilterOutput {
   const CodePage& codePage_;
   bool commands_;
   ParagraphListener& listener_;
+  bool bodyText_;
+  std::array<std::string_view, 256> utf8_;  // each byte's text, a tab for a tab
 
   unsigned attrs_ = 0;
   int align_ = VW_ALIGN_LEFT;
@@ -89,6 +95,7 @@ class ParagraphAssembler : public FilterOutput {
   // paragraph reuses, so that their text keeps its room.
   std::vector<Run> runPool_;
   std::size_t runs_ = 0;  // in use, from the pool's start
+  Run* open_ = nullptr;   // the last run, while text with its attributes may join it
   int commandAlign_ = 0;  // set by a centring or right-alignment command
   bool breakBefore_ = false;
   // Runs before which a page break falls inside the paragraph: it is split
