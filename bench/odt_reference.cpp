@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   pfsconv::DocumentSurvey survey(*codePage, false);
   pfsconv::PlayerSettings played;
   played.title = std::filesystem::path(path).stem().string();
-  pfsconv::DocumentPlayer player(*codePage, false, survey, relay, played);
+  pfsconv::DocumentPlayer player(*codePage, false, &survey, relay, played);
   pfsconv::HostSettings settings;
   settings.survey = &survey.calls();
   const pfsconv::HostResult host = pfsconv::RunFilter(path, &player.calls(), settings);

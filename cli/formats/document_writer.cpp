@@ -12,8 +12,9 @@ class DocumentWriter : public Writer {
   DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)(const Typeface&))
       : survey_(settings.codePage, settings.commands),
         sink_(makeSink(ChooseTypeface(settings.look.proportional))),
-        player_(settings.codePage, settings.commands, survey_, sink_->document(),
-                Played(settings)) {}
+        twoPasses_(sink_->wholeDocument()),
+        player_(settings.codePage, settings.commands, twoPasses_ ? &survey_ : nullptr,
+                sink_->document(), Played(settings)) {}
 
   PlayerSettings Played(const WriterSettings& settings) {
     PlayerSettings played;
@@ -29,7 +30,7 @@ class DocumentWriter : public Writer {
     return played;
   }
 
-  FilterOutput* survey() override { return &survey_.calls(); }
+  FilterOutput* survey() override { return twoPasses_ ? &survey_.calls() : nullptr; }
   FilterOutput& calls(std::ostream& out) override {
     out_ = &out;
     return player_.calls();
@@ -47,6 +48,7 @@ class DocumentWriter : public Writer {
  private:
   DocumentSurvey survey_;
   std::unique_ptr<Sink> sink_;
+  bool twoPasses_;
   DocumentPlayer player_;
   std::ostream* out_ = nullptr;
 };

@@ -16,6 +16,10 @@ class Sink {
   // Called before the document is played: a format whose bytes follow the
   // calls one to one may write them to `out` as they come.
   virtual void begin(std::ostream& /*out*/) {}
+  // Whether the sink's bytes depend on the whole document (the page is as
+  // wide as its widest line), which takes a first pass over it; a sink that
+  // reads only the text and the page regions does without.
+  virtual bool wholeDocument() const { return true; }
   // The interface the document is played into, from startDocument to endDocument.
   virtual librevenge::RVNGTextInterface& document() = 0;
   // Writes the finished output; false with a message when that fails.

@@ -10,11 +10,12 @@ constexpr double kTwipsPerInch = 1440.0;
 
 }  // namespace
 
-DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey& survey,
+DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey* survey,
                                librevenge::RVNGTextInterface& document, PlayerSettings settings)
     : assembler_(codePage, commands, *this),
-      survey_(survey),
+      survey_(survey != nullptr ? *survey : ownSurvey_.emplace(codePage, commands)),
       document_(document),
+      utf8_(dynamic_cast<Utf8Text*>(&document)),
       settings_(std::move(settings)) {
   for (unsigned attrs = 0; attrs < kAttributeSets; ++attrs) {
     librevenge::RVNGPropertyList& span = spans_[attrs];
@@ -39,10 +40,10 @@ void DocumentPlayer::Open() {
   if (settings_.opening) settings_.opening();
   librevenge::RVNGPropertyList metadata;
   if (!settings_.title.empty()) metadata.insert("dc:title", settings_.title.c_str());
-  if (!survey_.typeName().empty()) {
-    metadata.insert("dc:description", ("Original format: " + survey_.typeName()).c_str());
+  if (!assembler_.typeName().empty()) {
+    metadata.insert("dc:description", ("Original format: " + assembler_.typeName()).c_str());
   }
-  if (!survey_.modified().empty()) metadata.insert("dc:date", survey_.modified().c_str());
+  if (!assembler_.modified().empty()) metadata.insert("dc:date", assembler_.modified().c_str());
   metadata.insert("dc:language", settings_.language.empty() ? "und" : settings_.language.c_str());
   metadata.insert("meta:generator", "pfsconv " PFSCONV_VERSION);
   document_.setDocumentMetaData(metadata);
@@ -66,17 +67,12 @@ void DocumentPlayer::Open() {
   page.insert("fo:margin-left", left, librevenge::RVNG_INCH);
   page.insert("fo:margin-right", width - right, librevenge::RVNG_INCH);
   document_.openPageSpan(page);
-  librevenge::RVNGPropertyList occurrence;
-  occurrence.insert("librevenge:occurrence", "all");
-  if (!survey_.header().empty()) {
-    document_.openHeader(occurrence);
-    for (const StoredParagraph& p : survey_.header()) PlayParagraph(p.look, false, p.runs);
-    document_.closeHeader();
-  }
-  if (!survey_.footer().empty()) {
-    document_.openFooter(occurrence);
-    for (const StoredParagraph& p : survey_.footer()) PlayParagraph(p.look, false, p.runs);
-    document_.closeFooter();
+  for (bool footer : {false, true}) {
+    const std::vector<StoredParagraph>& region = footer ? survey_.footer() : survey_.header();
+    if (region.empty()) continue;
+    OpenRegion(footer);
+    for (const StoredParagraph& p : region) PlayParagraph(p.look, false, p.runs);
+    CloseRegion(footer);
   }
 }
 
@@ -90,6 +86,36 @@ void DocumentPlayer::BodyParagraph(const ParagraphLook& look, bool breakBefore,
   }
   anyBody_ = true;
   PlayParagraph(look, breakBefore, runs);
+}
+
+void DocumentPlayer::RegionParagraph(bool footer, const ParagraphLook& look,
+                                     std::span<const Run> runs) {
+  if (!ownSurvey_) return;  // the survey has them
+  if (!opened_) {
+    ownSurvey_->RegionParagraph(footer, look, runs);
+    return;
+  }
+  OpenRegion(footer);
+  PlayParagraph(look, false, runs);
+  CloseRegion(footer);
+}
+
+void DocumentPlayer::OpenRegion(bool footer) {
+  librevenge::RVNGPropertyList occurrence;
+  occurrence.insert("librevenge:occurrence", "all");
+  if (footer) {
+    document_.openFooter(occurrence);
+  } else {
+    document_.openHeader(occurrence);
+  }
+}
+
+void DocumentPlayer::CloseRegion(bool footer) {
+  if (footer) {
+    document_.closeFooter();
+  } else {
+    document_.closeHeader();
+  }
 }
 
 bool DocumentPlayer::Finish() {
@@ -190,6 +216,11 @@ void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
       continue;
     }
     document_.openSpan(spans_[run.attrs % kAttributeSets]);
+    if (utf8_ != nullptr) {
+      utf8_->insertUtf8(run.text);
+      document_.closeSpan();
+      continue;
+    }
     const std::size_t firstTab = run.text.find('\t');
     if (firstTab == std::string::npos) {
       if (!run.text.empty()) InsertText(run.text.c_str());

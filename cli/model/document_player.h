@@ -12,12 +12,14 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "model/document_survey.h"
 #include "model/paragraph.h"
 #include "model/paragraph_assembler.h"
+#include "model/utf8_text.h"
 
 namespace pfsconv {
 
@@ -32,8 +34,12 @@ struct PlayerSettings {
 
 class DocumentPlayer : private ParagraphListener {
  public:
-  // The survey must have had the first pass; it is finished here if it was not.
-  DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey& survey,
+  // The survey must have had the first pass; it is finished here if it was
+  // not. Without a survey the document is played in one pass, for a sink
+  // that reads only the text and the page regions: the regions are those
+  // sent before the body (the filter sends them first; a late one is
+  // played where it comes), the text area theirs.
+  DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey* survey,
                  librevenge::RVNGTextInterface& document, PlayerSettings settings);
 
   // Where the second pass of the filter's calls goes.
@@ -48,9 +54,10 @@ class DocumentPlayer : private ParagraphListener {
  private:
   void BodyParagraph(const ParagraphLook& look, bool breakBefore,
                      std::span<const Run> runs) override;
-  void RegionParagraph(bool /*footer*/, const ParagraphLook& /*look*/,
-                       std::span<const Run> /*runs*/) override {}  // the survey has them
+  void RegionParagraph(bool footer, const ParagraphLook& look, std::span<const Run> runs) override;
   void Open();
+  void OpenRegion(bool footer);
+  void CloseRegion(bool footer);
   void PlayParagraph(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs);
   const librevenge::RVNGPropertyList& ParagraphProperties(const ParagraphLook& look,
                                                           bool breakBefore);
@@ -58,8 +65,10 @@ class DocumentPlayer : private ParagraphListener {
   void InsertText(const char* text);
 
   ParagraphAssembler assembler_;
+  std::optional<DocumentSurvey> ownSurvey_;  // of the regions, in one pass
   DocumentSurvey& survey_;
   librevenge::RVNGTextInterface& document_;
+  Utf8Text* utf8_;  // the document, when it takes text in place
   PlayerSettings settings_;
   bool opened_ = false;
   bool stopped_ = false;

@@ -1,6 +1,6 @@
 // What must be known of the whole document before its first byte is
 // written, gathered in a first pass over the filter's calls: the text area,
-// the header and footer paragraphs, and the original format and date.
+// and the header and footer paragraphs.
 //
 // Margins that change in the document (ruler lines, layout 4 and 5 records)
 // become indents: the page's text area runs from the leftmost left margin to
@@ -18,7 +18,7 @@
 
 namespace pfsconv {
 
-class DocumentSurvey : private ParagraphListener {
+class DocumentSurvey : public ParagraphListener {
  public:
   DocumentSurvey(const CodePage& codePage, bool commands);
 
@@ -33,13 +33,13 @@ class DocumentSurvey : private ParagraphListener {
   std::int32_t areaRight() const { return areaRight_; }
   const std::vector<StoredParagraph>& header() const { return header_; }
   const std::vector<StoredParagraph>& footer() const { return footer_; }
-  const std::string& typeName() const { return assembler_.typeName(); }
-  const std::string& modified() const { return assembler_.modified(); }
 
- private:
+  // The paragraphs, from its own assembler or handed in.
   void BodyParagraph(const ParagraphLook& look, bool breakBefore,
                      std::span<const Run> runs) override;
   void RegionParagraph(bool footer, const ParagraphLook& look, std::span<const Run> runs) override;
+
+ private:
   void Widen(const ParagraphLook& look);
 
   ParagraphAssembler assembler_;

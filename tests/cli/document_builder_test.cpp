@@ -29,7 +29,7 @@ RecordingDocument Build(const std::function<void(FilterOutput&)>& calls, bool co
   PlayerSettings settings;
   settings.paperWidth = SizeOf(paper).width;
   settings.paperHeight = SizeOf(paper).height;
-  DocumentPlayer player(Cp437(), commands, survey, doc, settings);
+  DocumentPlayer player(Cp437(), commands, &survey, doc, settings);
   calls(player.calls());
   EXPECT_TRUE(player.Finish());
   return doc;
@@ -243,6 +243,40 @@ TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {
   EXPECT_DOUBLE_EQ(Num(page, "fo:margin-left"), 0.9);
   EXPECT_NEAR(Num(page, "fo:margin-right"), 1.6, 1e-9);
   EXPECT_EQ(Prop(doc.Named("openParagraph")[0].props, "fo:text-align"), "center");
+}
+
+// In one pass, for a sink that reads only the text and the regions, the
+// regions sent before the body open the page as in two passes; one sent
+// after the body began is played where it comes.
+TEST(DocumentBuilder, OnePassPlaysTheRegionsSentBeforeTheBody) {
+  auto region = [](FilterOutput& b, int kind, const char* text) {
+    b.Break(VW_BREAK_REGION_BEGIN, 0, 0);
+    b.Region(kind, 3);
+    Text(b, text);
+    b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+    b.Break(VW_BREAK_REGION_END, 0, 0);
+  };
+  RecordingDocument doc;
+  DocumentPlayer player(Cp437(), false, nullptr, doc, {});
+  FilterOutput& b = player.calls();
+  b.Opened(2, 0, "PFS: WRITE", "");
+  region(b, VW_REGION_HEADER, "Head");
+  Text(b, "Body");
+  b.Break(VW_BREAK_PARAGRAPH, 0, 1);
+  region(b, VW_REGION_FOOTER, "Late");
+  b.Break(VW_BREAK_DOCUMENT, 0, 0);
+  EXPECT_TRUE(player.Finish());
+  const std::string paragraph = "openParagraph openSpan insertText closeSpan closeParagraph";
+  EXPECT_EQ(doc.Outline(), "setDocumentMetaData startDocument openPageSpan openHeader " +
+                               paragraph + " closeHeader " + paragraph + " openFooter " +
+                               paragraph + " closeFooter closePageSpan endDocument");
+  auto texts = doc.Named("insertText");
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "Head");
+  EXPECT_EQ(texts[1].text, "Body");
+  EXPECT_EQ(texts[2].text, "Late");
+  EXPECT_EQ(Prop(doc.Named("setDocumentMetaData")[0].props, "dc:description"),
+            "Original format: PFS: WRITE");
 }
 
 TEST(DocumentBuilder, ThePageFitsTheWidestLine) {

@@ -43,7 +43,7 @@ std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> Paragraphs(
     const std::string& path) {
   DocumentSurvey survey(Cp437(), false);
   RecordingDocument doc;
-  DocumentPlayer player(Cp437(), false, survey, doc, {});
+  DocumentPlayer player(Cp437(), false, &survey, doc, {});
   HostSettings settings;
   settings.survey = &survey.calls();
   HostResult result = RunFilter(path, &player.calls(), settings);
