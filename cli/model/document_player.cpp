@@ -71,7 +71,11 @@ void DocumentPlayer::Open() {
     const std::vector<StoredParagraph>& region = footer ? survey_.footer() : survey_.header();
     if (region.empty()) continue;
     OpenRegion(footer);
-    for (const StoredParagraph& p : region) PlayParagraph(p.look, false, p.runs);
+    for (const StoredParagraph& p : region) {
+      std::vector<Run> runs;
+      for (const auto& run : p.runs) runs.push_back({run.attrs, run.text, run.note});
+      PlayParagraph(p.look, false, runs);
+    }
     CloseRegion(footer);
   }
 }
@@ -159,15 +163,19 @@ const librevenge::RVNGPropertyListVector& DocumentPlayer::TabStopList(const TabS
 
 const librevenge::RVNGPropertyList& DocumentPlayer::ParagraphProperties(const ParagraphLook& p,
                                                                         bool breakBefore) {
-  for (std::size_t i = 0; i < cachedLooks_; ++i) {
+  // The last look used again is the common case.
+  for (std::size_t n = 0; n < cachedLooks_; ++n) {
+    const std::size_t i = (lastLook_ + n) % cachedLooks_;
     const CachedLook& c = looks_[i];
     if (c.breakBefore == breakBefore && c.look.align == p.align && c.look.left == p.left &&
         c.look.first == p.first && c.look.marginLeft == p.marginLeft &&
         c.look.marginRight == p.marginRight && c.look.spacing == p.spacing &&
         c.look.tabs == p.tabs) {
+      lastLook_ = i;
       return c.props;
     }
   }
+  lastLook_ = nextLook_;
   CachedLook& c = looks_[nextLook_];
   nextLook_ = (nextLook_ + 1) % kCachedLooks;
   cachedLooks_ = std::max(cachedLooks_, nextLook_ == 0 ? kCachedLooks : nextLook_);
@@ -195,9 +203,10 @@ const librevenge::RVNGPropertyList& DocumentPlayer::ParagraphProperties(const Pa
   return props;
 }
 
-void DocumentPlayer::InsertText(const char* text) {
+void DocumentPlayer::InsertText(std::string_view text) {
+  piece_.assign(text);
   text_.clear();
-  text_.append(text);
+  text_.append(piece_.c_str());
   document_.insertText(text_);
 }
 
@@ -209,7 +218,7 @@ void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
       document_.openComment(none_);
       document_.openParagraph(none_);
       document_.openSpan(none_);
-      InsertText(run.text.c_str());
+      InsertText(run.text);
       document_.closeSpan();
       document_.closeParagraph();
       document_.closeComment();
@@ -222,17 +231,14 @@ void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
       continue;
     }
     const std::size_t firstTab = run.text.find('\t');
-    if (firstTab == std::string::npos) {
-      if (!run.text.empty()) InsertText(run.text.c_str());
+    if (firstTab == std::string_view::npos) {
+      if (!run.text.empty()) InsertText(run.text);
     } else {
       std::size_t start = 0;
       for (std::size_t tab = firstTab;; tab = run.text.find('\t', start)) {
-        std::size_t end = tab == std::string::npos ? run.text.size() : tab;
-        if (end > start) {
-          piece_.assign(run.text, start, end - start);
-          InsertText(piece_.c_str());
-        }
-        if (tab == std::string::npos) break;
+        std::size_t end = tab == std::string_view::npos ? run.text.size() : tab;
+        if (end > start) InsertText(run.text.substr(start, end - start));
+        if (tab == std::string_view::npos) break;
         document_.insertTab();
         start = tab + 1;
       }

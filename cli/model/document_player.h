@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "model/document_survey.h"
 #include "model/paragraph.h"
@@ -62,7 +63,7 @@ class DocumentPlayer : private ParagraphListener {
   const librevenge::RVNGPropertyList& ParagraphProperties(const ParagraphLook& look,
                                                           bool breakBefore);
   const librevenge::RVNGPropertyListVector& TabStopList(const TabStops& tabs);
-  void InsertText(const char* text);
+  void InsertText(std::string_view text);
 
   ParagraphAssembler assembler_;
   std::optional<DocumentSurvey> ownSurvey_;  // of the regions, in one pass
@@ -82,16 +83,17 @@ class DocumentPlayer : private ParagraphListener {
     bool breakBefore = false;
     librevenge::RVNGPropertyList props;
   };
-  static constexpr std::size_t kCachedLooks = 8;
+  static constexpr std::size_t kCachedLooks = 32;
   std::array<CachedLook, kCachedLooks> looks_;
   std::size_t cachedLooks_ = 0;  // filled, from the start
   std::size_t nextLook_ = 0;     // the one to replace
+  std::size_t lastLook_ = 0;     // the one used last
   TabStops listedTabs_;
   librevenge::RVNGPropertyListVector tabList_;
   std::array<librevenge::RVNGPropertyList, kAttributeSets> spans_;
   const librevenge::RVNGPropertyList none_;
   librevenge::RVNGString text_;  // reused for each piece of text
-  std::string piece_;            // a piece of a run between tabs
+  std::string piece_;            // the text being inserted, with its terminator
 };
 
 }  // namespace pfsconv

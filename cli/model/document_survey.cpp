@@ -31,7 +31,9 @@ void DocumentSurvey::BodyParagraph(const ParagraphLook& look, bool /*breakBefore
 void DocumentSurvey::RegionParagraph(bool footer, const ParagraphLook& look,
                                      std::span<const Run> runs) {
   Widen(look);
-  (footer ? footer_ : header_).push_back({look, {runs.begin(), runs.end()}});
+  StoredParagraph& stored = (footer ? footer_ : header_).emplace_back();
+  stored.look = look;
+  for (const Run& run : runs) stored.runs.push_back({run.attrs, std::string(run.text), run.note});
 }
 
 void DocumentSurvey::Finish() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pfsfilter.h"
@@ -24,10 +25,12 @@ enum : unsigned {
   kAttributeSets = 32,
 };
 
+// A run of text with the same attributes, its text in the assembler's
+// buffer, valid while the listener has it.
 struct Run {
   unsigned attrs = 0;
-  std::string text;   // UTF-8, with '\t' for each tab
-  bool note = false;  // a command that brings what cannot be converted
+  std::string_view text;  // UTF-8, with '\t' for each tab
+  bool note = false;      // a command that brings what cannot be converted
 };
 
 // The tab stops in force, shared by every paragraph until they change.
@@ -45,8 +48,13 @@ struct ParagraphLook {
 
 // A paragraph kept whole, as a header's or a footer's are.
 struct StoredParagraph {
+  struct StoredRun {
+    unsigned attrs;
+    std::string text;
+    bool note;
+  };
   ParagraphLook look;
-  std::vector<Run> runs;
+  std::vector<StoredRun> runs;
 };
 
 class ParagraphListener {

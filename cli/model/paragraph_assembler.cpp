@@ -1,6 +1,9 @@
 // Paragraphs assembled from the filter's calls.
 #include "model/paragraph_assembler.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pfsconv {
 namespace {
 
@@ -41,41 +44,78 @@ ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, bool commands,
       listener_(listener),
       bodyText_(bodyText),
       tabs_(std::make_shared<const std::vector<TabStopRecord>>()) {
-  utf8_['\t'] = "\t";
+  keepText_ = bodyText_;
   for (unsigned byte = 0; byte < utf8_.size(); ++byte) {
-    if (byte == '\t') continue;
-    utf8_[byte] = codePage_.Utf8(static_cast<std::uint8_t>(byte));
+    const std::string_view text = Utf8(static_cast<std::uint8_t>(byte));
+    Utf8Bytes& entry = utf8_[byte];
+    if (text.size() <= sizeof entry.bytes) {  // else (never in a single-byte code page) slowly
+      text.copy(entry.bytes, text.size());
+      entry.size = static_cast<std::uint8_t>(text.size());
+    }
   }
 }
 
-Run& ParagraphAssembler::NewRun(bool note) {
-  if (runs_ == runPool_.size()) runPool_.emplace_back();
-  Run& run = runPool_[runs_++];
-  run.attrs = attrs_;
-  run.text.clear();
-  run.note = note;
-  open_ = note ? nullptr : &run;  // text after a note starts a run of its own
-  return run;
+std::string_view ParagraphAssembler::Utf8(std::uint8_t byte) const {
+  if (byte == '\t') return "\t";
+  return codePage_.Utf8(byte);
 }
 
-// Called for every character: the run open and the byte's text in hand.
+void ParagraphAssembler::Grow(std::size_t more) {
+  const std::size_t used = static_cast<std::size_t>(put_ - buffer_.get());
+  const std::size_t capacity = std::max(
+      {std::size_t{4096}, 2 * static_cast<std::size_t>(end_ - buffer_.get()), used + more});
+  auto bigger = std::make_unique<char[]>(capacity);
+  if (used > 0) std::memcpy(bigger.get(), buffer_.get(), used);
+  buffer_ = std::move(bigger);
+  put_ = buffer_.get() + used;
+  end_ = buffer_.get() + capacity;
+}
+
+void ParagraphAssembler::Append(std::string_view text) {
+  if (static_cast<std::size_t>(end_ - put_) < text.size()) Grow(text.size());
+  text.copy(put_, text.size());
+  put_ += text.size();
+}
+
+void ParagraphAssembler::UpdateJoins() {
+  joins_ = !runs_.empty() && !runs_.back().note && runs_.back().attrs == attrs_ &&
+           (pageBreaks_.empty() || pageBreaks_.back() != runs_.size());
+}
+
+void ParagraphAssembler::NewRun(bool note) {
+  begins_.push_back(static_cast<std::size_t>(put_ - buffer_.get()));
+  runs_.push_back({attrs_, {}, note});
+  UpdateJoins();  // text after a note starts a run of its own
+}
+
 void ParagraphAssembler::AddText(std::int32_t ch) {
   // 65535: a header line ran past the end of the file
   if (static_cast<std::uint32_t>(ch) > 255) return;
   currentHasText_ = true;
-  const std::string_view utf8 = utf8_[static_cast<std::uint8_t>(ch)];
-  if (utf8.empty()) return;
-  if (open_ == nullptr || open_->attrs != attrs_) NewRun(false);
-  if (!bodyText_ && !inRegion_) return;
-  if (utf8.size() == 1) {
-    open_->text.push_back(utf8[0]);
-  } else {
-    open_->text.append(utf8);
-  }
+  const std::string_view text = Utf8(static_cast<std::uint8_t>(ch));
+  if (text.empty()) return;
+  if (!joins_) NewRun(false);
+  if (keepText_) Append(text);
 }
 
+// Called for every character, so kept to a few tests with what they need
+// in hand: the byte's text, and whether it joins the last run; the rest
+// (a new run, a byte out of range) is AddText's.
 void ParagraphAssembler::Char(std::int32_t ch) {
   spacingAfterText_ = false;
+  if (static_cast<std::uint32_t>(ch) <= 255 && joins_) [[likely]] {
+    const Utf8Bytes& text = utf8_[static_cast<std::uint8_t>(ch)];
+    if (text.size != 0) [[likely]] {
+      currentHasText_ = true;
+      if (!keepText_) return;
+      if (end_ - put_ < static_cast<std::ptrdiff_t>(sizeof text.bytes)) [[unlikely]] {
+        Grow(sizeof text.bytes);
+      }
+      std::memcpy(put_, text.bytes, sizeof text.bytes);
+      put_ += text.size;
+      return;
+    }
+  }
   AddText(ch);
 }
 
@@ -105,8 +145,8 @@ void ParagraphAssembler::CommandDone() {
   } else if (word == "JUSTIFY" || word == "JY") {
     justify_ = rest == "YES" || rest == "Y";
   } else if (!commands_ && (word == "JOIN" || word == "J" || word == "GRAPH" || word == "G")) {
-    Run& note = NewRun(true);
-    for (char c : command_) note.text += codePage_.Utf8(static_cast<std::uint8_t>(c));
+    NewRun(true);
+    for (char c : command_) Append(codePage_.Utf8(static_cast<std::uint8_t>(c)));
     currentHasText_ = true;
   }
   command_.clear();
@@ -114,17 +154,18 @@ void ParagraphAssembler::CommandDone() {
 
 void ParagraphAssembler::Mark(std::int32_t code, std::int32_t /*zero*/) {
   if (code != VW_MARK_NEW_PAGE || inRegion_) return;
-  if (runs_ == 0) {
+  if (runs_.empty()) {
     breakBefore_ = true;
-  } else if (pageBreaks_.empty() || pageBreaks_.back() != runs_) {
-    pageBreaks_.push_back(runs_);
-    open_ = nullptr;  // the text after the break is a run of the next piece
+  } else if (pageBreaks_.empty() || pageBreaks_.back() != runs_.size()) {
+    pageBreaks_.push_back(runs_.size());
+    joins_ = false;  // the text after the break is a run of the next piece
   }
 }
 
 void ParagraphAssembler::Attr(std::int32_t attribute, std::int32_t state) {
   unsigned bit = BitOf(attribute);
   attrs_ = state != 0 ? attrs_ | bit : attrs_ & ~bit;
+  UpdateJoins();
 }
 
 void ParagraphAssembler::Align(std::int32_t alignment) { align_ = alignment; }
@@ -136,12 +177,19 @@ void ParagraphAssembler::Indents(std::int32_t left, std::int32_t /*second*/, std
 
 void ParagraphAssembler::TabsBegin() { pendingTabs_.clear(); }
 
-// The same stops sent again stay the same set, so what is made of them
-// downstream is made once.
+// The same stops sent again, or one of the last few sets, stay the same
+// set, so that what is made of them downstream is made once.
 void ParagraphAssembler::TabsEnd() {
-  if (!SameStops(*tabs_, pendingTabs_)) {
-    tabs_ = std::make_shared<const std::vector<TabStopRecord>>(pendingTabs_);
+  if (SameStops(*tabs_, pendingTabs_)) return;
+  for (const TabStops& recent : recentTabs_) {
+    if (recent && SameStops(*recent, pendingTabs_)) {
+      tabs_ = recent;
+      return;
+    }
   }
+  tabs_ = std::make_shared<const std::vector<TabStopRecord>>(pendingTabs_);
+  recentTabs_[nextRecentTabs_] = tabs_;
+  nextRecentTabs_ = (nextRecentTabs_ + 1) % recentTabs_.size();
 }
 
 void ParagraphAssembler::Tab(const TabStopRecord& stop) { pendingTabs_.push_back(stop); }
@@ -170,8 +218,10 @@ void ParagraphAssembler::Opened(int layout, int /*generation*/, std::string_view
 }
 
 void ParagraphAssembler::ClearParagraph() {
-  runs_ = 0;
-  open_ = nullptr;
+  runs_.clear();
+  begins_.clear();
+  put_ = buffer_.get();
+  joins_ = false;
   commandAlign_ = 0;
   breakBefore_ = false;
   pageBreaks_.clear();
@@ -190,7 +240,13 @@ void ParagraphAssembler::EndParagraph() {
   const bool onlyCommand = currentHasCommand_ && !currentHasText_;
   currentHasText_ = false;
   currentHasCommand_ = false;
-  std::span<const Run> runs(runPool_.data(), runs_);
+  // The runs' text, now that it has stopped moving.
+  const std::size_t used = static_cast<std::size_t>(put_ - buffer_.get());
+  for (std::size_t k = 0; k < runs_.size(); ++k) {
+    const std::size_t end = k + 1 < runs_.size() ? begins_[k + 1] : used;
+    runs_[k].text = std::string_view(buffer_.get() + begins_[k], end - begins_[k]);
+  }
+  std::span<const Run> runs(runs_);
   if (inRegion_) {
     listener_.RegionParagraph(regionKind_ == VW_REGION_FOOTER, look_, runs);
     ClearParagraph();
@@ -207,7 +263,7 @@ void ParagraphAssembler::EndParagraph() {
     return;
   }
   // A page break after the paragraph's last text belongs to the next one.
-  if (!pageBreaks_.empty() && pageBreaks_.back() == runs_) {
+  if (!pageBreaks_.empty() && pageBreaks_.back() == runs_.size()) {
     pageBreaks_.pop_back();
     breakPending_ = true;
   }
@@ -219,7 +275,7 @@ void ParagraphAssembler::EndParagraph() {
     rest.first = rest.left;
     std::size_t from = 0;
     for (std::size_t k = 0; k <= pageBreaks_.size(); ++k) {
-      std::size_t to = k < pageBreaks_.size() ? pageBreaks_[k] : runs_;
+      std::size_t to = k < pageBreaks_.size() ? pageBreaks_[k] : runs_.size();
       if (k == 0) {
         listener_.BodyParagraph(look_, breakBefore_, runs.subspan(0, to));
       } else {
@@ -239,13 +295,15 @@ void ParagraphAssembler::Break(std::int32_t kind, std::int32_t /*zero*/, std::in
       EndParagraph();
       break;
     case VW_BREAK_REGION_BEGIN:
-      if (runs_ != 0) EndParagraph();
+      if (!runs_.empty()) EndParagraph();
       inRegion_ = true;
+      keepText_ = true;
       regionKind_ = VW_REGION_HEADER;
       break;
     case VW_BREAK_REGION_END:
-      if (runs_ != 0) EndParagraph();
+      if (!runs_.empty()) EndParagraph();
       inRegion_ = false;
+      keepText_ = bodyText_;
       break;
     default:
       break;
@@ -253,8 +311,9 @@ void ParagraphAssembler::Break(std::int32_t kind, std::int32_t /*zero*/, std::in
 }
 
 void ParagraphAssembler::Finish() {
-  if (runs_ != 0) {
+  if (!runs_.empty()) {
     inRegion_ = false;
+    keepText_ = bodyText_;
     EndParagraph();
   }
 }

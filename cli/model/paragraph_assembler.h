@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +65,12 @@ class ParagraphAssembler : public FilterOutput {
   std::int32_t marginRight() const { return marginRight_; }
 
  private:
+  std::string_view Utf8(std::uint8_t byte) const;
   void AddText(std::int32_t ch);
-  Run& NewRun(bool note);
+  void NewRun(bool note);
+  void UpdateJoins();
+  void Grow(std::size_t more);
+  void Append(std::string_view text);
   void CommandDone();
   void EndParagraph();
   void ClearParagraph();
@@ -73,8 +78,14 @@ class ParagraphAssembler : public FilterOutput {
   const CodePage& codePage_;
   bool commands_;
   ParagraphListener& listener_;
-  bool bodyText_;
-  std::array<std::string_view, 256> utf8_;  // each byte's text, a tab for a tab
+  const bool bodyText_;
+  // Each byte's text, a tab for a tab, as four bytes to copy and the
+  // number of them that count.
+  struct Utf8Bytes {
+    char bytes[4] = {};
+    std::uint8_t size = 0;  // 0: none, or too long for here
+  };
+  std::array<Utf8Bytes, 256> utf8_;
 
   unsigned attrs_ = 0;
   int align_ = VW_ALIGN_LEFT;
@@ -86,16 +97,22 @@ class ParagraphAssembler : public FilterOutput {
   bool lineCodesLead_ = false;        // layouts 4 and 5
   std::string typeName_, modified_;
   TabStops tabs_;
+  std::array<TabStops, 8> recentTabs_;  // the sets made last
+  std::size_t nextRecentTabs_ = 0;      // the one to replace
   std::vector<TabStopRecord> pendingTabs_;
 
   std::int32_t marginLeft_ = 1440;
   std::int32_t marginRight_ = 10800;
 
-  // The paragraph being assembled. Its runs live in a pool that the next
-  // paragraph reuses, so that their text keeps its room.
-  std::vector<Run> runPool_;
-  std::size_t runs_ = 0;  // in use, from the pool's start
-  Run* open_ = nullptr;   // the last run, while text with its attributes may join it
+  // The paragraph being assembled: its runs, where each begins in the
+  // text, and the text in one buffer that the next paragraph reuses.
+  std::vector<Run> runs_;
+  std::vector<std::size_t> begins_;
+  std::unique_ptr<char[]> buffer_;
+  char* put_ = nullptr;   // in buffer_, where the next byte goes
+  char* end_ = nullptr;   // of buffer_
+  bool joins_ = false;    // the next text joins the last run, whose attributes are in force
+  bool keepText_ = true;  // the text is kept: body text wanted, or in a region
   int commandAlign_ = 0;  // set by a centring or right-alignment command
   bool breakBefore_ = false;
   // Runs before which a page break falls inside the paragraph: it is split
