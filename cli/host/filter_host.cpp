@@ -181,10 +181,8 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   file.Connect();
   if (!settings.date.empty()) modified = settings.date;
   return DrivePasses(std::move(result), headerCut,
-                     {file.host, file.error, file.exhausted, modified}, output, settings, [&file] {
-                       if (::lseek(file.fd, 0, SEEK_SET) < 0) file.error = errno;
-                       file.exhausted = false;
-                     });
+                     {file.host, file.error, file.exhausted, modified}, output, settings,
+                     [&file] { file.Rewind(); });
 }
 
 HostResult RunFilter(std::span<const std::uint8_t> bytes, FilterOutput* output,

@@ -31,34 +31,40 @@ std::int32_t FdRead(HostFile* self, void* dest, std::uint32_t count, std::uint32
   auto* out = static_cast<char*>(dest);
   std::uint32_t done = 0;
   while (done < count) {
-    ssize_t got = ::read(file->fd, out + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      if (file->error == 0) file->error = errno;
-      *bytesRead = done;
-      return done > 0 ? 0 : 1;
+    if (file->at < file->blockStart || file->at >= file->blockStart + file->blockSize) {
+      if (!file->block) file->block = std::make_unique<char[]>(FdFile::kBlock);
+      ssize_t got =
+          ::pread(file->fd, file->block.get(), FdFile::kBlock, static_cast<off_t>(file->at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        if (file->error == 0) file->error = errno;
+        *bytesRead = done;
+        return done > 0 ? 0 : 1;
+      }
+      file->blockStart = file->at;
+      file->blockSize = static_cast<std::size_t>(got);
+      if (got == 0) break;
     }
-    if (got == 0) break;
-    done += static_cast<std::uint32_t>(got);
+    const std::size_t offset = static_cast<std::size_t>(file->at - file->blockStart);
+    const std::uint32_t n =
+        static_cast<std::uint32_t>(std::min<std::size_t>(count - done, file->blockSize - offset));
+    std::memcpy(out + done, file->block.get() + offset, n);
+    done += n;
+    file->at += n;
   }
   if (done == 0) file->exhausted = true;
   *bytesRead = done;
   return 0;
 }
 
+// Past the end is allowed: a read there finds nothing.
 std::int32_t FdSeek(HostFile* self, std::int32_t /*origin*/, std::uint32_t offset) {
-  FdFile* file = Owner(self);
-  if (::lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    if (file->error == 0) file->error = errno;
-    return 1;
-  }
+  Owner(self)->at = offset;
   return 0;
 }
 
 std::int32_t FdTell(HostFile* self, std::uint32_t* offset) {
-  off_t at = ::lseek(Owner(self)->fd, 0, SEEK_CUR);
-  if (at < 0) return 1;
-  *offset = static_cast<std::uint32_t>(at);
+  *offset = static_cast<std::uint32_t>(Owner(self)->at);
   return 0;
 }
 
@@ -97,6 +103,11 @@ MemoryFile::MemoryFile(std::span<const std::uint8_t> data) : bytes(data) {
 
 FdFile::~FdFile() {
   if (fd >= 0) ::close(fd);
+}
+
+void FdFile::Rewind() {
+  at = 0;
+  exhausted = false;
 }
 
 void FdFile::Connect() {

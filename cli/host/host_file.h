@@ -3,13 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "pfsfilter.h"
 
 namespace pfsconv {
 
-// Read with read, lseek and tell; closes the descriptor when it goes.
+// Read in large blocks with pread, the filter's small reads, seeks and
+// tells served from the block in hand; closes the descriptor when it goes.
 struct FdFile {
   FdFile() = default;
   FdFile(const FdFile&) = delete;
@@ -18,11 +20,19 @@ struct FdFile {
 
   // Points host's routines and word at this file; call once it stays put.
   void Connect();
+  // Back to the start, for another pass; the block in hand stays.
+  void Rewind();
 
   HostFile host{};
   int fd = -1;
-  int error = 0;           // errno of the first failed read or seek
+  int error = 0;           // errno of the first failed read
   bool exhausted = false;  // a read found no more bytes
+
+  static constexpr std::size_t kBlock = 64 << 10;
+  std::unique_ptr<char[]> block;  // the file's bytes from blockStart
+  std::uint64_t blockStart = 0;
+  std::size_t blockSize = 0;
+  std::uint64_t at = 0;  // where the filter reads next
 };
 
 // A document already in memory, read in place; its reads end as a file's do.

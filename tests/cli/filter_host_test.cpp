@@ -171,6 +171,33 @@ TEST(FilterHost, ASurveyGetsAFirstPassOfTheWholeDocument) {
   EXPECT_TRUE(refusedOut.breaks.empty());
 }
 
+// The file is read in large blocks that serve the filter's small reads,
+// seeks and tells: a document of many blocks, whose look-ahead seeks back
+// across their edges, reads as the same bytes in memory do.
+TEST(FilterHost, AFileReadsAsTheSameBytesInMemory) {
+  std::string body = "\r";
+  for (int i = 0; body.size() < 300000; ++i) {
+    body += "Line " + std::to_string(i) + " of a paragraph that wraps on to the next line\r";
+    if (i % 7 == 6) body += "\r";
+  }
+  body += "\x0e";
+  ScratchDir dir;
+  const std::string document = WriteDocument(2, "", "", body);
+  std::string path = dir.Write("long.pfs", document);
+  Recorder fromFile, fromMemory;
+  HostResult file = RunFilter(path, &fromFile, HostSettings{});
+  HostResult memory =
+      RunFilter(std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(document.data()), document.size()),
+                &fromMemory, HostSettings{});
+  ASSERT_EQ(file.status, HostStatus::Converted) << file.detail;
+  ASSERT_EQ(memory.status, HostStatus::Converted) << memory.detail;
+  EXPECT_GT(fromFile.text.size(), 250000u);
+  EXPECT_EQ(fromFile.text, fromMemory.text);
+  EXPECT_EQ(fromFile.breaks, fromMemory.breaks);
+  EXPECT_EQ(file.reads, memory.reads);
+}
+
 std::int16_t ReadNothing(FileBuffer*, ProcRecord*) { return 0; }
 std::int16_t ReadOnlySectionKind(FileBuffer*, ProcRecord* proc) {
   VwStreamSection(nullptr, proc);
