@@ -217,7 +217,7 @@ HostResult Drive(HostResult result, bool headerCut, const HostInput& input, Filt
     return result;
   }
   ProcRecord* proc = filter.proc();
-  SetOutputRoutines(filter.Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN), proc);
+  SetOutputRoutines(filter.Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN), proc, *context.output);
   filter.Entry<decltype(&VwSetUser)>(VW_RTN_SET_USER)(
       reinterpret_cast<VwHostWord>(&context), reinterpret_cast<VwHostWord>(context.output), proc);
 

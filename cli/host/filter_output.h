@@ -36,6 +36,10 @@ class FilterOutput {
   // the file's modification time (ISO 8601 in UTC, empty when unknown).
   virtual void Opened(int /*layout*/, int /*generation*/, std::string_view /*typeName*/,
                       std::string_view /*modified*/) {}
+  // The routine for the OutChar slot, from an output whose characters are
+  // most of its calls (DirectCharRoutine makes one); null: the host's own,
+  // which calls Char through this interface.
+  virtual VwSoRoutine CharRoutine() { return nullptr; }
 };
 
 }  // namespace pfsconv

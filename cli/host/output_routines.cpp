@@ -58,10 +58,12 @@ std::int32_t OutputContext::Break(std::int32_t kind, std::int32_t zero) {
   return answer;
 }
 
-void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc) {
+void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc, FilterOutput& output) {
   using W = Weight;
   using O = FilterOutput;
-  set(VW_OUT_CHAR, AsSo<OutCharFn>(One::Call<&O::Char, W::Content>), proc);
+  VwSoRoutine direct = output.CharRoutine();
+  set(VW_OUT_CHAR, direct != nullptr ? direct : AsSo<OutCharFn>(One::Call<&O::Char, W::Content>),
+      proc);
   set(VW_OUT_CHAR_KIND, AsSo<OutCharKindFn>(Two::Call<&O::CharKind, W::Content>), proc);
   set(VW_OUT_MARK, AsSo<OutMarkFn>(Two::Call<&O::Mark, W::Content>), proc);
   set(VW_OUT_ATTR, AsSo<OutAttrFn>(Two::Call<&O::Attr, W::Call>), proc);

@@ -27,7 +27,27 @@ struct OutputContext {
   std::int32_t Break(std::int32_t kind, std::int32_t zero);
 };
 
-// Sets every output slot of `proc` through VwSetSoRtn.
-void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc);
+// Sets every output slot of `proc` through VwSetSoRtn, the OutChar slot to
+// the output's own routine where it has one.
+void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc, FilterOutput& output);
+
+// An OutChar routine that counts the call as the host's do and hands the
+// character to Output's Take directly, where it can be inlined, without the
+// virtual call: for Output's CharRoutine, when a character is worth two
+// calls less. Take does what Char does.
+template <typename Output, void (Output::*Take)(std::int32_t)>
+std::int32_t DirectChar(std::int32_t ch, VwHostWord user1, VwHostWord /*user2*/) {
+  OutputContext& context = *reinterpret_cast<OutputContext*>(user1);
+  ++context.calls;
+  ++context.content;
+  (static_cast<Output*>(context.output)->*Take)(ch);
+  return 0;
+}
+
+template <typename Output, void (Output::*Take)(std::int32_t)>
+VwSoRoutine DirectCharRoutine() {
+  OutCharFn routine = DirectChar<Output, Take>;
+  return reinterpret_cast<VwSoRoutine>(reinterpret_cast<void (*)()>(routine));
+}
 
 }  // namespace pfsconv

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/output_routines.h"
+
 namespace pfsconv {
 namespace {
 
@@ -101,7 +103,7 @@ void ParagraphAssembler::AddText(std::int32_t ch) {
 // Called for every character, so kept to a few tests with what they need
 // in hand: the byte's text, and whether it joins the last run; the rest
 // (a new run, a byte out of range) is AddText's.
-void ParagraphAssembler::Char(std::int32_t ch) {
+[[gnu::always_inline]] inline void ParagraphAssembler::TakeChar(std::int32_t ch) {
   spacingAfterText_ = false;
   if (static_cast<std::uint32_t>(ch) <= 255 && joins_) [[likely]] {
     const Utf8Bytes& text = utf8_[static_cast<std::uint8_t>(ch)];
@@ -117,6 +119,13 @@ void ParagraphAssembler::Char(std::int32_t ch) {
     }
   }
   AddText(ch);
+}
+
+void ParagraphAssembler::Char(std::int32_t ch) { TakeChar(ch); }
+
+// Characters are most of the calls: the host hands them over straight.
+VwSoRoutine ParagraphAssembler::CharRoutine() {
+  return DirectCharRoutine<ParagraphAssembler, &ParagraphAssembler::TakeChar>();
 }
 
 void ParagraphAssembler::CharKind(std::int32_t ch, std::int32_t kind) {

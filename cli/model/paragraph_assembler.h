@@ -53,6 +53,7 @@ class ParagraphAssembler : public FilterOutput {
                std::int32_t zero2) override;
   void Opened(int layout, int generation, std::string_view typeName,
               std::string_view modified) override;
+  VwSoRoutine CharRoutine() override;
 
   // A paragraph still open (a document cut short) goes on as the last of the body.
   void Finish();
@@ -65,6 +66,7 @@ class ParagraphAssembler : public FilterOutput {
   std::int32_t marginRight() const { return marginRight_; }
 
  private:
+  void TakeChar(std::int32_t ch);  // Char's work, inlined where it is called
   std::string_view Utf8(std::uint8_t byte) const;
   void AddText(std::int32_t ch);
   void NewRun(bool note);
