@@ -16,20 +16,6 @@ class DocumentWriter : public Writer {
         player_(settings.codePage, settings.commands, twoPasses_ ? &survey_ : nullptr,
                 sink_->document(), Played(settings)) {}
 
-  PlayerSettings Played(const WriterSettings& settings) {
-    PlayerSettings played;
-    played.title = settings.title;
-    played.language = settings.look.language;
-    played.paperWidth = SizeOf(settings.look.paper).width;
-    played.paperHeight = SizeOf(settings.look.paper).height;
-    played.stopped = settings.stopped;
-    // The sink begins once the document is known to open.
-    played.opening = [this] {
-      if (out_ != nullptr) sink_->begin(*out_);
-    };
-    return played;
-  }
-
   FilterOutput* survey() override { return twoPasses_ ? &survey_.calls() : nullptr; }
   FilterOutput& calls(std::ostream& out) override {
     out_ = &out;
@@ -46,6 +32,20 @@ class DocumentWriter : public Writer {
   }
 
  private:
+  PlayerSettings Played(const WriterSettings& settings) {
+    PlayerSettings played;
+    played.title = settings.title;
+    played.language = settings.look.language;
+    played.paperWidth = SizeOf(settings.look.paper).width;
+    played.paperHeight = SizeOf(settings.look.paper).height;
+    played.stopped = settings.stopped;
+    // The sink begins once the document is known to open.
+    played.opening = [this] {
+      if (out_ != nullptr) sink_->begin(*out_);
+    };
+    return played;
+  }
+
   DocumentSurvey survey_;
   std::unique_ptr<Sink> sink_;
   bool twoPasses_;
