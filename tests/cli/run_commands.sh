@@ -365,8 +365,8 @@ else
   # Memory grows with a document by a small multiple of its size: 2 MB of
   # line ends (2 million paragraphs) within 200 MB of address space, some 75
   # MB of it the program's own (with one malloc arena, so that the limit
-  # counts the heap), the rest 60 bytes a byte. ODT, EPUB and HTML keep more
-  # per paragraph for now.
+  # counts the heap); the formats that stream keep nothing of the body. ODT,
+  # FODT and EPUB are held whole by their generators until the end.
   {
     head -c 1025 docs/write-a.pfs
     head -c 2000000 /dev/zero | tr '\0' '\r'
@@ -374,7 +374,8 @@ else
   } >lines2.pfs
   # Each output must be whole, too: its last line is the end of the document
   # (the footer, in text).
-  for case in "text:14 Harbour Street - Port Ellen - telephone 2291" "raw:endDocument()" "trace:OutBreak kind=2 zero=0"; do
+  for case in "text:14 Harbour Street - Port Ellen - telephone 2291" "raw:endDocument()" "trace:OutBreak kind=2 zero=0" \
+    "html:</html>"; do
     format=${case%%:*}
     expect "2 MB of line ends to $format within 200 MB" \
       bash -c "set -o pipefail; export MALLOC_ARENA_MAX=1; ulimit -v 200000
