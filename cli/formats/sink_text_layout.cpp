@@ -10,6 +10,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/null_text.h"
@@ -33,16 +34,21 @@ std::string Str(const librevenge::RVNGPropertyList& props, const char* name) {
 }
 
 // Characters of a UTF-8 string, one string each.
-std::vector<std::string> Characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !out.empty()) {
-      out.back() += c;
-    } else {
-      out.emplace_back(1, c);
+// Views into `text`, which must outlive them.
+void AppendCharacters(std::string_view text, std::vector<std::string_view>& out) {
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      out.push_back(text.substr(start, i - start));
+      start = i;
     }
   }
-  return out;
+}
+
+long CountCharacters(std::string_view text) {
+  return static_cast<long>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 class LayoutText : public NullText {
@@ -136,8 +142,12 @@ class LayoutText : public NullText {
       if (end == std::string::npos) end = text_.size();
       // Tabs become spaces up to their stops, measured from the margin.
       const long start = firstLine ? first : left;
-      std::vector<std::string> chars;
-      std::vector<std::string> segment = Characters(text_.substr(from, end - from));
+      constexpr std::string_view kSpace = " ";
+      std::vector<std::string_view>& chars = chars_;
+      std::vector<std::string_view>& segment = segment_;
+      chars.clear();
+      segment.clear();
+      AppendCharacters(std::string_view(text_).substr(from, end - from), segment);
       for (std::size_t i = 0; i < segment.size(); ++i) {
         if (segment[i] != "\t") {
           chars.push_back(segment[i]);
@@ -161,7 +171,7 @@ class LayoutText : public NullText {
                     : stop.type == "center" ? length / 2
                                             : length;
         }
-        for (long n = std::max(1L, stop.column - x - aligned); n > 0; --n) chars.push_back(" ");
+        for (long n = std::max(1L, stop.column - x - aligned); n > 0; --n) chars.push_back(kSpace);
       }
       // Words onto lines no wider than the paragraph's measure.
       std::size_t at = 0;
@@ -180,7 +190,7 @@ class LayoutText : public NullText {
         while (at < chars.size() && chars[at] == " " && stop != chars.size()) ++at;
         while (!line.empty() && line.back() == ' ') line.pop_back();
         long pad = indent;
-        const long length = static_cast<long>(Characters(line).size());
+        const long length = CountCharacters(line);
         if (align == "center") pad += std::max(0L, (room - length) / 2);
         if (align == "end" || align == "right") pad += std::max(0L, room - length);
         Line out{line.empty()
@@ -240,6 +250,7 @@ class LayoutText : public NullText {
   std::ostream* stream_ = nullptr;
   librevenge::RVNGPropertyList props_;
   std::string text_;
+  std::vector<std::string_view> segment_, chars_;  // of the line being laid out, reused
   bool comment_ = false;
   std::string out_;
 };
