@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/format_table.h"
+#include "formats/format_names.h"
 #include "formats/look.h"
 
 namespace pfsconv {

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pfsconv::WriterSettings settings{
       Page(size / formats.size() % 2 == 1), size / formats.size() / 2 % 2 == 1, "fuzz", {}};
   std::ostringstream out;
-  std::unique_ptr<pfsconv::Writer> writer = format.make(settings);
+  std::unique_ptr<pfsconv::Writer> writer = pfsconv::MakeWriter(format, settings);
   pfsconv::HostSettings host;
   host.survey = writer->survey();
   pfsconv::HostResult result = pfsconv::RunFilter(path, &writer->calls(out), host);

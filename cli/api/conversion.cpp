@@ -7,6 +7,7 @@
 
 #include "driver/identify_one.h"
 #include "driver/output_file.h"
+#include "formats/format_table.h"
 #include "formats/writer.h"
 #include "host/filter_host.h"
 
@@ -191,10 +192,10 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
         "layout lays out text; it does not apply to " + std::string(options.format->name);
     return result;
   }
-  std::unique_ptr<Writer> writer =
-      options.format->make({*codePage, options.commands,
-                            options.title.value_or(std::filesystem::path(name).stem().string()),
-                            options.look, target.stopped});
+  std::unique_ptr<Writer> writer = MakeWriter(
+      *options.format, {*codePage, options.commands,
+                        options.title.value_or(std::filesystem::path(name).stem().string()),
+                        options.look, target.stopped});
   HostSettings settings;
   settings.date = options.date;
   settings.stopped = target.stopped;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_table.h"
+#include "formats/format_names.h"
 #include "formats/look.h"
 #include "identify/report.h"
 #include "model/code_page.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "formats/format_table.h"
+#include "formats/format_names.h"
 #include "host/host_file.h"
 #include "identify/signature.h"
 

@@ -1,10 +1,9 @@
-// The table of output formats.
+// The writers of the output formats, a row for each name.
 #include "formats/format_table.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "formats/document_writer.h"
 #include "formats/sinks.h"
@@ -24,53 +23,38 @@ std::unique_ptr<Writer> Text(const WriterSettings& settings) {
   return MakeDocumentWriter(settings, settings.look.textLayout ? MakeLayoutTextSink : MakeTextSink);
 }
 
-constexpr FormatSpec kFormats[] = {
-    {"text", ".txt", false, Text},
-    {"odt", ".odt", true, Document<MakeOdtSink>},
-    {"fodt", ".fodt", false, Document<MakeFodtSink>},
-    {"html", ".html", false, Document<MakeHtmlSink>},
-    {"epub", ".epub", true, Document<MakeEpubSink>},
-    {"raw", ".raw", false, Document<MakeRawSink>},
-    {"trace", ".trace", false, MakeTraceFormat},
+struct WriterRow {
+  std::string_view name;
+  std::unique_ptr<Writer> (*make)(const WriterSettings& settings);
 };
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
+constexpr WriterRow kWriters[] = {
+    {"text", Text},
+    {"odt", Document<MakeOdtSink>},
+    {"fodt", Document<MakeFodtSink>},
+    {"html", Document<MakeHtmlSink>},
+    {"epub", Document<MakeEpubSink>},
+    {"raw", Document<MakeRawSink>},
+    {"trace", MakeTraceFormat},
+};
+
+// A format without a writer, or a writer of no format, does not build.
+constexpr bool EveryFormatHasItsWriter() {
+  if (std::size(kWriters) != std::size(kFormats)) return false;
+  for (std::size_t i = 0; i < std::size(kFormats); ++i) {
+    if (kWriters[i].name != kFormats[i].name) return false;
+  }
+  return true;
 }
+static_assert(EveryFormatHasItsWriter(), "kWriters has a row for each of kFormats, in its order");
 
 }  // namespace
 
-std::span<const FormatSpec> Formats() { return kFormats; }
-
-const FormatSpec& DefaultFormat() { return kFormats[0]; }
-
-const FormatSpec* FindFormat(std::string_view name) {
-  std::string lower = Lower(name);
-  if (lower == "txt") lower = "text";
-  if (lower == "htm") lower = "html";
-  for (const FormatSpec& format : kFormats) {
-    if (format.name == lower) return &format;
+std::unique_ptr<Writer> MakeWriter(const FormatSpec& format, const WriterSettings& settings) {
+  for (const WriterRow& row : kWriters) {
+    if (row.name == format.name) return row.make(settings);
   }
-  return nullptr;
-}
-
-const FormatSpec* FormatFromExtension(std::string_view path) {
-  std::string extension = Lower(std::filesystem::path(path).extension().string());
-  if (extension.size() < 2) return nullptr;
-  return FindFormat(std::string_view(extension).substr(1));
-}
-
-std::string ListFormats(bool extensions) {
-  std::string list;
-  for (std::size_t i = 0; i < std::size(kFormats); ++i) {
-    list += i == 0 ? "" : i + 1 == std::size(kFormats) ? " or " : ", ";
-    list += extensions ? kFormats[i].extension : kFormats[i].name;
-    if (i == 0 && !extensions) list += " (default)";
-  }
-  return list;
+  throw std::invalid_argument("no output format " + std::string(format.name));
 }
 
 }  // namespace pfsconv

@@ -12,7 +12,7 @@
 #include "driver/inputs.h"
 #include "driver/plan.h"
 #include "driver/pool.h"
-#include "formats/format_table.h"
+#include "formats/format_names.h"
 #include "sample_documents.h"
 
 namespace pfsconv {

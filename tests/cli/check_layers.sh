@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: check_layers.sh SOURCE_DIR: fails when a converter folder includes a
-# folder above it, when the options reach librevenge, or when any source of
-# the tree takes part in an include cycle.
+# folder above it, when the command line reaches the writers, or when any
+# source of the tree takes part in an include cycle.
 set -u
 cd "$1" || exit 1
 failed=0
@@ -28,21 +28,29 @@ for room in "${!allowed[@]}"; do
   done
 done
 
-# The options read the format table and the look, and nothing of the format
-# writers.
-for file in cli/options.h cli/options.cpp; do
+# The command line (the options, main and the driver's files but the two
+# the library is made of) reads the format names and the look, and nothing
+# of the document model or the format writers, which it reaches through
+# libpfsconv alone.
+for file in cli/options.h cli/options.cpp cli/main.cpp cli/driver/*.h cli/driver/*.cpp; do
+  case $file in cli/driver/output_file.* | cli/driver/identify_one.*) continue ;; esac
   for included in $(sed -n 's/^#include "\(.*\)"/\1/p' "$file"); do
-    if [[ $included != options.h && $included != formats/format_table.h &&
-      $included != formats/look.h ]]; then
+    if [[ $included == model/* ||
+      ($included == formats/* && $included != formats/format_names.h &&
+      $included != formats/look.h) ]]; then
       echo "FAIL $file includes $included"
       failed=1
     fi
   done
 done
-if grep -q '#include "' cli/formats/format_table.h || grep -q librevenge cli/formats/format_table.h; then
-  echo "FAIL cli/formats/format_table.h includes more than the standard library"
-  failed=1
-fi
+for file in cli/formats/format_names.h cli/formats/format_names.cpp; do
+  for included in $(sed -n 's/^#include "\(.*\)"/\1/p' "$file"); do
+    if [[ $included != formats/format_names.h ]]; then
+      echo "FAIL $file includes $included: the format names stand on the standard library"
+      failed=1
+    fi
+  done
+done
 
 # Include cycles, over every source: a depth-first walk that meets a file
 # still on its path has found one. Quoted includes resolve from the file's

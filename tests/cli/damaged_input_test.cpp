@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "driver/convert_one.h"
-#include "formats/format_table.h"
+#include "formats/format_names.h"
 #include "sample_documents.h"
 
 namespace pfsconv {

@@ -3,7 +3,7 @@
 # pfsconv and its aliases run from there, finding the filter installed
 # beside them, and each alias has the man page under its own name. The
 # program is a client of libpfsconv: it needs libpfsconv.so.1 and loads the
-# installed one.
+# installed one, and none of the writers' libraries.
 #
 # Usage: install_check.sh BUILD_DIR EXAMPLE_DOCUMENT
 set -u
@@ -39,6 +39,16 @@ fi
 program=$prefix/bin/pfsconv
 if ! readelf -d "$program" | grep -q 'NEEDED.*\[libpfsconv\.so\.1\]'; then
   echo "FAIL installed pfsconv does not link libpfsconv.so.1"
+  status=1
+fi
+# The writers' libraries are libpfsconv's alone: the program needs the two
+# libraries of its own, nettle for the report's digests and the C and C++
+# runtime (with the sanitizers' in such a build).
+runtime='libpfsconv|libpfsfilter|libnettle|libstdc\+\+|libm|libgcc_s|libc|libasan|libubsan'
+extra=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+  grep -Ev "^($runtime)\.so(\.[0-9]+)*$")
+if [[ -n $extra ]]; then
+  echo "FAIL installed pfsconv needs more than libpfsconv, the filter and the runtime:" $extra
   status=1
 fi
 loaded=$(env -u LD_LIBRARY_PATH ldd "$program" | sed -n 's/^\s*libpfsconv\.so\.1 => \(\S*\).*/\1/p')

@@ -22,7 +22,7 @@ std::string Convert(const std::string& path, const char* format, const std::stri
   Look look;
   look.language = language;
   std::unique_ptr<Writer> writer =
-      FindFormat(format)->make({testing::Cp437(), false, "memo", look});
+      MakeWriter(*FindFormat(format), {testing::Cp437(), false, "memo", look});
   std::ostringstream out;
   HostSettings settings;
   settings.survey = writer->survey();

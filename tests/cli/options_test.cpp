@@ -168,7 +168,6 @@ TEST(FormatTable, NamesExtensionsAndPackages) {
     EXPECT_EQ(format.name, expected[i].name);
     EXPECT_EQ(format.extension, expected[i].extension) << format.name;
     EXPECT_EQ(format.binary, expected[i].binary) << format.name;
-    EXPECT_NE(format.make, nullptr) << format.name;
   }
   EXPECT_EQ(DefaultFormat().name, "text");
   const std::pair<std::string_view, std::string_view> lookups[] = {

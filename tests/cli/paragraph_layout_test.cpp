@@ -192,7 +192,8 @@ TEST(ParagraphLayout, AJoinCommandIsANoteInEveryFormat) {
   testing::ScratchDir dir;
   std::string path = dir.Write("doc.pfs", testing::WriteDocument(2, "", "", kCommands));
   auto convert = [&](const char* format, bool commands) {
-    std::unique_ptr<Writer> writer = FindFormat(format)->make({Cp437(), commands, "doc", {}});
+    std::unique_ptr<Writer> writer =
+        MakeWriter(*FindFormat(format), {Cp437(), commands, "doc", {}});
     std::ostringstream out;
     HostSettings settings;
     settings.survey = writer->survey();

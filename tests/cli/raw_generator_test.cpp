@@ -64,7 +64,7 @@ TEST(RawTextGenerator, TheRawFormatForksNoProcess) {
   std::string error;
   auto page = CodePage::Load("CP437", error);
   ASSERT_TRUE(page.has_value()) << error;
-  std::unique_ptr<Writer> writer = FindFormat("raw")->make({*page, false, "doc", {}});
+  std::unique_ptr<Writer> writer = MakeWriter(*FindFormat("raw"), {*page, false, "doc", {}});
   std::ostringstream out;
   ASSERT_EQ(RunFilter(doc, &writer->calls(out), HostSettings{}).status, HostStatus::Converted);
   ASSERT_TRUE(writer->finish(out, error)) << error;
