@@ -65,28 +65,6 @@ void FillIdentity(pfsconv_result& r) {
   id.typeId = report.recognised ? report.signature.typeId : 0;
 }
 
-// The caller's stop, asked through the plain function that the host and the
-// writers take: one conversion runs on one thread, which holds its stop here
-// for the length of the call.
-struct Stop {
-  int (*ask)(void*) = nullptr;
-  void* context = nullptr;
-};
-thread_local const Stop* tStop = nullptr;
-
-bool StopAsked() { return tStop != nullptr && tStop->ask(tStop->context) != 0; }
-
-class StopScope {
- public:
-  explicit StopScope(const Stop* stop) : outer_(tStop) { tStop = stop; }
-  StopScope(const StopScope&) = delete;
-  StopScope& operator=(const StopScope&) = delete;
-  ~StopScope() { tStop = outer_; }
-
- private:
-  const Stop* outer_;
-};
-
 // The fields of a caller's record that its size covers; the rest stay zero.
 pfsconv_conversion Known(const pfsconv_conversion& given) {
   pfsconv_conversion known{};
@@ -211,8 +189,6 @@ pfsconv_status pfsconv_convert(const pfsconv_conversion* conversion, const pfsco
   if (c.path == nullptr && c.data == nullptr && c.size != 0)
     return Refuse(result, "no bytes given");
   if (c.useOutputFd != 0 && c.outputFd < 0) return Refuse(result, "a negative output descriptor");
-  const Stop stop{c.stop, c.stopContext};
-  StopScope scope(c.stop != nullptr ? &stop : nullptr);
   return Answer(result, [&] {
     ApiInput input =
         c.path != nullptr ? ApiInput{c.path, std::nullopt} : Memory(c.data, c.size, nullptr);
@@ -221,7 +197,7 @@ pfsconv_status pfsconv_convert(const pfsconv_conversion* conversion, const pfsco
     target.path = c.outputPath != nullptr ? c.outputPath : "";
     target.fd = c.useOutputFd != 0 ? c.outputFd : -1;
     target.name = c.outputName != nullptr ? c.outputName : "";
-    target.stopped = c.stop != nullptr ? StopAsked : nullptr;
+    target.stopped = {c.stop, c.stopContext};
     target.maxSize = c.maxSize;
     return pfsconv::Convert(input, target, options ? options->options : pfsconv::ApiOptions{});
   });

@@ -11,6 +11,7 @@
 
 #include "formats/format_names.h"
 #include "formats/look.h"
+#include "host/stop_check.h"
 #include "identify/report.h"
 #include "model/code_page.h"
 #include "pfsconv.h"
@@ -37,11 +38,11 @@ struct ApiInput {
 
 // Where a conversion's output goes and what else it is given.
 struct ApiTarget {
-  std::string path;             // empty: into the result, or to `fd`
-  int fd = -1;                  // written straight, and left open
-  std::string name = {};        // the output in messages; empty: the path, or "the output"
-  bool (*stopped)() = nullptr;  // asked between reads and paragraphs
-  std::uint64_t maxSize = 0;    // bytes of an input file; 0: no limit
+  std::string path;           // empty: into the result, or to `fd`
+  int fd = -1;                // written straight, and left open
+  std::string name = {};      // the output in messages; empty: the path, or "the output"
+  StopCheck stopped = {};     // asked between reads and paragraphs
+  std::uint64_t maxSize = 0;  // bytes of an input file; 0: no limit
 };
 
 struct ApiResult {

@@ -166,7 +166,7 @@ FdStream::Buffer::int_type FdStream::Buffer::overflow(int_type ch) {
 int FdStream::Buffer::sync() { return Drain() ? 0 : -1; }
 
 bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error,
-                     bool (*stopped)()) {
+                     const StopCheck& stopped) {
   struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
@@ -240,7 +240,7 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
     }
     fd = out.fd();
   }
-  if (ok && stopped != nullptr && stopped()) {
+  if (ok && stopped()) {
     ok = false;
     error = "stopped";
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/stop_check.h"
+
 namespace pfsconv {
 
 // Writes a finished output to the stream; false with a message when that fails.
@@ -48,7 +50,7 @@ class FdStream : public std::ostream {
 // followed to the file it names. `stopped`, asked once the bytes are in,
 // can still leave the target as it was. On failure `error` holds the reason.
 bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error,
-                     bool (*stopped)() = nullptr);
+                     const StopCheck& stopped = {});
 
 // Writes straight to `fd`, which stays open; on failure `error` holds the
 // system's reason.

@@ -7,6 +7,7 @@
 
 #include "formats/look.h"
 #include "host/filter_output.h"
+#include "host/stop_check.h"
 
 namespace pfsconv {
 
@@ -18,7 +19,7 @@ struct WriterSettings {
   bool commands = false;  // keep command text and the spaces of blank lines
   std::string title;      // the document's title, from its file name
   Look look;
-  bool (*stopped)() = nullptr;  // asked on the way: true abandons the output
+  StopCheck stopped = {};  // asked on the way: true abandons the output
 };
 
 class Writer {

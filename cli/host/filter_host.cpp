@@ -259,7 +259,7 @@ HostResult Drive(HostResult result, bool headerCut, const HostInput& input, Filt
   const std::uint64_t readLimit = result.size + 16;
   result.status = HostStatus::Incomplete;
   while (result.reads < readLimit) {
-    if (settings.stopped != nullptr && settings.stopped()) {
+    if (settings.stopped()) {
       result.status = HostStatus::Stopped;
       result.detail = "stopped";
       break;

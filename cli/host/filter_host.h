@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/filter_output.h"
+#include "host/stop_check.h"
 #include "identify/signature.h"
 #include "pfsfilter.h"
 
@@ -49,7 +50,7 @@ struct HostSettings {
   // modification time; empty: that time, and none for bytes in memory.
   std::string date;
   // Asked between reads, so at each paragraph break: true abandons the document.
-  bool (*stopped)() = nullptr;
+  StopCheck stopped = {};
   // Bytes a file or standard input may have; 0: no limit. Standard input is
   // copied no further than a byte past it, so a larger one fills no disk.
   std::uint64_t maxSize = 0;

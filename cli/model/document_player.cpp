@@ -84,7 +84,7 @@ void DocumentPlayer::BodyParagraph(const ParagraphLook& look, bool breakBefore,
                                    std::span<const Run> runs) {
   Open();
   if (stopped_) return;
-  if (settings_.stopped != nullptr && settings_.stopped()) {
+  if (settings_.stopped()) {
     stopped_ = true;
     return;
   }

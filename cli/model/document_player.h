@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/stop_check.h"
 #include "model/document_survey.h"
 #include "model/paragraph.h"
 #include "model/paragraph_assembler.h"
@@ -29,7 +30,7 @@ struct PlayerSettings {
   std::string language = "und";  // BCP 47; empty: "und"
   double paperWidth = 8.5;       // upright, inches
   double paperHeight = 11.0;
-  bool (*stopped)() = nullptr;    // asked at each body paragraph: true ends the play there
+  StopCheck stopped = {};         // asked at each body paragraph: true ends the play there
   std::function<void()> opening;  // called once, just before the document's first call
 };
 

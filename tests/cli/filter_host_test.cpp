@@ -59,15 +59,16 @@ TEST(FilterHost, WithoutStopsOneReadConvertsAll) {
   EXPECT_EQ(result.reads, 1u);
 }
 
-// A stop asked for between two reads abandons the document at that paragraph.
-int gReadsBeforeStop = 0;
+// A stop asked for between two reads abandons the document at that paragraph;
+// the stop is asked with its own context.
 TEST(FilterHost, AStopEndsTheConversionAtTheNextParagraph) {
   ScratchDir dir;
   std::string path = dir.Write("doc.pfs", WriteDocument(2, "", "", kBody));
   Recorder out;
   HostSettings settings;
-  gReadsBeforeStop = 2;
-  settings.stopped = [] { return gReadsBeforeStop-- <= 0; };
+  int readsBeforeStop = 2;
+  settings.stopped = {[](void* left) { return (*static_cast<int*>(left))-- <= 0 ? 1 : 0; },
+                      &readsBeforeStop};
   HostResult result = RunFilter(path, &out, settings);
   EXPECT_EQ(result.status, HostStatus::Stopped);
   EXPECT_EQ(out.text, "One.||");
