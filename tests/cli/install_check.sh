@@ -48,7 +48,7 @@ runtime='libpfsconv|libpfsfilter|libnettle|libstdc\+\+|libm|libgcc_s|libc|libasa
 extra=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
   grep -Ev "^($runtime)\.so(\.[0-9]+)*$")
 if [[ -n $extra ]]; then
-  echo "FAIL installed pfsconv needs more than libpfsconv, the filter and the runtime:" $extra
+  echo "FAIL installed pfsconv needs more than libpfsconv, the filter and the runtime: ${extra//$'\n'/ }"
   status=1
 fi
 loaded=$(env -u LD_LIBRARY_PATH ldd "$program" | sed -n 's/^\s*libpfsconv\.so\.1 => \(\S*\).*/\1/p')
