@@ -328,62 +328,83 @@ void HtmlTextGenerator::closeComment() {
   in_comment_ = false;
 }
 
+void HtmlTextGenerator::ReadParagraph(const librevenge::RVNGPropertyList& props,
+                                      ParagraphStyle& style) {
+  const librevenge::RVNGPropertyListVector* tabs = nullptr;
+  Look look = ReadLook(props, tabs);
+  if (style.look != look) {
+    style.opening.clear();
+    AppendOpening(style.opening, look);
+    style.look = look;
+  }
+  std::vector<TabStop>& stops = style.stops;
+  stops.clear();
+  if (tabs == nullptr) return;
+  const unsigned long count = tabs->count();
+  for (unsigned long t = 0; t < count; ++t) {
+    const librevenge::RVNGProperty *position = nullptr, *type = nullptr, *decimal = nullptr;
+    librevenge::RVNGPropertyList::Iter i((*tabs)[t]);
+    for (i.rewind(); i.next();) {
+      std::string_view key = i.key();
+      if (key == "style:position") {
+        position = i();
+      } else if (key == "style:type") {
+        type = i();
+      } else if (key == "style:char") {
+        decimal = i();
+      }
+    }
+    TabStop stop;
+    stop.position = Length(position).value_or(0);
+    if (type != nullptr) {
+      librevenge::RVNGString text = type->getStr();
+      std::string_view name = text.cstr();
+      if (name == "right" || name == "end") {
+        stop.type = TabType::Right;
+      } else if (name == "center") {
+        stop.type = TabType::Center;
+      } else if (name == "char") {
+        stop.type = TabType::Decimal;
+        if (decimal != nullptr) {
+          if (librevenge::RVNGString c = decimal->getStr(); !c.empty()) stop.decimal = c.cstr();
+        }
+      }
+    }
+    stops.push_back(stop);
+  }
+  auto before = [](const TabStop& a, const TabStop& b) { return a.position < b.position; };
+  // Stops mostly come in order already; two at one place are left to the sort.
+  auto out_of_order = [&before](const TabStop& a, const TabStop& b) { return !before(a, b); };
+  if (std::adjacent_find(stops.begin(), stops.end(), out_of_order) != stops.end()) {
+    std::sort(stops.begin(), stops.end(), before);
+  }
+}
+
 void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props) {
   if (in_comment_) return;  // the note's own paragraph runs on in ours
+  ReadParagraph(props, read_);
+  OpenParagraph(read_);
+}
+
+void HtmlTextGenerator::openKnownParagraph(const librevenge::RVNGPropertyList& props,
+                                           std::uint32_t id) {
+  if (in_comment_) return;
+  ParagraphStyle& style = known_paragraphs_[id % kKnown];
+  if (style.id != id) {
+    ReadParagraph(props, style);
+    style.id = id;
+  }
+  OpenParagraph(style);
+}
+
+void HtmlTextGenerator::OpenParagraph(const ParagraphStyle& style) {
   if (in_paragraph_) closeParagraph();
   in_paragraph_ = true;
   paragraph_empty_ = true;
-  const librevenge::RVNGPropertyListVector* tabs = nullptr;
-  Look look = ReadLook(props, tabs);
-  if (look_ != look) {
-    opening_.clear();
-    AppendOpening(opening_, look);
-    look_ = look;
-  }
-  paragraph_.assign(opening_);
-  left_ = look.margins[0].value_or(0);
-  x_ = left_ + look.indent.value_or(0);
-  stops_.clear();
-  if (tabs != nullptr) {
-    const unsigned long count = tabs->count();
-    for (unsigned long t = 0; t < count; ++t) {
-      const librevenge::RVNGProperty *position = nullptr, *type = nullptr, *decimal = nullptr;
-      librevenge::RVNGPropertyList::Iter i((*tabs)[t]);
-      for (i.rewind(); i.next();) {
-        std::string_view key = i.key();
-        if (key == "style:position") {
-          position = i();
-        } else if (key == "style:type") {
-          type = i();
-        } else if (key == "style:char") {
-          decimal = i();
-        }
-      }
-      TabStop stop;
-      stop.position = Length(position).value_or(0);
-      if (type != nullptr) {
-        librevenge::RVNGString text = type->getStr();
-        std::string_view name = text.cstr();
-        if (name == "right" || name == "end") {
-          stop.type = TabType::Right;
-        } else if (name == "center") {
-          stop.type = TabType::Center;
-        } else if (name == "char") {
-          stop.type = TabType::Decimal;
-          if (decimal != nullptr) {
-            if (librevenge::RVNGString c = decimal->getStr(); !c.empty()) stop.decimal = c.cstr();
-          }
-        }
-      }
-      stops_.push_back(stop);
-    }
-    auto before = [](const TabStop& a, const TabStop& b) { return a.position < b.position; };
-    // Stops mostly come in order already; two at one place are left to the sort.
-    auto out_of_order = [&before](const TabStop& a, const TabStop& b) { return !before(a, b); };
-    if (std::adjacent_find(stops_.begin(), stops_.end(), out_of_order) != stops_.end()) {
-      std::sort(stops_.begin(), stops_.end(), before);
-    }
-  }
+  paragraph_.assign(style.opening);
+  left_ = style.look->margins[0].value_or(0);
+  x_ = left_ + style.look->indent.value_or(0);
+  stops_ = &style.stops;
   pending_.reset();
   span_count_ = 0;
   small_ = false;
@@ -401,9 +422,9 @@ void HtmlTextGenerator::closeParagraph() {
   PassOn();
 }
 
-void HtmlTextGenerator::openSpan(const librevenge::RVNGPropertyList& props) {
-  if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
-  closeSpan();
+void HtmlTextGenerator::ReadSpan(const librevenge::RVNGPropertyList& props, SpanStyle& style) {
+  style.count = 0;
+  style.small = false;
   if (props.empty()) return;
   bool bold = false, italic = false, underline = false, super = false, sub = false;
   librevenge::RVNGPropertyList::Iter i(props);
@@ -426,17 +447,39 @@ void HtmlTextGenerator::openSpan(const librevenge::RVNGPropertyList& props) {
                        (!position.empty() && position[0] == '-' && std::atof(text.cstr()) < 0));
     }
   }
-  if (bold) span_tags_[span_count_++] = "b";
-  if (italic) span_tags_[span_count_++] = "i";
-  if (underline) span_tags_[span_count_++] = "u";
-  if (super) span_tags_[span_count_++] = "sup";
-  if (sub) span_tags_[span_count_++] = "sub";
+  if (bold) style.tags[style.count++] = "b";
+  if (italic) style.tags[style.count++] = "i";
+  if (underline) style.tags[style.count++] = "u";
+  if (super) style.tags[style.count++] = "sup";
+  if (sub) style.tags[style.count++] = "sub";
+  style.small = super || sub;
+}
+
+void HtmlTextGenerator::openSpan(const librevenge::RVNGPropertyList& props) {
+  ReadSpan(props, span_);
+  OpenSpan(span_);
+}
+
+void HtmlTextGenerator::openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
+  SpanStyle& style = known_spans_[id % kKnown];
+  if (style.id != id) {
+    ReadSpan(props, style);
+    style.id = id;
+  }
+  OpenSpan(style);
+}
+
+void HtmlTextGenerator::OpenSpan(const SpanStyle& style) {
+  if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
+  closeSpan();
+  span_count_ = style.count;
   for (size_t t = 0; t < span_count_; ++t) {
+    span_tags_[t] = style.tags[t];
     paragraph_ += '<';
     paragraph_ += span_tags_[t];
     paragraph_ += '>';
   }
-  small_ = super || sub;
+  small_ = style.small;
 }
 
 void HtmlTextGenerator::closeSpan() {
@@ -471,6 +514,17 @@ void HtmlTextGenerator::insertText(const librevenge::RVNGString& text) {
   Text(std::string_view(text.cstr(), text.size()));
 }
 
+// The same as the text's pieces and tabs given one by one.
+void HtmlTextGenerator::insertUtf8(std::string_view text) {
+  for (;;) {
+    const size_t tab = text.find('\t');
+    if (tab != 0 && !text.empty()) Text(text.substr(0, tab));
+    if (tab == std::string_view::npos) return;
+    insertTab();
+    text.remove_prefix(tab + 1);
+  }
+}
+
 void HtmlTextGenerator::insertSpace() { Text(" "); }
 
 void HtmlTextGenerator::insertLineBreak() {
@@ -482,7 +536,7 @@ void HtmlTextGenerator::insertLineBreak() {
 }
 
 HtmlTextGenerator::TabStop HtmlTextGenerator::NextStop(double x) const {
-  for (const TabStop& stop : stops_) {
+  for (const TabStop& stop : *stops_) {
     if (stop.position > x + kEpsilon) return stop;
   }
   TabStop stop;

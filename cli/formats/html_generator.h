@@ -19,6 +19,7 @@
 
 #include <librevenge/librevenge.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -27,10 +28,14 @@
 #include <vector>
 
 #include "formats/typeface.h"
+#include "model/known_properties.h"
+#include "model/utf8_text.h"
 
 namespace pfsconv {
 
-class HtmlTextGenerator : public librevenge::RVNGTextInterface {
+class HtmlTextGenerator : public librevenge::RVNGTextInterface,
+                          public Utf8Text,
+                          public KnownProperties {
  public:
   explicit HtmlTextGenerator(const Typeface& face = ChooseTypeface(false)) : face_(face) {}
   // The bytes of the page not yet passed to a stream: with no stream, the
@@ -53,9 +58,11 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
 
   void defineParagraphStyle(const librevenge::RVNGPropertyList&) override {}
   void openParagraph(const librevenge::RVNGPropertyList& props) override;
+  void openKnownParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
   void closeParagraph() override;
   void defineCharacterStyle(const librevenge::RVNGPropertyList&) override {}
   void openSpan(const librevenge::RVNGPropertyList& props) override;
+  void openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
   void closeSpan() override;
   void openLink(const librevenge::RVNGPropertyList&) override {}
   void closeLink() override {}
@@ -66,6 +73,7 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   void insertTab() override;
   void insertSpace() override;
   void insertText(const librevenge::RVNGString& text) override;
+  void insertUtf8(std::string_view text) override;
   void insertLineBreak() override;
   void insertField(const librevenge::RVNGPropertyList&) override {}
 
@@ -138,6 +146,25 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   };
   static Look ReadLook(const librevenge::RVNGPropertyList& props,
                        const librevenge::RVNGPropertyListVector*& tabs);
+  // A paragraph's style as read from its properties: its look, opening tag
+  // and tab stops in order.
+  struct ParagraphStyle {
+    std::uint32_t id = 0;  // of known properties; 0: none
+    std::optional<Look> look;
+    std::string opening;
+    std::vector<TabStop> stops;
+  };
+  static void ReadParagraph(const librevenge::RVNGPropertyList& props, ParagraphStyle& style);
+  void OpenParagraph(const ParagraphStyle& style);
+  // A span's tags, as read from its properties.
+  struct SpanStyle {
+    std::uint32_t id = 0;      // of known properties; 0: none
+    const char* tags[4] = {};  // b, i, u, then sup or sub
+    size_t count = 0;
+    bool small = false;  // sup or sub
+  };
+  static void ReadSpan(const librevenge::RVNGPropertyList& props, SpanStyle& style);
+  void OpenSpan(const SpanStyle& style);
   static void AppendOpening(std::string& out, const Look& look);
 
   void Text(std::string_view run);
@@ -170,11 +197,16 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface {
   std::string paragraph_;
   double left_ = 0;  // the paragraph's left indent and the first line's start
   double x_ = 0;     // where the next character goes, inches from the margin
-  std::vector<TabStop> stops_;
-  // The last paragraph's look and its opening tag: alike paragraphs mostly
-  // come one after another.
-  std::optional<Look> look_;
-  std::string opening_;
+  const std::vector<TabStop>* stops_ = &no_stops_;  // of the open paragraph
+  const std::vector<TabStop> no_stops_;
+  // The style of the last properties read, whose opening tag is made again
+  // only for another look: alike paragraphs mostly come one after another;
+  // and the styles of known properties, by their number.
+  ParagraphStyle read_;
+  static constexpr size_t kKnown = 64;
+  std::vector<ParagraphStyle> known_paragraphs_ = std::vector<ParagraphStyle>(kKnown);
+  SpanStyle span_;
+  std::vector<SpanStyle> known_spans_ = std::vector<SpanStyle>(kKnown);
   std::optional<PendingTab> pending_;
   const char* span_tags_[4] = {};  // b, i, u, then sup or sub
   size_t span_count_ = 0;

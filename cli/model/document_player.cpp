@@ -16,6 +16,7 @@ DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, Document
       survey_(survey != nullptr ? *survey : ownSurvey_.emplace(codePage, commands)),
       document_(document),
       utf8_(dynamic_cast<Utf8Text*>(&document)),
+      known_(dynamic_cast<KnownProperties*>(&document)),
       settings_(std::move(settings)) {
   for (unsigned attrs = 0; attrs < kAttributeSets; ++attrs) {
     librevenge::RVNGPropertyList& span = spans_[attrs];
@@ -181,6 +182,7 @@ const librevenge::RVNGPropertyList& DocumentPlayer::ParagraphProperties(const Pa
   cachedLooks_ = std::max(cachedLooks_, nextLook_ == 0 ? kCachedLooks : nextLook_);
   c.look = p;
   c.breakBefore = breakBefore;
+  c.id = ++lastId_;
   librevenge::RVNGPropertyList& props = c.props;
   props.clear();
   const std::int32_t areaLeft = survey_.areaLeft();
@@ -212,7 +214,12 @@ void DocumentPlayer::InsertText(std::string_view text) {
 
 void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
                                    std::span<const Run> runs) {
-  document_.openParagraph(ParagraphProperties(p, breakBefore));
+  const librevenge::RVNGPropertyList& props = ParagraphProperties(p, breakBefore);
+  if (known_ != nullptr) {
+    known_->openKnownParagraph(props, looks_[lastLook_].id);
+  } else {
+    document_.openParagraph(props);
+  }
   for (const Run& run : runs) {
     if (run.note) {
       document_.openComment(none_);
@@ -224,7 +231,12 @@ void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
       document_.closeComment();
       continue;
     }
-    document_.openSpan(spans_[run.attrs % kAttributeSets]);
+    const unsigned attrs = run.attrs % kAttributeSets;
+    if (known_ != nullptr) {
+      known_->openKnownSpan(spans_[attrs], attrs + 1);
+    } else {
+      document_.openSpan(spans_[attrs]);
+    }
     if (utf8_ != nullptr) {
       utf8_->insertUtf8(run.text);
       document_.closeSpan();

@@ -19,6 +19,7 @@
 
 #include "host/stop_check.h"
 #include "model/document_survey.h"
+#include "model/known_properties.h"
 #include "model/paragraph.h"
 #include "model/paragraph_assembler.h"
 #include "model/utf8_text.h"
@@ -70,7 +71,8 @@ class DocumentPlayer : private ParagraphListener {
   std::optional<DocumentSurvey> ownSurvey_;  // of the regions, in one pass
   DocumentSurvey& survey_;
   librevenge::RVNGTextInterface& document_;
-  Utf8Text* utf8_;  // the document, when it takes text in place
+  Utf8Text* utf8_;          // the document, when it takes text in place
+  KnownProperties* known_;  // the document, when it keeps what it read of properties
   PlayerSettings settings_;
   bool opened_ = false;
   bool stopped_ = false;
@@ -83,12 +85,14 @@ class DocumentPlayer : private ParagraphListener {
     ParagraphLook look;
     bool breakBefore = false;
     librevenge::RVNGPropertyList props;
+    std::uint32_t id = 0;  // for KnownProperties: another for each look made
   };
   static constexpr std::size_t kCachedLooks = 32;
   std::array<CachedLook, kCachedLooks> looks_;
   std::size_t cachedLooks_ = 0;  // filled, from the start
   std::size_t nextLook_ = 0;     // the one to replace
   std::size_t lastLook_ = 0;     // the one used last
+  std::uint32_t lastId_ = 0;     // of the look made last
   TabStops listedTabs_;
   librevenge::RVNGPropertyListVector tabList_;
   std::array<librevenge::RVNGPropertyList, kAttributeSets> spans_;
