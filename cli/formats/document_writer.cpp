@@ -12,11 +12,16 @@ class DocumentWriter : public Writer {
   DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)(const Typeface&))
       : survey_(settings.codePage, settings.commands),
         sink_(makeSink(ChooseTypeface(settings.look.proportional))),
-        twoPasses_(sink_->wholeDocument()),
-        player_(settings.codePage, settings.commands, twoPasses_ ? &survey_ : nullptr,
+        wholeDocument_(sink_->wholeDocument()),
+        spooled_(wholeDocument_ && spool_.Open(spoolError_)),
+        player_(settings.codePage, settings.commands, wholeDocument_ ? &survey_ : nullptr,
                 sink_->document(), Played(settings)) {}
 
-  FilterOutput* survey() override { return twoPasses_ ? &survey_.calls() : nullptr; }
+  // A format that needs the whole document first reads it once with its
+  // body spooled, or, without a temporary file, twice.
+  FilterOutput* survey() override {
+    return wholeDocument_ && !spooled_ ? &survey_.calls() : nullptr;
+  }
   FilterOutput& calls(std::ostream& out) override {
     out_ = &out;
     return player_.calls();
@@ -25,7 +30,7 @@ class DocumentWriter : public Writer {
   bool finish(std::ostream& out, std::string& error) override {
     if (out_ == nullptr) out_ = &out;
     if (!player_.Finish()) {
-      error = "stopped";
+      error = player_.failure().empty() ? "stopped" : player_.failure();
       return false;
     }
     return sink_->finish(out, error);
@@ -39,6 +44,7 @@ class DocumentWriter : public Writer {
     played.paperWidth = SizeOf(settings.look.paper).width;
     played.paperHeight = SizeOf(settings.look.paper).height;
     played.stopped = settings.stopped;
+    if (spooled_) played.spool = &spool_;
     // The sink begins once the document is known to open.
     played.opening = [this] {
       if (out_ != nullptr) sink_->begin(*out_);
@@ -48,7 +54,10 @@ class DocumentWriter : public Writer {
 
   DocumentSurvey survey_;
   std::unique_ptr<Sink> sink_;
-  bool twoPasses_;
+  bool wholeDocument_;
+  ParagraphSpool spool_;
+  std::string spoolError_;  // why there is no spool: the document is read twice
+  bool spooled_;
   DocumentPlayer player_;
   std::ostream* out_ = nullptr;
 };

@@ -83,6 +83,11 @@ void DocumentPlayer::Open() {
 
 void DocumentPlayer::BodyParagraph(const ParagraphLook& look, bool breakBefore,
                                    std::span<const Run> runs) {
+  if (settings_.spool != nullptr && !replaying_) {
+    survey_.BodyParagraph(look, breakBefore, runs);
+    settings_.spool->Add(look, breakBefore, runs);
+    return;
+  }
   Open();
   if (stopped_) return;
   if (settings_.stopped()) {
@@ -95,6 +100,10 @@ void DocumentPlayer::BodyParagraph(const ParagraphLook& look, bool breakBefore,
 
 void DocumentPlayer::RegionParagraph(bool footer, const ParagraphLook& look,
                                      std::span<const Run> runs) {
+  if (settings_.spool != nullptr) {
+    survey_.RegionParagraph(footer, look, runs);
+    return;
+  }
   if (!ownSurvey_) return;  // the survey has them
   if (!opened_) {
     ownSurvey_->RegionParagraph(footer, look, runs);
@@ -125,6 +134,12 @@ void DocumentPlayer::CloseRegion(bool footer) {
 
 bool DocumentPlayer::Finish() {
   assembler_.Finish();
+  if (settings_.spool != nullptr && !replaying_) {
+    survey_.Finish(assembler_);
+    Open();
+    replaying_ = true;
+    if (!settings_.spool->Replay(*this, failure_)) return false;
+  }
   Open();
   if (stopped_) return false;
   // A page style reaches ODF through the first paragraph: an empty body

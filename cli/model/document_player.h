@@ -22,6 +22,7 @@
 #include "model/known_properties.h"
 #include "model/paragraph.h"
 #include "model/paragraph_assembler.h"
+#include "model/paragraph_spool.h"
 #include "model/utf8_text.h"
 
 namespace pfsconv {
@@ -33,6 +34,10 @@ struct PlayerSettings {
   double paperHeight = 11.0;
   StopCheck stopped = {};         // asked at each body paragraph: true ends the play there
   std::function<void()> opening;  // called once, just before the document's first call
+  // Open: the document is played in one pass, its body paragraphs kept here
+  // until its end, the survey (which then has no pass of its own) made on
+  // the way.
+  ParagraphSpool* spool = nullptr;
 };
 
 class DocumentPlayer : private ParagraphListener {
@@ -53,6 +58,8 @@ class DocumentPlayer : private ParagraphListener {
   // the file's modification time as dc:date, the language as dc:language and
   // the converter as meta:generator.
   bool Finish();
+  // Why Finish failed when no stop was asked for; empty otherwise.
+  const std::string& failure() const { return failure_; }
 
  private:
   void BodyParagraph(const ParagraphLook& look, bool breakBefore,
@@ -77,6 +84,8 @@ class DocumentPlayer : private ParagraphListener {
   bool opened_ = false;
   bool stopped_ = false;
   bool anyBody_ = false;
+  bool replaying_ = false;  // the spool's paragraphs are being played
+  std::string failure_;
 
   // A paragraph's properties are made once per look and kept while a few
   // looks take turns; the tab stops' list once per set of stops; a span's

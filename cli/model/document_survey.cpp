@@ -38,12 +38,17 @@ void DocumentSurvey::RegionParagraph(bool footer, const ParagraphLook& look,
 
 void DocumentSurvey::Finish() {
   if (finished_) return;
-  finished_ = true;
   assembler_.Finish();
+  Finish(assembler_);
+}
+
+void DocumentSurvey::Finish(const ParagraphAssembler& calls) {
+  if (finished_) return;
+  finished_ = true;
   // Without a paragraph, the margins in force at the end.
   if (!any_) {
-    areaLeft_ = assembler_.marginLeft();
-    areaRight_ = assembler_.marginRight();
+    areaLeft_ = calls.marginLeft();
+    areaRight_ = calls.marginRight();
   }
   areaLeft_ = std::max(0, areaLeft_);
   areaRight_ = std::max(areaLeft_, areaRight_);

@@ -27,6 +27,9 @@ class DocumentSurvey : public ParagraphListener {
   // Ends the pass: a paragraph still open becomes the body's last. Call once
   // all the calls are in, before asking for the area.
   void Finish();
+  // Ends a survey that was handed its paragraphs by `calls`, whose margins
+  // at the end stand for a document without any.
+  void Finish(const ParagraphAssembler& calls);
 
   // The text area, twips from the paper's left edge.
   std::int32_t areaLeft() const { return areaLeft_; }
