@@ -1,6 +1,7 @@
 // Body paragraphs written to a temporary file and read back in order.
 #include "model/paragraph_spool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,20 +10,40 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
 
-// A paragraph's fixed part; its tab stops follow when they changed, then
-// each run: its fixed part and its text.
+// A paragraph's fixed part, with the size of the whole record; its tab
+// stops follow when they changed, then each run: its fixed part and its text.
 struct SpooledParagraph {
+  std::uint64_t bytes;  // of the record, this part included
   std::int32_t align, left, first, marginLeft, marginRight, spacing;
   std::uint32_t runs;
   std::uint32_t tabs;  // new stops that follow, plus one; 0: the last paragraph's
-  std::uint8_t breakBefore;
+  std::uint32_t breakBefore;
 };
 
 struct SpooledRun {
   std::uint32_t attrs;
-  std::uint32_t size;
-  std::uint8_t note;
+  std::uint32_t note;
+  std::uint64_t size;
 };
+
+template <typename T>
+char* Put(char* at, const T& value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
+}
+
+// memcpy, which may not be given a null pointer even for no bytes.
+void Copy(void* to, const void* from, std::size_t size) {
+  if (size > 0) std::memcpy(to, from, size);
+}
+
+template <typename T>
+T Take(const char*& at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  at += sizeof value;
+  return value;
+}
 
 }  // namespace
 
@@ -32,64 +53,58 @@ bool ParagraphSpool::Open(std::string& error) {
     error = std::string("no temporary file: ") + std::strerror(errno);
     return false;
   }
-  block_.reserve(kBlock);
+  block_.resize(2 * kBlock);
   return true;
 }
 
-void ParagraphSpool::Put(const void* bytes, std::size_t size) {
-  const char* from = static_cast<const char*>(bytes);
-  block_.insert(block_.end(), from, from + size);
-}
-
 void ParagraphSpool::Flush() {
-  if (!block_.empty() && !failed_ &&
-      std::fwrite(block_.data(), 1, block_.size(), file_.get()) != block_.size()) {
+  if (used_ > 0 && !failed_ && std::fwrite(block_.data(), 1, used_, file_.get()) != used_) {
     failed_ = true;
   }
-  block_.clear();
+  used_ = 0;
 }
 
 void ParagraphSpool::Add(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs) {
-  SpooledParagraph p{look.align,
-                     look.left,
-                     look.first,
-                     look.marginLeft,
-                     look.marginRight,
-                     look.spacing,
-                     static_cast<std::uint32_t>(runs.size()),
-                     0,
-                     static_cast<std::uint8_t>(breakBefore)};
   const bool newTabs = look.tabs != lastTabs_;
+  if (newTabs) lastTabs_ = look.tabs;
+  const std::size_t tabBytes = newTabs ? look.tabs->size() * sizeof(TabStopRecord) : 0;
+  std::size_t bytes = sizeof(SpooledParagraph) + tabBytes;
+  for (const Run& run : runs) bytes += sizeof(SpooledRun) + run.text.size();
+  if (block_.size() - used_ < bytes) {
+    Flush();
+    if (block_.size() < bytes) block_.resize(bytes);
+  }
+  char* at = block_.data() + used_;
+  at = Put(at,
+           SpooledParagraph{bytes, look.align, look.left, look.first, look.marginLeft,
+                            look.marginRight, look.spacing, static_cast<std::uint32_t>(runs.size()),
+                            newTabs ? static_cast<std::uint32_t>(look.tabs->size() + 1) : 0u,
+                            breakBefore ? 1u : 0u});
   if (newTabs) {
-    lastTabs_ = look.tabs;
-    p.tabs = static_cast<std::uint32_t>(look.tabs->size() + 1);
+    Copy(at, look.tabs->data(), tabBytes);
+    at += tabBytes;
   }
-  Put(&p, sizeof p);
-  if (newTabs) Put(look.tabs->data(), look.tabs->size() * sizeof(TabStopRecord));
   for (const Run& run : runs) {
-    SpooledRun r{run.attrs, static_cast<std::uint32_t>(run.text.size()),
-                 static_cast<std::uint8_t>(run.note)};
-    Put(&r, sizeof r);
-    Put(run.text.data(), run.text.size());
+    at = Put(at, SpooledRun{run.attrs, run.note ? 1u : 0u, run.text.size()});
+    Copy(at, run.text.data(), run.text.size());
+    at += run.text.size();
   }
-  if (block_.size() >= kBlock) Flush();
+  used_ += bytes;
+  if (used_ >= kBlock) Flush();
 }
 
-bool ParagraphSpool::Get(void* bytes, std::size_t size) {
-  char* to = static_cast<char*>(bytes);
-  while (size > 0) {
-    if (readAt_ == block_.size()) {
-      block_.resize(kBlock);
-      const std::size_t got = std::fread(block_.data(), 1, kBlock, file_.get());
-      block_.resize(got);
-      readAt_ = 0;
-      if (got == 0) return false;
-    }
-    const std::size_t take = std::min(size, block_.size() - readAt_);
-    std::memcpy(to, block_.data() + readAt_, take);
-    readAt_ += take;
-    to += take;
-    size -= take;
+bool ParagraphSpool::Ensure(std::size_t size) {
+  if (used_ - readAt_ >= size) return true;
+  // What is left goes to the front, and the block grows for a paragraph larger than it.
+  std::memmove(block_.data(), block_.data() + readAt_, used_ - readAt_);
+  used_ -= readAt_;
+  readAt_ = 0;
+  if (block_.size() < size) block_.resize(std::max(size, 2 * kBlock));
+  while (used_ < size) {
+    const std::size_t got =
+        std::fread(block_.data() + used_, 1, block_.size() - used_, file_.get());
+    if (got == 0) return false;
+    used_ += got;
   }
   return true;
 }
@@ -100,52 +115,56 @@ bool ParagraphSpool::Replay(ParagraphListener& listener, std::string& error) {
     error = std::string("cannot write the temporary file: ") + std::strerror(errno);
     return false;
   }
-  block_.clear();
-  readAt_ = 0;
+  used_ = readAt_ = 0;
   ParagraphLook look;
   std::vector<Run> runs;
-  std::vector<std::size_t> sizes;
-  std::string text;
-  SpooledParagraph p;
-  while (Get(&p, sizeof p)) {
+  while (Ensure(sizeof(SpooledParagraph))) {
+    const char* at = block_.data() + readAt_;
+    const auto p = Take<SpooledParagraph>(at);
+    if (p.bytes < sizeof p || !Ensure(p.bytes)) break;
+    // The record lies whole in the block now, which may have moved.
+    at = block_.data() + readAt_ + sizeof p;
+    const char* const end = block_.data() + readAt_ + p.bytes;
     look.align = p.align;
     look.left = p.left;
     look.first = p.first;
     look.marginLeft = p.marginLeft;
     look.marginRight = p.marginRight;
     look.spacing = p.spacing;
-    bool whole = true;
     if (p.tabs != 0) {
+      if (static_cast<std::size_t>(end - at) < (p.tabs - 1) * sizeof(TabStopRecord)) break;
       std::vector<TabStopRecord> stops(p.tabs - 1);
-      whole = Get(stops.data(), stops.size() * sizeof(TabStopRecord));
+      Copy(stops.data(), at, stops.size() * sizeof(TabStopRecord));
+      at += stops.size() * sizeof(TabStopRecord);
       look.tabs = std::make_shared<const std::vector<TabStopRecord>>(std::move(stops));
     }
     runs.resize(p.runs);
-    sizes.resize(p.runs);
-    text.clear();
-    for (std::uint32_t k = 0; whole && k < p.runs; ++k) {
-      SpooledRun r;
-      whole = Get(&r, sizeof r);
-      runs[k].attrs = r.attrs;
-      runs[k].note = r.note != 0;
-      sizes[k] = r.size;
-      const std::size_t at = text.size();
-      text.resize(at + r.size);
-      whole = whole && Get(text.data() + at, r.size);
+    bool whole = true;
+    for (Run& run : runs) {
+      if (static_cast<std::size_t>(end - at) < sizeof(SpooledRun)) {
+        whole = false;
+        break;
+      }
+      const auto r = Take<SpooledRun>(at);
+      if (static_cast<std::size_t>(end - at) < r.size) {
+        whole = false;
+        break;
+      }
+      run.attrs = r.attrs;
+      run.note = r.note != 0;
+      run.text = std::string_view(at, r.size);
+      at += r.size;
     }
-    if (!whole || !look.tabs) {
-      error = "the temporary file was cut short";
-      return false;
-    }
-    std::size_t at = 0;
-    for (std::uint32_t k = 0; k < p.runs; ++k) {
-      runs[k].text = std::string_view(text.data() + at, sizes[k]);
-      at += sizes[k];
-    }
+    if (!whole || at != end || !look.tabs) break;
+    readAt_ += p.bytes;
     listener.BodyParagraph(look, p.breakBefore != 0, runs);
   }
   if (std::ferror(file_.get())) {
     error = std::string("cannot read the temporary file: ") + std::strerror(errno);
+    return false;
+  }
+  if (readAt_ != used_) {
+    error = "the temporary file was cut short";
     return false;
   }
   return true;

@@ -30,12 +30,14 @@ class ParagraphSpool {
   struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
-  void Put(const void* bytes, std::size_t size);
   void Flush();
-  bool Get(void* bytes, std::size_t size);
+  // Makes the next `size` bytes of the file lie whole in block_ from
+  // readAt_; false when the file has fewer.
+  bool Ensure(std::size_t size);
 
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::vector<char> block_;  // written, or read back
+  std::size_t used_ = 0;     // bytes of block_ that count
   std::size_t readAt_ = 0;   // in block_, when reading
   bool failed_ = false;      // a write failed
   TabStops lastTabs_;        // of the last paragraph added
