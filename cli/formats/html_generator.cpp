@@ -6,7 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 
@@ -99,9 +101,30 @@ constexpr std::array<bool, 256> kPlain = [] {
 // Text for an element's content, as EscapeXmlText makes it, appended; the
 // number of characters (code points) it has.
 size_t AppendEscaped(std::string& out, std::string_view text) {
+  // Mostly there is nothing to escape: eight bytes are checked at a time
+  // (none below 0x20, none of the markup), their continuation bytes counted.
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  auto below = [](std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHigh; };
+  auto has = [](std::uint64_t x, unsigned char c) {
+    const std::uint64_t v = x ^ (kOnes * c);
+    return (v - kOnes) & ~v & kHigh;
+  };
+  size_t clean = 0, characters = 0;
+  for (; clean + 8 <= text.size(); clean += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + clean, sizeof x);
+    if ((below(x, 0x20) | has(x, '&') | has(x, '<') | has(x, '>') | has(x, '"') | has(x, '\'')) !=
+        0) {
+      break;
+    }
+    // 10xxxxxx bytes, one bit each, summed by the multiplication into the top byte.
+    const std::uint64_t continuations = (x & ~(x << 1) & kHigh) >> 7;
+    characters += 8 - static_cast<size_t>((continuations * kOnes) >> 56);
+  }
+  out.append(text.data(), clean);
+  text.remove_prefix(clean);
   const char* at = text.data();
   const char* const end = at + text.size();
-  size_t characters = 0;
   while (at < end) {
     const char* run = at;
     for (; run < end && kPlain[static_cast<unsigned char>(*run)]; ++run) {
@@ -406,7 +429,7 @@ void HtmlTextGenerator::OpenParagraph(const ParagraphStyle& style) {
   x_ = left_ + style.look->indent.value_or(0);
   stops_ = &style.stops;
   pending_.reset();
-  span_count_ = 0;
+  closing_.clear();
   small_ = false;
 }
 
@@ -423,7 +446,8 @@ void HtmlTextGenerator::closeParagraph() {
 }
 
 void HtmlTextGenerator::ReadSpan(const librevenge::RVNGPropertyList& props, SpanStyle& style) {
-  style.count = 0;
+  style.opening.clear();
+  style.closing.clear();
   style.small = false;
   if (props.empty()) return;
   bool bold = false, italic = false, underline = false, super = false, sub = false;
@@ -447,11 +471,12 @@ void HtmlTextGenerator::ReadSpan(const librevenge::RVNGPropertyList& props, Span
                        (!position.empty() && position[0] == '-' && std::atof(text.cstr()) < 0));
     }
   }
-  if (bold) style.tags[style.count++] = "b";
-  if (italic) style.tags[style.count++] = "i";
-  if (underline) style.tags[style.count++] = "u";
-  if (super) style.tags[style.count++] = "sup";
-  if (sub) style.tags[style.count++] = "sub";
+  for (auto [on, tag] : {std::pair{bold, "b"}, std::pair{italic, "i"}, std::pair{underline, "u"},
+                         std::pair{super, "sup"}, std::pair{sub, "sub"}}) {
+    if (!on) continue;
+    style.opening += std::string("<") + tag + ">";
+    style.closing.insert(0, std::string("</") + tag + ">");
+  }
   style.small = super || sub;
 }
 
@@ -472,22 +497,14 @@ void HtmlTextGenerator::openKnownSpan(const librevenge::RVNGPropertyList& props,
 void HtmlTextGenerator::OpenSpan(const SpanStyle& style) {
   if (!in_paragraph_) openParagraph(librevenge::RVNGPropertyList());
   closeSpan();
-  span_count_ = style.count;
-  for (size_t t = 0; t < span_count_; ++t) {
-    span_tags_[t] = style.tags[t];
-    paragraph_ += '<';
-    paragraph_ += span_tags_[t];
-    paragraph_ += '>';
-  }
+  paragraph_ += style.opening;
+  closing_ = style.closing;
   small_ = style.small;
 }
 
 void HtmlTextGenerator::closeSpan() {
-  while (span_count_ > 0) {
-    paragraph_ += "</";
-    paragraph_ += span_tags_[--span_count_];
-    paragraph_ += '>';
-  }
+  paragraph_ += closing_;
+  closing_.clear();
   small_ = false;
 }
 

@@ -158,10 +158,10 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface,
   void OpenParagraph(const ParagraphStyle& style);
   // A span's tags, as read from its properties.
   struct SpanStyle {
-    std::uint32_t id = 0;      // of known properties; 0: none
-    const char* tags[4] = {};  // b, i, u, then sup or sub
-    size_t count = 0;
-    bool small = false;  // sup or sub
+    std::uint32_t id = 0;  // of known properties; 0: none
+    std::string opening;   // of b, i, u, then sup or sub
+    std::string closing;   // the same tags closed, in reverse
+    bool small = false;    // sup or sub
   };
   static void ReadSpan(const librevenge::RVNGPropertyList& props, SpanStyle& style);
   void OpenSpan(const SpanStyle& style);
@@ -208,9 +208,8 @@ class HtmlTextGenerator : public librevenge::RVNGTextInterface,
   SpanStyle span_;
   std::vector<SpanStyle> known_spans_ = std::vector<SpanStyle>(kKnown);
   std::optional<PendingTab> pending_;
-  const char* span_tags_[4] = {};  // b, i, u, then sup or sub
-  size_t span_count_ = 0;
-  bool small_ = false;  // inside <sup> or <sub>
+  std::string closing_;  // of the open span's tags
+  bool small_ = false;   // inside <sup> or <sub>
   bool in_comment_ = false;
 };
 
