@@ -139,6 +139,18 @@ size_t AppendEscaped(std::string& out, std::string_view text) {
   return characters;
 }
 
+// The style read of known properties, read now if they are new.
+template <typename Style>
+const Style& Known(std::vector<Style>& known, const librevenge::RVNGPropertyList& props,
+                   std::uint32_t id, void (*read)(const librevenge::RVNGPropertyList&, Style&)) {
+  Style& style = known[id % known.size()];
+  if (style.id != id) {
+    read(props, style);
+    style.id = id;
+  }
+  return style;
+}
+
 }  // namespace
 
 HtmlTextGenerator::Look HtmlTextGenerator::ReadLook(
@@ -412,12 +424,7 @@ void HtmlTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props)
 void HtmlTextGenerator::openKnownParagraph(const librevenge::RVNGPropertyList& props,
                                            std::uint32_t id) {
   if (in_comment_) return;
-  ParagraphStyle& style = known_paragraphs_[id % kKnown];
-  if (style.id != id) {
-    ReadParagraph(props, style);
-    style.id = id;
-  }
-  OpenParagraph(style);
+  OpenParagraph(Known(known_paragraphs_, props, id, ReadParagraph));
 }
 
 void HtmlTextGenerator::OpenParagraph(const ParagraphStyle& style) {
@@ -486,12 +493,7 @@ void HtmlTextGenerator::openSpan(const librevenge::RVNGPropertyList& props) {
 }
 
 void HtmlTextGenerator::openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
-  SpanStyle& style = known_spans_[id % kKnown];
-  if (style.id != id) {
-    ReadSpan(props, style);
-    style.id = id;
-  }
-  OpenSpan(style);
+  OpenSpan(Known(known_spans_, props, id, ReadSpan));
 }
 
 void HtmlTextGenerator::OpenSpan(const SpanStyle& style) {
