@@ -117,13 +117,18 @@ void FdFile::Connect() {
   host.tell = FdTell;
 }
 
-int SpoolStandardInput(std::uint64_t limit) {
+int OpenScratchFile() {
   const char* tmp = std::getenv("TMPDIR");
   std::string name =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pfsconv-stdin-XXXXXX";
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pfsconv-scratch-XXXXXX";
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+int SpoolStandardInput(std::uint64_t limit) {
+  int fd = OpenScratchFile();
   if (fd < 0) return -1;
-  ::unlink(name.c_str());
   char block[65536];
   std::uint64_t copied = 0;
   for (;;) {

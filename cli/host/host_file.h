@@ -48,6 +48,10 @@ struct MemoryFile {
   bool exhausted = false;  // a read found no more bytes
 };
 
+// An unlinked file for the converter's own use, in TMPDIR (else /tmp), open
+// for reading and writing; -1 with errno set on failure.
+int OpenScratchFile();
+
 // A copy of standard input in an unlinked temporary file, at its start: the
 // filter seeks, which a pipe cannot. With a `limit`, the copy stops a byte
 // past it, the rest left unread. -1 with errno set on failure.

@@ -1,9 +1,13 @@
 // Body paragraphs written to a temporary file and read back in order.
 #include "model/paragraph_spool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "host/host_file.h"
 
 namespace pfsconv {
 namespace {
@@ -48,7 +52,11 @@ T Take(const char*& at) {
 }  // namespace
 
 bool ParagraphSpool::Open(std::string& error) {
-  file_.reset(std::tmpfile());
+  const int fd = OpenScratchFile();  // TMPDIR is honoured, as tmpfile() does not
+  if (fd >= 0) {
+    file_.reset(::fdopen(fd, "w+b"));
+    if (file_ == nullptr) ::close(fd);
+  }
   if (file_ == nullptr) {
     error = std::string("no temporary file: ") + std::strerror(errno);
     return false;
