@@ -119,6 +119,10 @@ void OdfXmlStream::characters(const librevenge::RVNGString& text) {
 void OdfXmlStream::endDocument() {
   if (holding_) ReleaseStyles(false);
   Pass(true);
+  // Let go of the buffer now, while the generator still holds its tree: a
+  // large block freed after that tree would first make the allocator merge
+  // all of the tree's small freed blocks.
+  std::string().swap(writer_.str());
 }
 
 // Hands the XML gathered so far on, once there is a piece of it (or all).
