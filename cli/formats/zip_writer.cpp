@@ -5,9 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "formats/write_all.h"
@@ -41,6 +45,129 @@ void Put32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
+// Deflates a member's bytes, given in chunks, and sums their CRC. Once a
+// second chunk comes, the work moves to a thread of its own, so that the
+// writer goes on making the next bytes meanwhile; a few chunks wait at most.
+class ZipMember::Compressor {
+ public:
+  Compressor() {
+    if (deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw std::bad_alloc();
+    }
+  }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+  ~Compressor() {
+    if (worker_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.clear();  // abandoned: nobody will read the result
+        closing_ = true;
+      }
+      ready_.notify_one();
+      worker_.join();
+    }
+    deflateEnd(&z_);
+  }
+
+  void Give(std::string chunk) {
+    if (!worker_.joinable() && !started_) {
+      started_ = true;
+      try {
+        worker_ = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the chunks are deflated here.
+      }
+    }
+    if (!worker_.joinable()) {
+      Take(chunk, Z_NO_FLUSH);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return queue_.size() < kQueued; });
+    queue_.push_back(std::move(chunk));
+    lock.unlock();
+    ready_.notify_one();
+  }
+
+  // The last bytes: waits for the rest, ends the stream and gives its bytes
+  // and their CRC; false when zlib refused.
+  bool Finish(std::string_view last, std::string& data, std::uint32_t& crc) {
+    if (worker_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+      }
+      ready_.notify_one();
+      worker_.join();
+    }
+    if (!failed_ && Take(last, Z_FINISH) != Z_STREAM_END) failed_ = true;
+    data = std::move(out_);
+    crc = crc_;
+    return !failed_;
+  }
+
+ private:
+  static constexpr std::size_t kQueued = 8;
+
+  void Work() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ready_.wait(lock, [this] { return !queue_.empty() || closing_; });
+      if (queue_.empty()) return;
+      std::string chunk = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      room_.notify_one();
+      if (failed_) continue;
+      try {
+        Take(chunk, Z_NO_FLUSH);
+      } catch (const std::bad_alloc&) {
+        failed_ = true;
+      }
+    }
+  }
+
+  // Gives deflate the bytes; its output joins out_.
+  int Take(std::string_view bytes, int flush) {
+    for (std::string_view rest = bytes; !rest.empty();) {
+      auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
+      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(rest.data()), n);
+      rest.remove_prefix(n);
+    }
+    int status = Z_OK;
+    do {
+      const auto n = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+      z_.avail_in = n;
+      const int step = n == bytes.size() ? flush : Z_NO_FLUSH;
+      do {
+        const std::size_t before = out_.size();
+        const std::size_t room = std::max<std::size_t>(deflateBound(&z_, z_.avail_in), 4096);
+        out_.resize(before + room);
+        z_.next_out = reinterpret_cast<Bytef*>(out_.data() + before);
+        z_.avail_out = static_cast<uInt>(room);
+        status = deflate(&z_, step);
+        out_.resize(before + room - z_.avail_out);
+      } while (status == Z_OK && (z_.avail_in > 0 || (step == Z_FINISH && status != Z_STREAM_END)));
+      bytes.remove_prefix(n - z_.avail_in);
+    } while (status == Z_OK && !bytes.empty());
+    if (status != Z_OK && status != Z_STREAM_END) failed_ = true;
+    return status;
+  }
+
+  z_stream z_{};
+  std::string out_;
+  std::uint32_t crc_ = crc32(0, nullptr, 0);
+  bool failed_ = false;  // written by the worker, read after it has ended
+  bool started_ = false;
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<std::string> queue_;
+  bool closing_ = false;
+};
+
 ZipMember::ZipMember(std::string name, bool stored)
     : name_(std::move(name)), stored_(stored), crc_(crc32(0, nullptr, 0)) {}
 
@@ -52,71 +179,37 @@ ZipMember::ZipMember(std::string name, std::string_view data, bool stored)
 
 ZipMember::ZipMember(ZipMember&&) noexcept = default;
 ZipMember& ZipMember::operator=(ZipMember&&) noexcept = default;
-
-ZipMember::~ZipMember() {
-  if (z_ != nullptr) deflateEnd(z_.get());
-}
+ZipMember::~ZipMember() = default;
 
 void ZipMember::Append(std::string_view bytes) {
   if (bytes.empty() || closed_) return;
   size_ += bytes.size();
-  for (std::string_view rest = bytes; !rest.empty();) {
-    auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
-    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(rest.data()), n);
-    rest.remove_prefix(n);
-  }
   if (stored_) {
+    for (std::string_view rest = bytes; !rest.empty();) {
+      auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
+      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(rest.data()), n);
+      rest.remove_prefix(n);
+    }
     data_ += bytes;
-  } else if (pending_.size() + bytes.size() < kChunk) {
-    pending_ += bytes;
-  } else {
-    if (!pending_.empty()) Deflate(pending_, Z_NO_FLUSH);
-    pending_.clear();
-    Deflate(bytes, Z_NO_FLUSH);
+    return;
   }
+  pending_ += bytes;
+  if (pending_.size() < kChunk) return;
+  if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>();
+  std::string chunk;
+  chunk.reserve(kChunk * 2);
+  chunk.swap(pending_);
+  compressor_->Give(std::move(chunk));
 }
 
 void ZipMember::Close() {
   if (closed_) return;
   closed_ = true;
   if (stored_) return;
-  failed_ = failed_ || Deflate(pending_, Z_FINISH) != Z_STREAM_END;
+  if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>();
+  failed_ = !compressor_->Finish(pending_, data_, crc_) || failed_;
+  compressor_.reset();
   std::string().swap(pending_);
-  if (z_ != nullptr) deflateEnd(z_.get());
-  z_.reset();
-}
-
-// Gives deflate the bytes; its output joins data_.
-int ZipMember::Deflate(std::string_view bytes, int flush) {
-  if (z_ == nullptr) {
-    z_ = std::make_unique<z_stream_s>();
-    std::memset(z_.get(), 0, sizeof(z_stream_s));
-    // Raw deflate (negative window bits), zlib's default memory level.
-    if (deflateInit2(z_.get(), kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
-      z_.reset();
-      throw std::bad_alloc();
-    }
-  }
-  int status = Z_OK;
-  do {
-    const auto n = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z_->avail_in = n;
-    const int step = n == bytes.size() ? flush : Z_NO_FLUSH;
-    do {
-      const std::size_t before = data_.size();
-      const std::size_t room = std::max<std::size_t>(deflateBound(z_.get(), z_->avail_in), 4096);
-      data_.resize(before + room);
-      z_->next_out = reinterpret_cast<Bytef*>(data_.data() + before);
-      z_->avail_out = static_cast<uInt>(room);
-      status = deflate(z_.get(), step);
-      data_.resize(before + room - z_->avail_out);
-    } while (status == Z_OK && (z_->avail_in > 0 || (step == Z_FINISH && status != Z_STREAM_END)));
-    bytes.remove_prefix(n - z_->avail_in);
-  } while (status == Z_OK && !bytes.empty());
-  if (status != Z_OK && status != Z_STREAM_END) failed_ = true;
-  return status;
 }
 
 void ZipMember::Read(const std::function<void(std::string_view)>& take) const {

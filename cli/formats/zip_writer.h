@@ -1,4 +1,5 @@
-// Zip packages (ODF, EPUB): each member deflated as its bytes come, the
+// Zip packages (ODF, EPUB): each member deflated as its bytes come (a large
+// one on a thread of its own, beside the writer that makes its bytes), the
 // archive written to the output once every member is complete.
 #pragma once
 
@@ -9,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct z_stream_s;
 
 namespace pfsconv {
 
@@ -34,15 +33,15 @@ class ZipMember {
  private:
   friend bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out,
                        std::string& error);
-  int Deflate(std::string_view bytes, int flush);
+  class Compressor;
 
   std::string name_;
   bool stored_;
-  std::string pending_;  // bytes not yet given to deflate
-  std::string data_;     // the member's bytes as the archive holds them
+  std::string pending_;  // bytes not yet given to the compressor
+  std::string data_;     // the member's bytes as the archive holds them, once closed
   std::uint32_t crc_ = 0;
   std::uint64_t size_ = 0;
-  std::unique_ptr<z_stream_s> z_;  // while deflating
+  std::unique_ptr<Compressor> compressor_;  // until closed
   bool closed_ = false;
   bool failed_ = false;  // zlib refused
 };

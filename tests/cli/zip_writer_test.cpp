@@ -72,6 +72,26 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
   }
 }
 
+// A large member is deflated beside its writer: one moved while that goes
+// on still reads back whole, and one dropped unfinished ends cleanly.
+TEST(ZipWriter, AMemberMovedOrDroppedWhileDeflating) {
+  const std::string text = Lines(2 << 20);
+  std::vector<ZipMember> members;
+  members.emplace_back("moved.xml");
+  members.emplace_back("dropped.xml");
+  for (std::size_t at = 0; at < text.size(); at += 100000) {
+    for (ZipMember& member : members) member.Append(std::string_view(text).substr(at, 100000));
+  }
+  ZipMember moved(std::move(members[0]));
+  members.clear();  // the other one, never closed
+  std::ostringstream out;
+  std::string error;
+  ASSERT_TRUE(WriteZip({&moved}, out, error)) << error;
+  std::vector<ZipEntry> entries = ReadZip(out.str());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries[0].data == text) << "differs";
+}
+
 TEST(ZipWriter, AFailingOutputIsReported) {
   ZipMember member("a.xml", "<a/>");
   std::ostringstream out;
