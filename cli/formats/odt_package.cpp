@@ -94,10 +94,11 @@ void OdfXmlStream::startElement(const char* name, const librevenge::RVNGProperty
     writer_.Close("style:font-face");
     return;
   }
+  if (element != "style:style") return;
   const librevenge::RVNGProperty* styleName = attributes["style:name"];
   const librevenge::RVNGProperty* family = attributes["style:family"];
-  if (element == "style:style" && styleName != nullptr && family != nullptr &&
-      styleName->getStr() == "Standard" && family->getStr() == "paragraph") {
+  if (styleName != nullptr && family != nullptr && styleName->getStr() == "Standard" &&
+      family->getStr() == "paragraph") {
     librevenge::RVNGPropertyList text;
     text.insert("style:font-name", std::string(face_.family).c_str());
     text.insert("fo:font-size", kFontSizePoints, librevenge::RVNG_POINT);
