@@ -19,10 +19,14 @@
 namespace pfsconv {
 namespace {
 
-// Measured on the 50 MiB benchmark document's content.xml (161 MB): level 9
-// 7.4 s, 6 3.0 s for 2.3 % more bytes, 3 1.3 s for 15 % more, 1 0.9 s for
-// 22 % more; the examples grow 0.2 % from 9 to 6. 6 keeps the size.
-constexpr int kDeflateLevel = 6;
+// Deflate runs beside the XML's writer, so a level costs time only where it
+// is slower than that writer. On the 16 MiB benchmark document's content.xml
+// (52 MB, against 0.8 s of writing): level 1 0.33 s for 16.5 % of the size,
+// 3 0.54 s for 15.2 %, 4 0.65 s for 14.9 %, 6 1.06 s for 13.5 %. Whole
+// conversions of the 50 MiB one, medians of paired runs on a busy machine:
+// 6 19.2 s, 4 18.6 s, 3 17.7 s, for a package of 21.8, 24.0 and 24.5 MB.
+// 3 is the strongest level that stays out of the way.
+constexpr int kDeflateLevel = 3;
 // Bytes handed to deflate at a time; the writers append in small pieces.
 constexpr std::size_t kChunk = 64 * 1024;
 

@@ -62,7 +62,9 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
   std::string error;
   ASSERT_TRUE(WriteZip(order, out, error)) << error;
   ExpectMimetypeFirst(out.str(), "application/x-test");
-  EXPECT_LT(out.str().size(), large.size() / 2) << "not compressed";
+  std::size_t given = 0;
+  for (const Case& c : cases) given += c.data.size();
+  EXPECT_LT(out.str().size(), given / 2) << "not compressed";
   std::vector<ZipEntry> entries = ReadZip(out.str());
   ASSERT_EQ(entries.size(), std::size(cases));
   for (std::size_t i = 0; i < entries.size(); ++i) {
