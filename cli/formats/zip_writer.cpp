@@ -96,7 +96,7 @@ class ZipMember::Compressor {
 
   // The last bytes: waits for the rest, ends the stream and gives its bytes
   // and their CRC; false when zlib refused.
-  bool Finish(std::string_view last, std::string& data, std::uint32_t& crc) {
+  bool Finish(std::string_view last, std::string& data, std::uint32_t& crc, int flush = Z_FINISH) {
     if (worker_.joinable()) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -105,7 +105,8 @@ class ZipMember::Compressor {
       ready_.notify_one();
       worker_.join();
     }
-    if (!failed_ && Take(last, Z_FINISH) != Z_STREAM_END) failed_ = true;
+    const int ended = flush == Z_FINISH ? Z_STREAM_END : Z_OK;
+    if (!failed_ && Take(last, flush) != ended) failed_ = true;
     data = std::move(out_);
     crc = crc_;
     return !failed_;
@@ -153,9 +154,12 @@ class ZipMember::Compressor {
         z_.avail_out = static_cast<uInt>(room);
         status = deflate(&z_, step);
         out_.resize(before + room - z_.avail_out);
-      } while (status == Z_OK && (z_.avail_in > 0 || (step == Z_FINISH && status != Z_STREAM_END)));
+      } while (status == Z_OK && (z_.avail_in > 0 || (step == Z_FINISH && status != Z_STREAM_END) ||
+                                  (step == Z_SYNC_FLUSH && z_.avail_out == 0)));
       bytes.remove_prefix(n - z_.avail_in);
     } while (status == Z_OK && !bytes.empty());
+    // A flush that found its output already out has nothing more to do.
+    if (status == Z_BUF_ERROR && flush == Z_SYNC_FLUSH && bytes.empty()) status = Z_OK;
     if (status != Z_OK && status != Z_STREAM_END) failed_ = true;
     return status;
   }
@@ -206,6 +210,15 @@ void ZipMember::Append(std::string_view bytes) {
   compressor_->Give(std::move(chunk));
 }
 
+void ZipMember::Prepend(std::string_view bytes) {
+  if (stored_ || bytes.empty()) return;
+  Compressor head;
+  std::uint32_t crc = 0;
+  failed_ = !head.Finish(bytes, head_, crc, Z_SYNC_FLUSH) || failed_;
+  headCrc_ = crc;
+  headSize_ = bytes.size();
+}
+
 void ZipMember::Close() {
   if (closed_) return;
   closed_ = true;
@@ -224,14 +237,15 @@ void ZipMember::Read(const std::function<void(std::string_view)>& take) const {
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   std::string piece(kChunk, '\0');
-  std::string_view rest = data_;
+  std::string_view head = head_, rest = data_;
   int status = Z_OK;
   while (status == Z_OK) {
     if (z.avail_in == 0) {
-      const auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.data()));
+      std::string_view& from = head.empty() ? rest : head;
+      const auto n = static_cast<uInt>(std::min<std::size_t>(from.size(), 1u << 30));
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(from.data()));
       z.avail_in = n;
-      rest.remove_prefix(n);
+      from.remove_prefix(n);
     }
     z.next_out = reinterpret_cast<Bytef*>(piece.data());
     z.avail_out = static_cast<uInt>(piece.size());
@@ -251,7 +265,14 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
       error = "cannot compress " + member->name_;
       return false;
     }
-    if (member->size_ >= kMax || member->data_.size() >= kMax || offset >= kMax) {
+    const std::uint64_t size = member->headSize_ + member->size_;
+    const std::uint64_t packed = member->head_.size() + member->data_.size();
+    const std::uint32_t crc =
+        member->head_.empty()
+            ? member->crc_
+            : static_cast<std::uint32_t>(crc32_combine(member->headCrc_, member->crc_,
+                                                       static_cast<z_off_t>(member->size_)));
+    if (size >= kMax || packed >= kMax || offset >= kMax) {
       error = "the package would be larger than a zip archive without extensions holds (4 GiB)";
       return false;
     }
@@ -265,9 +286,9 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
     Put16(local, method);
     Put16(local, kDosTime);
     Put16(local, kDosDate);
-    Put32(local, member->crc_);
-    Put32(local, static_cast<std::uint32_t>(member->data_.size()));
-    Put32(local, static_cast<std::uint32_t>(member->size_));
+    Put32(local, crc);
+    Put32(local, static_cast<std::uint32_t>(packed));
+    Put32(local, static_cast<std::uint32_t>(size));
     Put16(local, static_cast<std::uint32_t>(member->name_.size()));
     Put16(local, 0);  // no extra field
     local += member->name_;
@@ -282,9 +303,13 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
     Put32(central, static_cast<std::uint32_t>(offset));
     central += member->name_;
 
-    if (!WriteAll(out, local, error) || !WriteAll(out, member->data_, error)) return false;
-    offset += local.size() + member->data_.size();
-    std::string().swap(member->data_);  // written: no need to hold it any more
+    if (!WriteAll(out, local, error) || !WriteAll(out, member->head_, error) ||
+        !WriteAll(out, member->data_, error)) {
+      return false;
+    }
+    offset += local.size() + packed;
+    std::string().swap(member->head_);  // written: no need to hold it any more
+    std::string().swap(member->data_);
   }
   if (offset >= kMax || members.size() >= 0xffff) {
     error = "the package would be larger than a zip archive without extensions holds (4 GiB)";

@@ -24,11 +24,18 @@ class ZipMember {
   ~ZipMember();
 
   void Append(std::string_view bytes);
+  // Bytes that go before all those appended, for a member whose start is
+  // known only at its end: deflated apart (ended on a byte, not final) and
+  // put in front of the rest's deflated bytes, so that the rest never waits
+  // in memory uncompressed. Once, on a compressed member.
+  void Prepend(std::string_view bytes);
   // No more bytes: ends the compression and lets go of its state.
   void Close();
   // The bytes appended, handed to `take` in pieces; after Close().
   void Read(const std::function<void(std::string_view)>& take) const;
   const std::string& name() const { return name_; }
+  // After Close(): whether zlib refused its bytes.
+  bool failed() const { return failed_; }
 
  private:
   friend bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out,
@@ -38,7 +45,10 @@ class ZipMember {
   std::string name_;
   bool stored_;
   std::string pending_;  // bytes not yet given to the compressor
-  std::string data_;     // the member's bytes as the archive holds them, once closed
+  std::string head_;     // the prepended bytes, deflated
+  std::uint32_t headCrc_ = 0;
+  std::uint64_t headSize_ = 0;
+  std::string data_;  // the member's bytes as the archive holds them, once closed
   std::uint32_t crc_ = 0;
   std::uint64_t size_ = 0;
   std::unique_ptr<Compressor> compressor_;  // until closed

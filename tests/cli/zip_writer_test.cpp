@@ -20,8 +20,9 @@ std::string Lines(std::size_t bytes) {
 }
 
 // Members that come whole, empty, in small pieces, in pieces around the
-// deflate chunk and in one large piece must read back as they went in, in
-// their order, through a reader that checks the archive's consistency.
+// deflate chunk and in one large piece, some with bytes put before them at
+// the end, must read back as they went in, in their order, through a reader
+// that checks the archive's consistency.
 TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
   const std::string large = Lines(1 << 20);
   struct Case {
@@ -29,6 +30,7 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
     bool stored;
     std::string data;
     std::vector<std::size_t> pieces;  // sizes appended one after another; none: whole
+    std::string head = {};            // prepended once the rest is in
   } cases[] = {
       {"mimetype", true, "application/x-test", {}},
       {"empty.xml", false, "", {}},
@@ -36,11 +38,14 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
       {"around.xml", false, Lines(300000), {65535, 1, 65536, 3, 200000}},
       {"large.xml", false, large, {}},
       {"stored.bin", true, Lines(100000), {7, 70000, 29993}},
+      {"headed.xml", false, Lines(300000), {65535, 1, 65536, 3, 200000}, Lines(70000)},
+      {"headed-whole.xml", false, large, {}, "<?xml?>"},
+      {"head-only.xml", false, "", {1}, Lines(1000)},
   };
   std::vector<ZipMember> members;
   for (const Case& c : cases) {
     if (c.pieces.empty()) {
-      members.emplace_back(c.name, c.data, c.stored);
+      members.emplace_back(c.name, c.data, c.stored).Prepend(c.head);
       continue;
     }
     ZipMember& member = members.emplace_back(c.name, c.stored);
@@ -49,13 +54,14 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
       member.Append(std::string_view(c.data).substr(at, piece));
       at = std::min(c.data.size(), at + piece);
     }
+    member.Prepend(c.head);
     member.Close();
   }
   std::vector<ZipMember*> order;
   for (std::size_t i = 0; i < members.size(); ++i) {
     std::string back;
     members[i].Read([&back](std::string_view bytes) { back += bytes; });
-    EXPECT_TRUE(back == cases[i].data) << cases[i].name << " reads back otherwise";
+    EXPECT_TRUE(back == cases[i].head + cases[i].data) << cases[i].name << " reads back otherwise";
     order.push_back(&members[i]);
   }
   std::ostringstream out;
@@ -63,14 +69,14 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
   ASSERT_TRUE(WriteZip(order, out, error)) << error;
   ExpectMimetypeFirst(out.str(), "application/x-test");
   std::size_t given = 0;
-  for (const Case& c : cases) given += c.data.size();
+  for (const Case& c : cases) given += c.head.size() + c.data.size();
   EXPECT_LT(out.str().size(), given / 2) << "not compressed";
   std::vector<ZipEntry> entries = ReadZip(out.str());
   ASSERT_EQ(entries.size(), std::size(cases));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].name, cases[i].name);
     EXPECT_EQ(entries[i].stored, cases[i].stored) << cases[i].name;
-    EXPECT_TRUE(entries[i].data == cases[i].data) << cases[i].name << " differs";
+    EXPECT_TRUE(entries[i].data == cases[i].head + cases[i].data) << cases[i].name << " differs";
   }
 }
 
