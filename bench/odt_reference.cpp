@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/odt_package.h"
 #include "formats/text_relay.h"
 #include "host/filter_host.h"
 #include "model/code_page.h"
 #include "model/document_player.h"
 #include "model/document_survey.h"
+#include "odfgen/odfgen_reference.h"
 
 namespace {
 

@@ -1,39 +1,34 @@
-// The OpenDocument text as one flat XML file.
-#include "formats/odt_package.h"
+// The OpenDocument text as one flat XML file. Its head, with the automatic
+// styles, is known only at the end, so the body is kept until then: deflated
+// as it comes, and inflated into the output after the head.
+#include "formats/odt_text_generator.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
+#include "formats/zip_writer.h"
 
 namespace pfsconv {
 namespace {
 
 class FodtSink : public Sink {
  public:
-  explicit FodtSink(const Typeface& face) : face_(face) {
-    generator_.addDocumentHandler(&stream_, ODF_FLAT_XML);
-  }
-  // The XML goes to `out` as the generator writes it, at endDocument;
-  // without begin() it is kept for finish().
-  void begin(std::ostream& out) override { out_ = &out; }
-  librevenge::RVNGTextInterface& document() override { return relay_; }
+  explicit FodtSink(const Typeface& face)
+      : generator_(face, true, [this](std::string_view xml) { body_.Append(xml); }) {}
+  librevenge::RVNGTextInterface& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
-    return WriteAll(out, kept_, error);
+    body_.Close();
+    if (body_.failed()) {
+      error = "cannot compress the document's body";
+      return false;
+    }
+    if (!WriteAll(out, generator_.flatHead(), error)) return false;
+    bool written = true;
+    body_.Read([&](std::string_view xml) { written = written && WriteAll(out, xml, error); });
+    return written;
   }
 
  private:
-  void Take(std::string_view xml) {
-    if (out_ == nullptr) {
-      kept_ += xml;
-    } else {
-      out_->write(xml.data(), static_cast<std::streamsize>(xml.size()));
-    }
-  }
-
-  const Typeface& face_;
-  std::ostream* out_ = nullptr;
-  std::string kept_;
-  OdfXmlStream stream_{face_, [this](std::string_view xml) { Take(xml); }};
-  OdtGenerator generator_;
-  OdfRelay relay_{generator_};
+  ZipMember body_{"body"};
+  OdtTextGenerator generator_;
 };
 
 }  // namespace

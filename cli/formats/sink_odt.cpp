@@ -1,22 +1,32 @@
-// An OpenDocument text package: libodfgen writes the streams, deflated as
-// they come and zipped at the end.
-#include "formats/odt_package.h"
+// An OpenDocument text package. content.xml's body is deflated as it comes;
+// its head, whose automatic styles are known only at the end, is deflated
+// apart then and put in front of it. The other streams are small and made
+// at the end.
+#include "formats/odt_text_generator.h"
 #include "formats/sinks.h"
+#include "formats/zip_writer.h"
 
 namespace pfsconv {
 namespace {
 
 class OdtSink : public Sink {
  public:
-  explicit OdtSink(const Typeface& face) : face_(face) { package_.Attach(generator_); }
-  librevenge::RVNGTextInterface& document() override { return relay_; }
-  bool finish(std::ostream& out, std::string& error) override { return package_.Write(out, error); }
+  explicit OdtSink(const Typeface& face)
+      : generator_(face, false, [this](std::string_view xml) { content_.Append(xml); }) {}
+  librevenge::RVNGTextInterface& document() override { return generator_; }
+  bool finish(std::ostream& out, std::string& error) override {
+    content_.Prepend(generator_.contentHead());
+    ZipMember mimetype("mimetype", "application/vnd.oasis.opendocument.text", true);
+    ZipMember manifest("META-INF/manifest.xml", OdtTextGenerator::manifest());
+    ZipMember styles("styles.xml", generator_.styles());
+    ZipMember meta("meta.xml", generator_.meta());
+    ZipMember settings("settings.xml", OdtTextGenerator::settings());
+    return WriteZip({&mimetype, &manifest, &content_, &styles, &meta, &settings}, out, error);
+  }
 
  private:
-  const Typeface& face_;
-  OdtPackage package_{face_};
-  OdtGenerator generator_;
-  OdfRelay relay_{generator_};
+  ZipMember content_{"content.xml"};
+  OdtTextGenerator generator_;
 };
 
 }  // namespace

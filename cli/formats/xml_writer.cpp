@@ -101,6 +101,13 @@ void XmlWriter::Open(const char* name, const librevenge::RVNGPropertyList& attri
   start_tag_open_ = true;
 }
 
+void XmlWriter::Start(std::string_view tag) {
+  EndStartTag();
+  xml_ += '<';
+  xml_ += tag;
+  start_tag_open_ = true;
+}
+
 void XmlWriter::Close(const char* name) {
   if (start_tag_open_) {
     xml_ += "/>";

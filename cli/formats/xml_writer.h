@@ -1,5 +1,5 @@
-// A small XML serialiser for the streams that libodfgen and libepubgen hand
-// us as element and text events.
+// A small XML serialiser: for the OpenDocument writer, and for the streams
+// that libepubgen hands us as element and text events.
 #pragma once
 
 #include <librevenge/librevenge.h>
@@ -21,6 +21,9 @@ class XmlWriter {
   // Attributes whose name starts with "librevenge:" are the generators'
   // private properties and are left out.
   void Open(const char* name, const librevenge::RVNGPropertyList& attributes);
+  // A start tag already in XML form, `<` and `>` left out (`text:p a="b"`),
+  // for an element that Close ends.
+  void Start(std::string_view tag);
   void Close(const char* name);
   void Text(std::string_view text);
   // Raw bytes, already in XML form.

@@ -329,7 +329,7 @@ expect "killed batch leaves whole outputs" \
 # this document takes seconds; the stop comes half a second in.
 {
   head -c 1025 docs/write-a.pfs
-  yes $'The quick brown fox jumps over the lazy dog again and again.\r' | head -n 300000 |
+  yes $'The quick brown fox jumps over the lazy dog again and again.\r' | head -n 1500000 |
     tr '\n' '\r'
   printf '\x0e'
 } >long.pfs
@@ -344,12 +344,13 @@ elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 expect "a long conversion ends by the stop (status $status)" [ $status -eq 143 ]
 expect "a long conversion stops within seconds of its ten (${elapsed_ms} ms)" [ $elapsed_ms -lt 3000 ]
 expect "a stopped conversion leaves nothing" bash -c "! ls -a | grep -q -e long.odt -e '^.pfsconv-'"
-expect "a document of 18 MiB is refused without --max-size" \
+expect "a document of 89 MiB is refused without --max-size" \
   bash -c "'$pfsconv' -t text long.pfs 2>&1 >/dev/null | grep -q 'larger than the limit of 8.0 MiB'"
 
 # With memory limited, a document too large for it fails by itself, with a
-# message, and the others are converted. The sanitizers reserve more address
-# space than any such limit allows, so their build leaves this out.
+# message, and the others are converted: in EPUB, which libepubgen holds
+# whole until the end. The sanitizers reserve more address space than any
+# such limit allows, so their build leaves this out.
 if ldd "$pfsconv" | grep -q -e libasan -e libtsan; then
   echo "SKIP memory-limited-batch: a sanitizer build"
 else
@@ -360,7 +361,7 @@ else
     head -c 4000000 /dev/zero | tr '\0' '\r'
     printf '\x0e'
   } >memory/lines.pfs
-  run_case memory-limited-batch bash -c "ulimit -v 400000; '$pfsconv' -j 2 -t odt -o memory-out memory;
+  run_case memory-limited-batch bash -c "ulimit -v 400000; '$pfsconv' -j 2 -t epub -o memory-out memory;
     s=\$?; find memory-out -type f | sort; exit \$s"
   # Memory grows with a document by a small multiple of its size: 2 MB of
   # line ends (2 million paragraphs) within 200 MB of address space, some 75

@@ -101,8 +101,9 @@ TEST(OdtSink, KeepsEverySpace) {
   }
 }
 
-// libodfgen escapes some attribute values (a font's family) and not others
-// (its style name); both must come out escaped exactly once.
+// Attribute values come escaped from some callers and not from others (a
+// span's font, as its style name and its family); both must come out
+// escaped exactly once.
 TEST(XmlWriter, EscapesAttributesOnceAndTextAlways) {
   struct Case {
     const char* in;
@@ -201,7 +202,7 @@ void PlayRegionsAndLongBody(librevenge::RVNGTextInterface& doc) {
   doc.endDocument();
 }
 
-TEST(OdfXmlStream, NamesTheParentsOfEachRegionWhileStreaming) {
+TEST(OdtSink, NamesTheParentsOfEachRegionWhileStreaming) {
   std::string odt = Render(MakeOdtSink, PlayRegionsAndLongBody);
   std::map<std::string, std::string> members = ByName(ReadZip(odt));
   const std::string& content = members["content.xml"];

@@ -1,11 +1,13 @@
-// The ODF relay's adjustments and the .odt zip package.
-#include "formats/odt_package.h"
+// libodfgen's output adapted as pfsconv had it, and the sinks over it.
+#include "odfgen/odfgen_reference.h"
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "formats/write_all.h"
 
 namespace pfsconv {
 
@@ -202,6 +204,23 @@ void OdfRelay::insertLineBreak() {
   target().insertLineBreak();
 }
 
+namespace {
+
+// Collects content.xml, styles.xml, meta.xml, settings.xml and the manifest
+// from an OdtGenerator, each deflated as it comes, and writes the .odt package.
+class OdtPackage {
+ public:
+  explicit OdtPackage(const Typeface& face);
+  // Registers the stream handlers; the package must outlive the generator.
+  void Attach(OdtGenerator& generator);
+  // After endDocument: writes the package to out, "mimetype" first and stored.
+  bool Write(std::ostream& out, std::string& error);
+
+ private:
+  ZipMember mimetype_, manifestZip_, contentZip_, stylesZip_, metaZip_, settingsZip_;
+  OdfXmlStream content_, styles_, meta_, settings_, manifest_;
+};
+
 OdtPackage::OdtPackage(const Typeface& face)
     : mimetype_("mimetype", "application/vnd.oasis.opendocument.text", true),
       manifestZip_("META-INF/manifest.xml"),
@@ -226,6 +245,59 @@ void OdtPackage::Attach(OdtGenerator& generator) {
 bool OdtPackage::Write(std::ostream& out, std::string& error) {
   return WriteZip({&mimetype_, &manifestZip_, &contentZip_, &stylesZip_, &metaZip_, &settingsZip_},
                   out, error);
+}
+
+class OdtSink : public Sink {
+ public:
+  explicit OdtSink(const Typeface& face) : face_(face) { package_.Attach(generator_); }
+  librevenge::RVNGTextInterface& document() override { return relay_; }
+  bool finish(std::ostream& out, std::string& error) override { return package_.Write(out, error); }
+
+ private:
+  const Typeface& face_;
+  OdtPackage package_{face_};
+  OdtGenerator generator_;
+  OdfRelay relay_{generator_};
+};
+
+class FodtSink : public Sink {
+ public:
+  explicit FodtSink(const Typeface& face) : face_(face) {
+    generator_.addDocumentHandler(&stream_, ODF_FLAT_XML);
+  }
+  // The XML goes to `out` as the generator writes it, at endDocument;
+  // without begin() it is kept for finish().
+  void begin(std::ostream& out) override { out_ = &out; }
+  librevenge::RVNGTextInterface& document() override { return relay_; }
+  bool finish(std::ostream& out, std::string& error) override {
+    return WriteAll(out, kept_, error);
+  }
+
+ private:
+  void Take(std::string_view xml) {
+    if (out_ == nullptr) {
+      kept_ += xml;
+    } else {
+      out_->write(xml.data(), static_cast<std::streamsize>(xml.size()));
+    }
+  }
+
+  const Typeface& face_;
+  std::ostream* out_ = nullptr;
+  std::string kept_;
+  OdfXmlStream stream_{face_, [this](std::string_view xml) { Take(xml); }};
+  OdtGenerator generator_;
+  OdfRelay relay_{generator_};
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> MakeOdfgenOdtSink(const Typeface& face) {
+  return std::make_unique<OdtSink>(face);
+}
+
+std::unique_ptr<Sink> MakeOdfgenFodtSink(const Typeface& face) {
+  return std::make_unique<FodtSink>(face);
 }
 
 }  // namespace pfsconv

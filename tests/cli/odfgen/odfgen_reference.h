@@ -1,13 +1,18 @@
-// The XML streams of an OpenDocument text and the zip package made of them.
+// The OpenDocument writers pfsconv had before it wrote ODF itself: libodfgen's
+// OdtGenerator behind the relay and the stream serialiser that adapted its
+// output. Kept for the tests, which hold the writer to the same bytes for
+// every sequence of calls they play, and for the benchmark's baseline.
 #pragma once
 
 #include <functional>
 #include <libodfgen/libodfgen.hxx>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "formats/sink.h"
 #include "formats/text_relay.h"
 #include "formats/typeface.h"
 #include "formats/xml_writer.h"
@@ -65,19 +70,8 @@ class OdfRelay : public TextRelay {
   bool after_word_ = false;  // the last character sent was neither a space nor a break
 };
 
-// Collects content.xml, styles.xml, meta.xml, settings.xml and the manifest
-// from an OdtGenerator, each deflated as it comes, and writes the .odt package.
-class OdtPackage {
- public:
-  explicit OdtPackage(const Typeface& face);
-  // Registers the stream handlers; the package must outlive the generator.
-  void Attach(OdtGenerator& generator);
-  // After endDocument: writes the package to out, "mimetype" first and stored.
-  bool Write(std::ostream& out, std::string& error);
-
- private:
-  ZipMember mimetype_, manifestZip_, contentZip_, stylesZip_, metaZip_, settingsZip_;
-  OdfXmlStream content_, styles_, meta_, settings_, manifest_;
-};
+// The .odt and .fodt sinks over libodfgen, as pfsconv made them.
+std::unique_ptr<Sink> MakeOdfgenOdtSink(const Typeface& face);
+std::unique_ptr<Sink> MakeOdfgenFodtSink(const Typeface& face);
 
 }  // namespace pfsconv

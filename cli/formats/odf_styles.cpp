@@ -1,0 +1,186 @@
+// Naming, sharing and writing the automatic styles.
+#include "formats/odf_styles.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pfsconv {
+namespace {
+
+// Tab stops come measured from the page's left margin; ODF measures them
+// from the paragraph's left indent.
+librevenge::RVNGPropertyList WithTabsFromIndent(const librevenge::RVNGPropertyList& props) {
+  const librevenge::RVNGPropertyListVector* stops = props.child("style:tab-stops");
+  const librevenge::RVNGProperty* indent = props["fo:margin-left"];
+  if (stops == nullptr || indent == nullptr || indent->getDouble() == 0) return props;
+  librevenge::RVNGPropertyListVector moved;
+  for (unsigned long i = 0; i < stops->count(); ++i) {
+    librevenge::RVNGPropertyList stop((*stops)[i]);
+    if (const librevenge::RVNGProperty* position = stop["style:position"]) {
+      stop.insert("style:position", position->getDouble() - indent->getDouble());
+    }
+    moved.append(stop);
+  }
+  librevenge::RVNGPropertyList adjusted(props);
+  adjusted.insert("style:tab-stops", moved);
+  return adjusted;
+}
+
+// The paragraph properties that a paragraph style carries; others are not
+// written.
+bool IsParagraphProperty(const char* key) {
+  static constexpr const char* kKept[] = {"fo:margin-left",
+                                          "fo:margin-right",
+                                          "fo:margin-top",
+                                          "fo:text-indent",
+                                          "fo:line-height",
+                                          "style:line-height-at-least",
+                                          "fo:break-before",
+                                          "fo:text-align",
+                                          "fo:text-align-last",
+                                          "style:page-number",
+                                          "fo:background-color",
+                                          "style:border-line-width",
+                                          "style:border-line-width-left",
+                                          "style:border-line-width-right",
+                                          "style:border-line-width-top",
+                                          "style:border-line-width-bottom",
+                                          "fo:border",
+                                          "fo:border-left",
+                                          "fo:border-right",
+                                          "fo:border-top",
+                                          "fo:border-bottom",
+                                          "fo:keep-together",
+                                          "fo:keep-with-next"};
+  for (const char* kept : kKept) {
+    if (std::strcmp(key, kept) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::string& OdfStyleTable::Paragraph(const librevenge::RVNGPropertyList& props, OdfZone zone,
+                                            std::string_view masterPage) {
+  return Find(paragraphs_, knownParagraphs_, props, zone, masterPage, "S");
+}
+
+const std::string& OdfStyleTable::Span(const librevenge::RVNGPropertyList& props, OdfZone zone) {
+  return Find(spans_, knownSpans_, props, zone, {}, "Span");
+}
+
+const std::string& OdfStyleTable::Find(Family& family,
+                                       std::unordered_map<std::string, std::size_t>& known,
+                                       const librevenge::RVNGPropertyList& props, OdfZone zone,
+                                       std::string_view masterPage, std::string_view prefix) {
+  std::string key(1, zone == OdfZone::kMaster ? 'M' : 'B');
+  key += masterPage;
+  key += '\n';
+  key += props.getPropString().cstr();
+  auto [at, added] = known.emplace(std::move(key), family.size());
+  if (!added) return family[at->second].name;
+  Style& style = family.emplace_back();
+  style.name = std::string(prefix) + (zone == OdfZone::kMaster ? "_M" : "") +
+               std::to_string(family.size() - 1);
+  style.zone = zone;
+  style.masterPage = masterPage;
+  if (&family == &paragraphs_) {
+    style.props = WithTabsFromIndent(props);
+  } else {
+    style.props = props;
+    if (const librevenge::RVNGProperty* font = props["style:font-name"]) {
+      fonts_.insert(font->getStr().cstr());
+    }
+  }
+  return style.name;
+}
+
+void OdfStyleTable::Write(XmlWriter& out, OdfZone zone,
+                          const std::function<std::string_view(const std::string&)>& parent) const {
+  for (const Family* family : {&spans_, &paragraphs_}) {
+    std::vector<const Style*> sorted;
+    for (const Style& style : *family) {
+      if (style.zone == zone) sorted.push_back(&style);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Style* a, const Style* b) { return a->name < b->name; });
+    for (const Style* style : sorted) {
+      if (family == &spans_) {
+        WriteSpan(out, *style);
+      } else {
+        WriteParagraph(out, *style, parent(style->name));
+      }
+    }
+  }
+}
+
+void OdfStyleTable::WriteParagraph(XmlWriter& out, const Style& style, std::string_view parent) {
+  librevenge::RVNGPropertyList attributes;
+  attributes.insert("style:name", style.name.c_str());
+  attributes.insert("style:family", "paragraph");
+  attributes.insert("style:parent-style-name", std::string(parent).c_str());
+  if (!style.masterPage.empty()) {
+    attributes.insert("style:master-page-name", style.masterPage.c_str());
+  }
+  out.Open("style:style", attributes);
+
+  librevenge::RVNGPropertyList properties;
+  librevenge::RVNGPropertyList::Iter i(style.props);
+  for (i.rewind(); i.next();) {
+    if (i.child() != nullptr) continue;
+    if (std::strcmp(i.key(), "fo:margin-bottom") == 0) {
+      if (i()->getDouble() > 0.0) {
+        properties.insert(i.key(), i()->getStr());
+      } else {
+        properties.insert(i.key(), 0.0);
+      }
+    } else if (IsParagraphProperty(i.key())) {
+      properties.insert(i.key(), i()->getStr());
+    }
+  }
+  properties.insert("style:justify-single-word", "false");
+  out.Open("style:paragraph-properties", properties);
+  const librevenge::RVNGPropertyListVector* stops = style.props.child("style:tab-stops");
+  if (stops != nullptr && stops->count() > 0) {
+    out.Open("style:tab-stops", librevenge::RVNGPropertyList());
+    for (unsigned long k = 0; k < stops->count(); ++k) {
+      const librevenge::RVNGPropertyList& stop = (*stops)[k];
+      // Left of the indent: no place to stop.
+      if (stop["style:position"] != nullptr && stop["style:position"]->getDouble() < 0.0) continue;
+      out.Open("style:tab-stop", stop);
+      out.Close("style:tab-stop");
+    }
+    out.Close("style:tab-stops");
+  }
+  out.Close("style:paragraph-properties");
+  out.Close("style:style");
+}
+
+void OdfStyleTable::WriteSpan(XmlWriter& out, const Style& style) {
+  librevenge::RVNGPropertyList attributes;
+  attributes.insert("style:name", style.name.c_str());
+  attributes.insert("style:family", "text");
+  librevenge::RVNGPropertyList text(style.props);
+  if (const librevenge::RVNGProperty* display = style.props["style:display-name"]) {
+    attributes.insert("style:display-name", display->getStr());
+    text.remove("style:display-name");
+  }
+  out.Open("style:style", attributes);
+  // The same look for every script.
+  for (const char* name : {"style:font-name", "fo:font-size", "fo:font-weight", "fo:font-style"}) {
+    const librevenge::RVNGProperty* value = style.props[name];
+    if (value == nullptr) continue;
+    if (std::strcmp(name, "fo:font-size") == 0 && value->getDouble() <= 0.0) {
+      text.remove(name);
+      continue;
+    }
+    const std::string base = std::strchr(name, ':') + 1;
+    text.insert(("style:" + base + "-asian").c_str(), value->getStr());
+    text.insert(("style:" + base + "-complex").c_str(), value->getStr());
+  }
+  out.Open("style:text-properties", text);
+  out.Close("style:text-properties");
+  out.Close("style:style");
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,65 @@
+// The automatic styles of an OpenDocument text: each distinct paragraph or
+// span look becomes one style, named when it first comes and written once
+// the document is complete. What is kept grows with the number of distinct
+// looks, never with the text.
+//
+// Styles used in the page's header and footer live in styles.xml and are
+// named S_M<n> and Span_M<n>; those of the body live in content.xml and are
+// named S<n> and Span<n>. Both share one count per family, so that no name
+// is given twice, and the same look in both places is two styles. Each zone
+// lists its spans, then its paragraphs, in the order of their names.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/xml_writer.h"
+
+namespace pfsconv {
+
+enum class OdfZone { kMaster, kBody };
+
+class OdfStyleTable {
+ public:
+  // The name of the paragraph style for these properties in the zone, made
+  // if new. A non-empty master page ties the page span's first paragraph to
+  // its page; that is part of the look.
+  const std::string& Paragraph(const librevenge::RVNGPropertyList& props, OdfZone zone,
+                               std::string_view masterPage = {});
+  const std::string& Span(const librevenge::RVNGPropertyList& props, OdfZone zone);
+
+  // Writes the zone's span styles, then its paragraph styles, each of the
+  // latter under the parent named by `parent` (given the style's name).
+  void Write(XmlWriter& out, OdfZone zone,
+             const std::function<std::string_view(const std::string&)>& parent) const;
+  // The fonts that spans ask for by name.
+  const std::set<std::string>& fonts() const { return fonts_; }
+
+ private:
+  struct Style {
+    std::string name;
+    OdfZone zone;
+    librevenge::RVNGPropertyList props;
+    std::string masterPage;
+  };
+  using Family = std::deque<Style>;  // names stay where they are as styles are added
+
+  const std::string& Find(Family& family, std::unordered_map<std::string, std::size_t>& known,
+                          const librevenge::RVNGPropertyList& props, OdfZone zone,
+                          std::string_view masterPage, std::string_view prefix);
+  static void WriteParagraph(XmlWriter& out, const Style& style, std::string_view parent);
+  static void WriteSpan(XmlWriter& out, const Style& style);
+
+  Family paragraphs_, spans_;
+  std::unordered_map<std::string, std::size_t> knownParagraphs_, knownSpans_;
+  std::set<std::string> fonts_;
+};
+
+}  // namespace pfsconv
