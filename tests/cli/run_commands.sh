@@ -366,8 +366,9 @@ else
   # Memory grows with a document by a small multiple of its size: 2 MB of
   # line ends (2 million paragraphs) within 200 MB of address space, some 75
   # MB of it the program's own (with one malloc arena, so that the limit
-  # counts the heap); the formats that stream keep nothing of the body. ODT,
-  # FODT and EPUB are held whole by their generators until the end.
+  # counts the heap); the formats that stream keep nothing of the body, and
+  # ODT and FODT keep it deflated, with their styles. EPUB is held whole by
+  # libepubgen until the end.
   {
     head -c 1025 docs/write-a.pfs
     head -c 2000000 /dev/zero | tr '\0' '\r'
@@ -383,6 +384,16 @@ else
         '$pfsconv' -j 1 -t $format lines2.pfs |
         tail -n 1 | grep -qx '${case#*:}'"
   done
+  # The packages whole: every member's checksum right and content.xml (or
+  # the flat file) ending with the body's last paragraph.
+  ending='<text:p text:style-name="S2"/></office:text></office:body></office:document'
+  expect "2 MB of line ends to odt within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o lines2.odt lines2.pfs) &&
+      unzip -tq lines2.odt >/dev/null && unzip -p lines2.odt content.xml | tail -c 100 |
+      grep -q '$ending-content>\$'"
+  expect "2 MB of line ends to fodt within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o lines2.fodt lines2.pfs) &&
+      tail -c 100 lines2.fodt | grep -q '$ending>\$'"
 fi
 
 # The man page renders without a warning and names every option of --help
