@@ -8,6 +8,7 @@
 #include <libxml/xmlerror.h>
 #include <zip.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -98,8 +99,9 @@ inline void PlaySample(librevenge::RVNGTextInterface& doc) {
   doc.endDocument();
 }
 
-inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
-                          void (*play)(librevenge::RVNGTextInterface&), bool proportional = false) {
+inline std::string RenderPlayed(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
+                                const std::function<void(librevenge::RVNGTextInterface&)>& play,
+                                bool proportional = false) {
   std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(proportional));
   if (sink == nullptr) {
     ADD_FAILURE() << "no sink";
@@ -110,6 +112,11 @@ inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
   std::string error;
   EXPECT_TRUE(sink->finish(out, error)) << error;
   return out.str();
+}
+
+inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
+                          void (*play)(librevenge::RVNGTextInterface&), bool proportional = false) {
+  return RenderPlayed(makeSink, play, proportional);
 }
 
 inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),

@@ -1,0 +1,228 @@
+// The ODT and FODT writers give the bytes that libodfgen gave (meta:generator
+// aside, which no longer names it), for call sequences that the examples'
+// goldens do not reach: styles shared between and kept apart across the
+// header, the footer and the body, many distinct styles, empty documents,
+// comments, spaces, page spans and metadata.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "odfgen/odfgen_reference.h"
+#include "sink_fixture.h"
+
+namespace pfsconv::sinktest {
+namespace {
+
+using Doc = librevenge::RVNGTextInterface;
+using librevenge::RVNGPropertyList;
+
+RVNGPropertyList Look(const char* align, double left, double indent = 0, int tabs = 0,
+                      bool pageBreak = false) {
+  RVNGPropertyList look = Props({{"fo:text-align", align}});
+  look.insert("fo:margin-left", left);
+  look.insert("fo:text-indent", indent);
+  look.insert("fo:line-height", 1.0, librevenge::RVNG_PERCENT);
+  if (pageBreak) look.insert("fo:break-before", "page");
+  if (tabs > 0) {
+    librevenge::RVNGPropertyListVector stops;
+    for (int i = 0; i < tabs; ++i) stops.append(TabStop(0.5 + i, i % 2 == 0 ? "left" : "char"));
+    look.insert("style:tab-stops", stops);
+  }
+  return look;
+}
+
+const RVNGPropertyList kAll = Props({{"librevenge:occurrence", "all"}});
+const RVNGPropertyList kBold = Props({{"fo:font-weight", "bold"}});
+const RVNGPropertyList kItalic = Props({{"fo:font-style", "italic"}});
+
+void Paragraph(Doc& doc, const RVNGPropertyList& look,
+               std::initializer_list<std::pair<RVNGPropertyList, const char*>> runs) {
+  doc.openParagraph(look);
+  for (const auto& [span, text] : runs) {
+    doc.openSpan(span);
+    if (*text != '\0') doc.insertText(text);
+    doc.closeSpan();
+  }
+  doc.closeParagraph();
+}
+
+void Comment(Doc& doc, const char* text) {
+  doc.openComment(RVNGPropertyList());
+  Paragraph(doc, RVNGPropertyList(), {{RVNGPropertyList(), text}});
+  doc.closeComment();
+}
+
+// Metadata as the play sends it, a page span around `body`.
+void Document(Doc& doc, const std::function<void(Doc&)>& body,
+              const RVNGPropertyList& page = RVNGPropertyList()) {
+  doc.setDocumentMetaData(Props({{"dc:title", "T & <x>"},
+                                 {"dc:description", "Original format: Y"},
+                                 {"dc:date", "2001-02-03T04:05:06Z"},
+                                 {"dc:language", "de-CH"},
+                                 {"meta:generator", "pfsconv 1.0.0"}}));
+  doc.startDocument(RVNGPropertyList());
+  doc.openPageSpan(page);
+  body(doc);
+  doc.closePageSpan();
+  doc.endDocument();
+}
+
+const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
+    {"nothing at all",
+     [](Doc& doc) {
+       doc.startDocument(RVNGPropertyList());
+       doc.endDocument();
+     }},
+    {"a page span without paragraphs", [](Doc& doc) { Document(doc, [](Doc&) {}); }},
+    {"styles shared by header and footer, apart from the body's",
+     [](Doc& doc) {
+       Document(doc, [](Doc& d) {
+         d.openHeader(kAll);
+         Paragraph(d, Look("center", 0, 0, 2), {{kItalic, "Head"}, {RVNGPropertyList(), "er"}});
+         Paragraph(d, Look("left", 0), {{kBold, "Second"}});
+         d.closeHeader();
+         d.openFooter(kAll);
+         Paragraph(d, Look("left", 0), {{kBold, "Foot"}});
+         Paragraph(d, Look("end", 0.5), {{RVNGPropertyList(), "Page"}});
+         d.closeFooter();
+         Paragraph(d, Look("center", 0, 0, 2), {{kItalic, "Same look"}, {kBold, " as the header"}});
+         Paragraph(d, Look("center", 0, 0, 2), {{RVNGPropertyList(), "again"}});
+         Paragraph(d, Look("left", 0), {{kBold, ""}});
+       });
+     }},
+    {"a footer alone, then a header that comes late and replaces another",
+     [](Doc& doc) {
+       Document(doc, [](Doc& d) {
+         d.openFooter(kAll);
+         Paragraph(d, Look("end", 0), {{RVNGPropertyList(), "F"}});
+         d.closeFooter();
+         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "B"}});
+         d.openHeader(kAll);
+         Paragraph(d, Look("center", 0), {{RVNGPropertyList(), "H"}});
+         d.closeHeader();
+         d.openHeader(kAll);
+         Paragraph(d, Look("end", 0.2), {{RVNGPropertyList(), "H again"}});
+         d.closeHeader();
+         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "C"}});
+       });
+     }},
+    {"many distinct styles, in the order of their names",
+     [](Doc& doc) {
+       Document(doc, [](Doc& d) {
+         d.openHeader(kAll);
+         Paragraph(d, Look("center", 0.1), {{RVNGPropertyList(), "H"}});
+         d.closeHeader();
+         for (int i = 0; i < 150; ++i) {
+           // Indents past some tab stops, which are then dropped.
+           Paragraph(
+               d,
+               Look(i % 3 ? "left" : "justify", (i % 40) / 10.0, 0.1 * (i % 3), i % 4, i % 17 == 0),
+               {{i % 2 ? kItalic : kBold, "t"}, {RVNGPropertyList(), i % 5 ? "u" : ""}});
+         }
+       });
+     }},
+    {"comments in the header and the body",
+     [](Doc& doc) {
+       Document(doc, [](Doc& d) {
+         d.openHeader(kAll);
+         d.openParagraph(Look("left", 0));
+         Comment(d, "in the header");
+         d.closeParagraph();
+         d.closeHeader();
+         d.openParagraph(Look("left", 0));
+         Comment(d, "first & <only>");
+         d.closeParagraph();
+         d.openParagraph(Look("left", 0));
+         d.openSpan(kBold);
+         d.insertText("before ");
+         d.closeSpan();
+         Comment(d, " note ");
+         d.insertText(" after");
+         d.closeParagraph();
+       });
+     }},
+    {"spaces, tabs, breaks and characters to escape",
+     [](Doc& doc) {
+       Document(doc, [](Doc& d) {
+         d.openParagraph(RVNGPropertyList());
+         d.insertText("  lead  double\tc\nd ");
+         d.insertSpace();
+         d.insertTab();
+         d.insertLineBreak();
+         d.insertText(" \x01 &<>\"' end ");
+         d.closeParagraph();
+         d.openParagraph(Look("left", 0.5, 0, 3));
+         d.openSpan(RVNGPropertyList());
+         d.closeSpan();
+         d.closeParagraph();
+       });
+     }},
+    {"page breaks, margins, spacing, spans of every attribute and a named font",
+     [](Doc& doc) {
+       RVNGPropertyList page;
+       page.insert("fo:page-width", 14.0);
+       page.insert("fo:page-height", 8.5);
+       page.insert("style:print-orientation", "landscape");
+       page.insert("fo:margin-left", 0.7);
+       page.insert("fo:margin-right", 1.3);
+       Document(
+           doc,
+           [](Doc& d) {
+             RVNGPropertyList spaced = Look("left", 0.3, -0.2, 1, true);
+             spaced.insert("fo:margin-right", 0.5);
+             spaced.insert("fo:line-height", 1.5, librevenge::RVNG_PERCENT);
+             RVNGPropertyList every = Props({{"fo:font-weight", "bold"},
+                                             {"fo:font-style", "italic"},
+                                             {"style:text-underline-type", "single"},
+                                             {"style:text-underline-style", "solid"},
+                                             {"style:text-position", "super 58%"}});
+             Paragraph(d, spaced, {{every, "x"}, {Props({{"style:font-name", "A & B"}}), "y"}});
+             Paragraph(d, spaced, {{every, "x"}});
+           },
+           page);
+     }},
+    {"two page spans of one look",
+     [](Doc& doc) {
+       Document(doc, [](Doc& d) {
+         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "x"}});
+         d.closePageSpan();
+         d.openPageSpan(RVNGPropertyList());
+         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "y"}});
+       });
+     }},
+};
+
+// The reference's bytes, without the generator's name after ours.
+std::string WithoutOdfgen(std::string xml) {
+  static const std::regex kOdfgen(" \\(libodfgen/[0-9.]+\\)</meta:generator>");
+  return std::regex_replace(xml, kOdfgen, "</meta:generator>");
+}
+
+TEST(OdtSameBytes, AsLibodfgenGaveForEverySequence) {
+  for (const auto& [name, play] : kSequences) {
+    for (bool proportional : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (proportional ? ", proportional" : ""));
+      std::map<std::string, std::string> ours =
+          ByName(ReadZip(RenderPlayed(MakeOdtSink, play, proportional)));
+      std::map<std::string, std::string> theirs =
+          ByName(ReadZip(RenderPlayed(MakeOdfgenOdtSink, play, proportional)));
+      ASSERT_EQ(ours.size(), theirs.size());
+      for (const auto& [member, bytes] : theirs) {
+        EXPECT_TRUE(ours[member] == WithoutOdfgen(bytes)) << member << " differs:\n"
+                                                          << ours[member] << "\n"
+                                                          << bytes;
+      }
+      const std::string flat = RenderPlayed(MakeFodtSink, play, proportional);
+      EXPECT_TRUE(flat == WithoutOdfgen(RenderPlayed(MakeOdfgenFodtSink, play, proportional)))
+          << "the flat file differs:\n"
+          << flat;
+      EXPECT_EQ(CheckMarkup(flat, false), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pfsconv::sinktest
