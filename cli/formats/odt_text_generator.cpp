@@ -186,8 +186,10 @@ void OdtTextGenerator::openKnownParagraph(const librevenge::RVNGPropertyList& pr
   if (id == 0 || known.id != id) {
     known.id = id;
     known.name = &styles_.Paragraph(props, zone());
+    known.tag = "text:p text:style-name=\"" + *known.name + '"';
   }
-  StartParagraph(*known.name);
+  if (region_ != nullptr) region_->styles.push_back(*known.name);
+  out().Start(known.tag);
 }
 
 void OdtTextGenerator::StartParagraph(const std::string& style) {
@@ -216,13 +218,9 @@ void OdtTextGenerator::openKnownSpan(const librevenge::RVNGPropertyList& props, 
   KnownStyle& known = knownSpans_[id % kKnown];
   if (id == 0 || known.id != id) {
     known.id = id;
-    known.name = &styles_.Span(props, zone());
+    known.tag = "text:span text:style-name=\"" + styles_.Span(props, zone()) + '"';
   }
-  StartSpan(*known.name);
-}
-
-void OdtTextGenerator::StartSpan(const std::string& style) {
-  out().Start("text:span text:style-name=\"" + style + '"');
+  out().Start(known.tag);
 }
 
 void OdtTextGenerator::closeSpan() { out().Close("text:span"); }
@@ -246,23 +244,20 @@ void OdtTextGenerator::insertUtf8(std::string_view text) {
 // A space after a character stays as it is, unless it ends the piece of
 // text (and so may end the paragraph); every other one is written out.
 void OdtTextGenerator::Text(std::string_view text) {
+  if (text.empty()) return;
   XmlWriter& w = out();
   std::size_t start = 0;  // of the part not yet written
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ') {
-      afterWord_ = true;
-      continue;
+  for (std::size_t i = text.find(' '); i != std::string_view::npos; i = text.find(' ', i)) {
+    const bool afterWord = i > 0 ? text[i - 1] != ' ' : afterWord_;
+    if (!afterWord || i + 1 == text.size()) {
+      w.Text(text.substr(start, i - start));
+      w.Raw("<text:s/>");
+      start = i + 1;
     }
-    if (afterWord_ && i + 1 < text.size()) {
-      afterWord_ = false;
-      continue;
-    }
-    w.Text(text.substr(start, i - start));
-    w.Raw("<text:s/>");
-    start = i + 1;
-    afterWord_ = false;
+    ++i;
   }
   w.Text(text.substr(start));
+  afterWord_ = text.back() != ' ';
 }
 
 void OdtTextGenerator::insertSpace() {

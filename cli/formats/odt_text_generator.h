@@ -81,10 +81,12 @@ class OdtTextGenerator : public NullText, public Utf8Text, public KnownPropertie
     std::size_t layout;  // 0 for PL2
     std::optional<Region> header, footer;
   };
-  // The style last found for the properties of an id, by id.
+  // The style last found for the properties of an id, by id, and the
+  // start tag that names it.
   struct KnownStyle {
     std::uint32_t id = 0;
     const std::string* name = nullptr;
+    std::string tag;
   };
   static constexpr std::size_t kKnown = 64;
 
@@ -93,7 +95,6 @@ class OdtTextGenerator : public NullText, public Utf8Text, public KnownPropertie
   void OpenRegion(bool footer);
   void CloseRegion();
   void StartParagraph(const std::string& style);
-  void StartSpan(const std::string& style);
   void Text(std::string_view text);
 
   void Head(XmlWriter& out, const char* element) const;
