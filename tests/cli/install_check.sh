@@ -51,6 +51,12 @@ if [[ -n $extra ]]; then
   echo "FAIL installed pfsconv needs more than libpfsconv, the filter and the runtime: ${extra//$'\n'/ }"
   status=1
 fi
+# The OpenDocument writer is libpfsconv's own: libodfgen serves only the
+# tests and the benchmark.
+if readelf -d "$prefix"/lib*/libpfsconv.so.1 | grep -q 'NEEDED.*\[libodfgen'; then
+  echo "FAIL installed libpfsconv needs libodfgen"
+  status=1
+fi
 loaded=$(env -u LD_LIBRARY_PATH ldd "$program" | sed -n 's/^\s*libpfsconv\.so\.1 => \(\S*\).*/\1/p')
 if [[ $(realpath -m "$loaded") != "$(realpath -m "$prefix"/lib*/libpfsconv.so.1)" ]]; then
   echo "FAIL installed pfsconv loads libpfsconv.so.1 from '$loaded', not from its prefix"
