@@ -423,6 +423,27 @@ void OdtTextGenerator::MasterPages(XmlWriter& out) const {
   out.Close("office:master-styles");
 }
 
+// The page layouts and the styles of the header and footer, which
+// styles.xml and the flat file have.
+void OdtTextGenerator::PageStyles(XmlWriter& out, bool bodyFollows) const {
+  PageLayouts(out);
+  styles_.Write(out, OdfZone::kMaster, [this, bodyFollows](const std::string& style) {
+    return MasterParent(style, bodyFollows);
+  });
+}
+
+// The body's start; for an empty body, the whole of it and the document's end.
+void OdtTextGenerator::BodyStart(XmlWriter& out, const char* element) const {
+  out.Open("office:body", kNone);
+  if (anyBody_) {
+    out.Raw("<office:text>");
+    return;
+  }
+  out.Raw("<office:text/></office:body></");
+  out.Raw(element);
+  out.Raw(">");
+}
+
 std::string OdtTextGenerator::contentHead() const {
   XmlWriter out;
   Head(out, "office:document-content");
@@ -430,12 +451,7 @@ std::string OdtTextGenerator::contentHead() const {
   out.Open("office:automatic-styles", kNone);
   styles_.Write(out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; });
   out.Close("office:automatic-styles");
-  out.Open("office:body", kNone);
-  if (anyBody_) {
-    out.Raw("<office:text>");
-  } else {
-    out.Raw("<office:text/></office:body></office:document-content>");
-  }
+  BodyStart(out, "office:document-content");
   return std::move(out.str());
 }
 
@@ -446,18 +462,11 @@ std::string OdtTextGenerator::flatHead() const {
   FontFaces(out);
   OfficeStyles(out);
   out.Open("office:automatic-styles", kNone);
-  PageLayouts(out);
-  styles_.Write(out, OdfZone::kMaster,
-                [this](const std::string& style) { return MasterParent(style, true); });
+  PageStyles(out, true);
   styles_.Write(out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; });
   out.Close("office:automatic-styles");
   MasterPages(out);
-  out.Open("office:body", kNone);
-  if (anyBody_) {
-    out.Raw("<office:text>");
-  } else {
-    out.Raw("<office:text/></office:body></office:document>");
-  }
+  BodyStart(out, "office:document");
   return std::move(out.str());
 }
 
@@ -467,9 +476,7 @@ std::string OdtTextGenerator::styles() const {
   FontFaces(out);
   OfficeStyles(out);
   out.Open("office:automatic-styles", kNone);
-  PageLayouts(out);
-  styles_.Write(out, OdfZone::kMaster,
-                [this](const std::string& style) { return MasterParent(style, false); });
+  PageStyles(out, false);
   out.Close("office:automatic-styles");
   MasterPages(out);
   out.Close("office:document-styles");

@@ -102,6 +102,8 @@ class OdtTextGenerator : public NullText, public Utf8Text, public KnownPropertie
   void Metadata(XmlWriter& out) const;
   void OfficeStyles(XmlWriter& out) const;
   void PageLayouts(XmlWriter& out) const;
+  void PageStyles(XmlWriter& out, bool bodyFollows) const;
+  void BodyStart(XmlWriter& out, const char* element) const;
   void MasterPages(XmlWriter& out) const;
   std::string_view MasterParent(const std::string& style, bool bodyFollows) const;
 
