@@ -1,8 +1,9 @@
-// The floor for ODT: how long libodfgen alone takes for a document. The
-// document is converted once as pfsconv converts it for ODT, and the calls
-// that reach the generator are recorded; then they are played into a fresh
-// OdtGenerator whose stream handlers only count what they are given, several
-// times. Prints the median time of those plays in seconds.
+// The baseline for ODT: how long libodfgen alone, which pfsconv's ODT used to
+// be written with, takes for a document. The document is converted once as
+// pfsconv converted it for that generator, and the calls that reached it are
+// recorded; then they are played into a fresh OdtGenerator whose stream
+// handlers only count what they are given, several times. Prints the median
+// time of those plays in seconds.
 //
 //   odt_reference [--runs N] FILE
 #include <algorithm>
