@@ -1,0 +1,194 @@
+// The book's sections, tables and package.
+#include "formats/epub_book_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "formats/epub_package_documents.h"
+
+namespace pfsconv {
+namespace {
+
+// A name-based identifier: the same text gives the same book.
+class ContentIdentifier {
+ public:
+  void Add(std::string_view content) {
+    for (unsigned char c : content) {
+      a_ = (a_ ^ c) * 0x100000001b3ull;
+      b_ = (b_ ^ c) * 0x100000001b3ull + 1;
+    }
+  }
+  std::string str() const {
+    char id[64];
+    std::snprintf(id, sizeof id, "urn:uuid:%08x-%04x-5%03x-%04x-%012llx",
+                  static_cast<unsigned>(a_ >> 32), static_cast<unsigned>((a_ >> 16) & 0xffff),
+                  static_cast<unsigned>(a_ & 0xfff), static_cast<unsigned>(0x8000 | (b_ >> 50)),
+                  static_cast<unsigned long long>(b_ & 0xffffffffffffull));
+    return id;
+  }
+
+ private:
+  std::uint64_t a_ = 0xcbf29ce484222325ull, b_ = 0x84222325cbf29ce4ull;
+};
+
+std::string Utc(time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return date;
+}
+
+// dcterms:modified from SOURCE_DATE_EPOCH, for reproducible builds of books;
+// else the document's date, else now.
+std::string ModifiedDate(const librevenge::RVNGPropertyList& metadata) {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end == '\0' && seconds >= 0) return Utc(static_cast<time_t>(seconds));
+  }
+  if (const librevenge::RVNGProperty* date = metadata["dc:date"]; date != nullptr) {
+    const std::string given = date->getStr().cstr();
+    if (!given.empty()) return given.substr(0, 19) + "Z";  // without fractions of a second
+  }
+  return Utc(std::time(nullptr));
+}
+
+std::string Value(const librevenge::RVNGPropertyList& props, const char* name) {
+  const librevenge::RVNGProperty* p = props[name];
+  return p == nullptr ? std::string() : p->getStr().cstr();
+}
+
+// "column" and "auto" break no page.
+bool PageBreak(const librevenge::RVNGProperty* p) {
+  return p != nullptr && p->getStr() != "column" && p->getStr() != "auto";
+}
+
+}  // namespace
+
+void EpubBookWriter::setDocumentMetaData(const librevenge::RVNGPropertyList& props) {
+  metadata_ = props;
+}
+
+void EpubBookWriter::startDocument(const librevenge::RVNGPropertyList&) { section(); }
+
+void EpubBookWriter::endDocument() {
+  if (current_) EndSection();
+}
+
+void EpubBookWriter::openPageSpan(const librevenge::RVNGPropertyList&) {
+  if (page_span_in_section_) NewSection();
+  section();
+  page_span_in_section_ = true;
+}
+
+void EpubBookWriter::openParagraph(const librevenge::RVNGPropertyList& props) {
+  if (PageBreak(props["fo:break-before"]) && MaySplit()) NewSection();
+  break_after_ = PageBreak(props["fo:break-after"]);
+  ++depth_;
+  if (!ignored_) section().OpenParagraph(paragraphs_.ClassOf(ParagraphCss(props)));
+}
+
+void EpubBookWriter::closeParagraph() {
+  --depth_;
+  if (!ignored_) section().CloseParagraph();
+  if (break_after_ && MaySplit()) NewSection();
+  break_after_ = false;
+}
+
+void EpubBookWriter::openSpan(const librevenge::RVNGPropertyList& props) {
+  if (!ignored_) section().OpenSpan(spans_.ClassOf(SpanCss(props)));
+}
+
+void EpubBookWriter::closeSpan() {
+  if (!ignored_) section().CloseSpan();
+}
+
+void EpubBookWriter::insertText(const librevenge::RVNGString& text) {
+  text_ += text.size();
+  if (!ignored_) section().Text(text.cstr());
+}
+
+void EpubBookWriter::insertSpace() {
+  ++text_;
+  if (!ignored_) section().Text("\xC2\xA0", false);
+}
+
+// Tabs are white space the reader would fold: no-break spaces, then one it may break at.
+void EpubBookWriter::insertTab() {
+  ++text_;
+  std::string tab;
+  for (int i = 0; i < 15; ++i) tab += "\xC2\xA0";
+  if (!ignored_) section().Text(tab + ' ');
+}
+
+void EpubBookWriter::insertLineBreak() {
+  ++text_;
+  if (!ignored_) section().LineBreak();
+}
+
+EpubSection& EpubBookWriter::section() {
+  if (!current_) {
+    current_.emplace(static_cast<int>(sections_.size() + 1));
+    text_ = 0;
+  }
+  return *current_;
+}
+
+void EpubBookWriter::NewSection() {
+  EndSection();
+  section();
+}
+
+void EpubBookWriter::EndSection() {
+  if (!current_) return;
+  ZipMember member = current_->Finish();
+  sections_.push_back({std::move(member), current_->firstWords()});
+  current_.reset();
+  page_span_in_section_ = false;
+}
+
+bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
+  if (sections_.empty()) section();  // a book has a section, if an empty one
+  EndSection();
+
+  EpubBook book;
+  book.title = Value(metadata_, "dc:title");
+  book.creator = Value(metadata_, "meta:initial-creator");
+  if (book.creator == "Unknown Author") book.creator.clear();
+  book.language = Value(metadata_, "dc:language");
+  book.modified = ModifiedDate(metadata_);
+  book.generator = Value(metadata_, "meta:generator");
+  for (const Section& s : sections_) book.labels.push_back(s.firstWords);
+
+  std::string stylesheet = "body { font-family: " + std::string(face_.css) + "; font-size: " +
+                           std::to_string(static_cast<int>(kFontSizePoints)) + "pt; }\n";
+  paragraphs_.AppendRules(stylesheet);
+  spans_.AppendRules(stylesheet);
+  const std::string container = ContainerXml(), nav = NavXhtml(book), ncx = NcxXml(book);
+
+  book.identifier = Value(metadata_, "dc:identifier");
+  if (book.identifier.empty()) {
+    ContentIdentifier content;
+    for (std::string_view file : {container, nav, ncx, stylesheet}) content.Add(file);
+    for (const Section& s : sections_) {
+      s.member.Read([&content](std::string_view bytes) { content.Add(bytes); });
+    }
+    book.identifier = content.str();
+  }
+
+  std::vector<ZipMember> files;
+  files.emplace_back("mimetype", "application/epub+zip", true);
+  files.emplace_back("META-INF/container.xml", container);
+  files.emplace_back("OEBPS/content.opf", PackageOpf(book));
+  files.emplace_back("OEBPS/toc.xhtml", nav);
+  files.emplace_back("OEBPS/toc.ncx", ncx);
+  files.emplace_back("OEBPS/styles/stylesheet.css", stylesheet);
+  std::vector<ZipMember*> order;
+  for (ZipMember& file : files) order.push_back(&file);
+  for (Section& s : sections_) order.push_back(&s.member);
+  return WriteZip(order, out, error);
+}
+
+}  // namespace pfsconv

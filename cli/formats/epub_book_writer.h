@@ -1,0 +1,79 @@
+// An EPUB 3 book written as the document comes: each section's XHTML is
+// deflated as its paragraphs arrive, and what the book's other files need
+// (the classes of the stylesheet, each section's first words) is kept in
+// tables that grow with the distinct styles and the sections only. A page
+// break starts a new section once the current one has text.
+#pragma once
+
+#include <librevenge/librevenge.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "formats/epub_class_table.h"
+#include "formats/epub_section.h"
+#include "formats/null_text.h"
+#include "formats/typeface.h"
+#include "formats/zip_writer.h"
+
+namespace pfsconv {
+
+class EpubBookWriter : public NullText {
+ public:
+  explicit EpubBookWriter(const Typeface& face) : face_(face) {}
+
+  void setDocumentMetaData(const librevenge::RVNGPropertyList& props) override;
+  void startDocument(const librevenge::RVNGPropertyList& props) override;
+  void endDocument() override;
+  void openPageSpan(const librevenge::RVNGPropertyList& props) override;
+  // A header's or footer's text is left out: it is no part of the reading.
+  void openHeader(const librevenge::RVNGPropertyList&) override { ignored_ = true; }
+  void closeHeader() override { ignored_ = false; }
+  void openFooter(const librevenge::RVNGPropertyList&) override { ignored_ = true; }
+  void closeFooter() override { ignored_ = false; }
+  void openParagraph(const librevenge::RVNGPropertyList& props) override;
+  void closeParagraph() override;
+  void openSpan(const librevenge::RVNGPropertyList& props) override;
+  void closeSpan() override;
+  void insertText(const librevenge::RVNGString& text) override;
+  void insertSpace() override;
+  void insertTab() override;
+  void insertLineBreak() override;
+
+  // Writes the book to out: the package files, then the sections. False
+  // with a message when that fails.
+  bool Write(std::ostream& out, std::string& error);
+
+ private:
+  struct Section {
+    ZipMember member;
+    std::string firstWords;
+  };
+
+  // The section being written, begun if there is none.
+  EpubSection& section();
+  // Ends the section and begins the next one at once: a break at the very
+  // end still leaves an empty section.
+  void NewSection();
+  void EndSection();
+  // Whether a page break may start a section here: outside any paragraph,
+  // with text in the current one.
+  bool MaySplit() const { return depth_ == 0 && text_ != 0; }
+
+  const Typeface& face_;
+  librevenge::RVNGPropertyList metadata_;
+  CssClassTable paragraphs_{"para"};
+  CssClassTable spans_{"span"};
+  std::vector<Section> sections_;
+  std::optional<EpubSection> current_;
+  std::uint64_t text_ = 0;           // characters since the section began
+  int depth_ = 0;                    // paragraphs open
+  bool page_span_in_section_ = false;  // a second one starts a section
+  bool break_after_ = false;
+  bool ignored_ = false;
+};
+
+}  // namespace pfsconv

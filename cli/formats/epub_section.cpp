@@ -1,0 +1,129 @@
+// A section's XHTML, streamed into its zip member.
+#include "formats/epub_section.h"
+
+#include <cstdio>
+
+namespace pfsconv {
+namespace {
+
+// Markup is handed to the member in pieces of about this size.
+constexpr std::size_t kPiece = 64 * 1024;
+
+constexpr std::string_view kHead =
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta content=\"text/html; "
+    "charset=UTF-8\" http-equiv=\"content-type\"/><link href=\"../styles/stylesheet.css\" "
+    "rel=\"stylesheet\" type=\"text/css\"/></head>";
+
+std::string SectionName(int number) {
+  char name[48];
+  std::snprintf(name, sizeof name, "OEBPS/sections/section%04d.xhtml", number);
+  return name;
+}
+
+librevenge::RVNGPropertyList ClassAttribute(const std::string& cls) {
+  librevenge::RVNGPropertyList attributes;
+  attributes.insert("class", cls.c_str());
+  return attributes;
+}
+
+}  // namespace
+
+// Text is what lies outside tags, each tag's end counting as a space;
+// spaces, tabs, line ends and no-break spaces part the words.
+void FirstWords::Read(std::string_view xml) {
+  for (char c : xml) {
+    if (complete()) return;
+    if (c == '<') in_tag_ = true;
+    if (!in_tag_) Take(c);
+    if (c == '>') {
+      in_tag_ = false;
+      Take(' ');
+    }
+  }
+}
+
+void FirstWords::Take(char c) {
+  if (lead_byte_) {
+    lead_byte_ = false;
+    if (c == '\xA0') {
+      EndWord();
+      return;
+    }
+    word_ += '\xC2';
+  }
+  if (c == '\xC2') {
+    lead_byte_ = true;
+  } else if (c == ' ' || c == '\t' || c == '\n') {
+    EndWord();
+  } else {
+    word_ += c;
+  }
+}
+
+void FirstWords::EndWord() {
+  if (word_.empty() || complete()) return;
+  if (!words_.empty()) words_ += ' ';
+  words_ += word_;
+  word_.clear();
+  ++count_;
+}
+
+void FirstWords::End() {
+  if (lead_byte_) word_ += '\xC2';
+  lead_byte_ = false;
+  EndWord();
+  std::string().swap(word_);
+}
+
+EpubSection::EpubSection(int number) : member_(SectionName(number)) {
+  xml_.Declaration();
+  xml_.Raw(kHead);
+  Flush(true);
+  librevenge::RVNGPropertyList body;
+  body.insert("xmlns:epub", "http://www.idpf.org/2007/ops");
+  xml_.Open("body", body);
+}
+
+void EpubSection::OpenParagraph(const std::string& cls) {
+  xml_.Open("p", ClassAttribute(cls));
+  has_text_ = false;
+}
+
+void EpubSection::CloseParagraph() {
+  if (!has_text_) xml_.Text("\xC2\xA0");
+  xml_.Close("p");
+  Flush();
+}
+
+void EpubSection::OpenSpan(const std::string& cls) { xml_.Open("span", ClassAttribute(cls)); }
+
+void EpubSection::CloseSpan() { xml_.Close("span"); }
+
+void EpubSection::Text(std::string_view text, bool counts) {
+  xml_.Text(text);
+  if (counts) has_text_ = true;
+}
+
+void EpubSection::LineBreak() {
+  xml_.Open("br", librevenge::RVNGPropertyList());
+  xml_.Close("br");
+}
+
+void EpubSection::Flush(bool always) {
+  std::string& xml = xml_.str();
+  if (!always && xml.size() < kPiece) return;
+  if (!first_words_.complete()) first_words_.Read(xml);
+  member_.Append(xml);
+  xml.clear();
+}
+
+ZipMember EpubSection::Finish() {
+  xml_.Close("body");
+  xml_.Close("html");
+  Flush(true);
+  first_words_.End();
+  member_.Close();
+  return std::move(member_);
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,62 @@
+// One section of the book, an XHTML file written as its paragraphs come and
+// deflated on the way, so that only its compressed bytes are kept. It also
+// notes its first six words, which name it in the table of contents.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "formats/xml_writer.h"
+#include "formats/zip_writer.h"
+
+namespace pfsconv {
+
+// The first words of a section's text, read from its markup as it is written.
+class FirstWords {
+ public:
+  void Read(std::string_view xml);
+  // Ends the last word, if the text ended in one.
+  void End();
+  bool complete() const { return count_ == kWords; }
+  // The words with a space between them, as the markup has them (escaped).
+  const std::string& words() const { return words_; }
+
+ private:
+  static constexpr int kWords = 6;
+  void Take(char c);
+  void EndWord();
+
+  std::string words_, word_;
+  int count_ = 0;
+  bool in_tag_ = false;
+  bool lead_byte_ = false;  // a 0xC2 waits: the start of a no-break space?
+};
+
+class EpubSection {
+ public:
+  // number counts from 1: "OEBPS/sections/section0001.xhtml".
+  explicit EpubSection(int number);
+
+  void OpenParagraph(const std::string& cls);
+  // A paragraph without text gets a no-break space, so that it keeps its line.
+  void CloseParagraph();
+  void OpenSpan(const std::string& cls);
+  void CloseSpan();
+  // counts: whether this is text that fills the paragraph (spaces do not).
+  void Text(std::string_view text, bool counts = true);
+  void LineBreak();
+
+  // Ends the file; its member, complete.
+  ZipMember Finish();
+  const std::string& firstWords() const { return first_words_.words(); }
+
+ private:
+  void Flush(bool always = false);
+
+  ZipMember member_;
+  XmlWriter xml_;
+  FirstWords first_words_;
+  bool has_text_ = false;
+};
+
+}  // namespace pfsconv
