@@ -83,11 +83,33 @@ void EpubBookWriter::openPageSpan(const librevenge::RVNGPropertyList&) {
   page_span_in_section_ = true;
 }
 
+const std::string& EpubBookWriter::KnownClasses::Of(
+    std::uint32_t id, const librevenge::RVNGPropertyList& props,
+    CssDeclarations (*css)(const librevenge::RVNGPropertyList&), CssClassTable& table) {
+  const std::size_t slot = id % kSlots;
+  if (ids_[slot] != id || classes_[slot] == nullptr) {
+    ids_[slot] = id;
+    classes_[slot] = &table.ClassOf(css(props));
+  }
+  return *classes_[slot];
+}
+
 void EpubBookWriter::openParagraph(const librevenge::RVNGPropertyList& props) {
+  OpenParagraph(props, 0);
+}
+
+void EpubBookWriter::openKnownParagraph(const librevenge::RVNGPropertyList& props,
+                                        std::uint32_t id) {
+  OpenParagraph(props, id);
+}
+
+void EpubBookWriter::OpenParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
   if (PageBreak(props["fo:break-before"]) && MaySplit()) NewSection();
   break_after_ = PageBreak(props["fo:break-after"]);
   ++depth_;
-  if (!ignored_) section().OpenParagraph(paragraphs_.ClassOf(ParagraphCss(props)));
+  if (ignored_) return;
+  section().OpenParagraph(id != 0 ? known_paragraphs_.Of(id, props, ParagraphCss, paragraphs_)
+                                  : paragraphs_.ClassOf(ParagraphCss(props)));
 }
 
 void EpubBookWriter::closeParagraph() {
@@ -99,6 +121,10 @@ void EpubBookWriter::closeParagraph() {
 
 void EpubBookWriter::openSpan(const librevenge::RVNGPropertyList& props) {
   if (!ignored_) section().OpenSpan(spans_.ClassOf(SpanCss(props)));
+}
+
+void EpubBookWriter::openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
+  if (!ignored_) section().OpenSpan(known_spans_.Of(id, props, SpanCss, spans_));
 }
 
 void EpubBookWriter::closeSpan() {

@@ -18,10 +18,11 @@
 #include "formats/null_text.h"
 #include "formats/typeface.h"
 #include "formats/zip_writer.h"
+#include "model/known_properties.h"
 
 namespace pfsconv {
 
-class EpubBookWriter : public NullText {
+class EpubBookWriter : public NullText, public KnownProperties {
  public:
   explicit EpubBookWriter(const Typeface& face) : face_(face) {}
 
@@ -37,6 +38,9 @@ class EpubBookWriter : public NullText {
   void openParagraph(const librevenge::RVNGPropertyList& props) override;
   void closeParagraph() override;
   void openSpan(const librevenge::RVNGPropertyList& props) override;
+  // As openParagraph and openSpan, their class remembered by the number.
+  void openKnownParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
+  void openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
   void closeSpan() override;
   void insertText(const librevenge::RVNGString& text) override;
   void insertSpace() override;
@@ -52,6 +56,21 @@ class EpubBookWriter : public NullText {
     ZipMember member;
     std::string firstWords;
   };
+  // The classes of the properties last known by these numbers, a few.
+  class KnownClasses {
+   public:
+    const std::string& Of(std::uint32_t id, const librevenge::RVNGPropertyList& props,
+                          CssDeclarations (*css)(const librevenge::RVNGPropertyList&),
+                          CssClassTable& table);
+
+   private:
+    static constexpr std::size_t kSlots = 64;
+    std::uint32_t ids_[kSlots] = {};
+    const std::string* classes_[kSlots] = {};
+  };
+
+  // id: the properties' number, or 0 for none.
+  void OpenParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id);
 
   // The section being written, begun if there is none.
   EpubSection& section();
@@ -67,6 +86,7 @@ class EpubBookWriter : public NullText {
   librevenge::RVNGPropertyList metadata_;
   CssClassTable paragraphs_{"para"};
   CssClassTable spans_{"span"};
+  KnownClasses known_paragraphs_, known_spans_;
   std::vector<Section> sections_;
   std::optional<EpubSection> current_;
   std::uint64_t text_ = 0;           // characters since the section began

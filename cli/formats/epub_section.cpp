@@ -20,12 +20,6 @@ std::string SectionName(int number) {
   return name;
 }
 
-librevenge::RVNGPropertyList ClassAttribute(const std::string& cls) {
-  librevenge::RVNGPropertyList attributes;
-  attributes.insert("class", cls.c_str());
-  return attributes;
-}
-
 }  // namespace
 
 // Text is what lies outside tags, each tag's end counting as a space;
@@ -84,8 +78,17 @@ EpubSection::EpubSection(int number) : member_(SectionName(number)) {
   xml_.Open("body", body);
 }
 
+// Class names need no escaping.
+void EpubSection::Start(std::string_view element, const std::string& cls) {
+  tag_.assign(element);
+  tag_ += " class=\"";
+  tag_ += cls;
+  tag_ += '"';
+  xml_.Start(tag_);
+}
+
 void EpubSection::OpenParagraph(const std::string& cls) {
-  xml_.Open("p", ClassAttribute(cls));
+  Start("p", cls);
   has_text_ = false;
 }
 
@@ -95,7 +98,7 @@ void EpubSection::CloseParagraph() {
   Flush();
 }
 
-void EpubSection::OpenSpan(const std::string& cls) { xml_.Open("span", ClassAttribute(cls)); }
+void EpubSection::OpenSpan(const std::string& cls) { Start("span", cls); }
 
 void EpubSection::CloseSpan() { xml_.Close("span"); }
 

@@ -52,10 +52,12 @@ class EpubSection {
 
  private:
   void Flush(bool always = false);
+  void Start(std::string_view element, const std::string& cls);
 
   ZipMember member_;
   XmlWriter xml_;
   FirstWords first_words_;
+  std::string tag_;  // the start tag being written
   bool has_text_ = false;
 };
 

@@ -64,6 +64,25 @@ void ReadingOrderRelay::closeSpan() {
   if (!in_comment_) out().closeSpan();
 }
 
+void ReadingOrderRelay::openKnownParagraph(const librevenge::RVNGPropertyList& props,
+                                           std::uint32_t id) {
+  if (in_comment_) return;
+  if (known_ != nullptr && !in_footer_) {
+    known_->openKnownParagraph(props, id);
+  } else {
+    out().openParagraph(props);
+  }
+}
+
+void ReadingOrderRelay::openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
+  if (in_comment_) return;
+  if (known_ != nullptr && !in_footer_) {
+    known_->openKnownSpan(props, id);
+  } else {
+    out().openSpan(props);
+  }
+}
+
 librevenge::RVNGTextInterface& ReadingOrderRelay::out() {
   if (in_footer_) return footer_;
   return target();
@@ -93,6 +112,34 @@ void TabsAsSpacesRelay::openParagraph(const librevenge::RVNGPropertyList& props)
     Keep(Call([props](librevenge::RVNGTextInterface& to) { to.openParagraph(props); }));
     return;
   }
+  ReadStops(props);
+  stops_id_ = 0;
+  out().openParagraph(props);
+}
+
+void TabsAsSpacesRelay::openKnownParagraph(const librevenge::RVNGPropertyList& props,
+                                           std::uint32_t id) {
+  if (depth_ > 0 || known_ == nullptr) {
+    openParagraph(props);
+    return;
+  }
+  ++depth_;
+  if (id != stops_id_) ReadStops(props);
+  stops_id_ = id;
+  known_->openKnownParagraph(props, id);
+}
+
+void TabsAsSpacesRelay::openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
+  if (known_ == nullptr) {
+    openSpan(props);
+    return;
+  }
+  auto kept = known_spans_.find(id);
+  if (kept == known_spans_.end()) kept = known_spans_.emplace(id, props).first;
+  Keep(KnownSpan{&kept->second, id});
+}
+
+void TabsAsSpacesRelay::ReadStops(const librevenge::RVNGPropertyList& props) {
   left_ = Inches(props, "fo:margin-left") * kInchColumns;
   start_ = left_ + Inches(props, "fo:text-indent") * kInchColumns;
   stops_.clear();
@@ -112,7 +159,6 @@ void TabsAsSpacesRelay::openParagraph(const librevenge::RVNGPropertyList& props)
   }
   std::sort(stops_.begin(), stops_.end(),
             [](const Stop& a, const Stop& b) { return a.column < b.column; });
-  out().openParagraph(props);
 }
 
 void TabsAsSpacesRelay::closeParagraph() {
@@ -161,6 +207,8 @@ void TabsAsSpacesRelay::Flush() {
     Item& item = items_[i];
     if (auto* call = std::get_if<Call>(&item)) {
       (*call)(out());
+    } else if (auto* span = std::get_if<KnownSpan>(&item)) {
+      known_->openKnownSpan(*span->props, span->id);
     } else if (std::holds_alternative<LineBreak>(item)) {
       out().insertLineBreak();
       x = left_;

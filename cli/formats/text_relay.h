@@ -4,12 +4,15 @@
 
 #include <librevenge/librevenge.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "formats/text_calls.h"
+#include "model/known_properties.h"
 
 namespace pfsconv {
 
@@ -67,10 +70,12 @@ class TextRelay : public librevenge::RVNGTextInterface {
 // For generators that have no page regions or lose them: the header's
 // paragraphs stay at the top of the page span, the footer's move to its end,
 // so that nothing is dropped and the text reads in order. Metadata is held
-// back until startDocument, which some generators need first.
-class ReadingOrderRelay : public TextRelay {
+// back until startDocument, which some generators need first. Properties
+// known by their number reach a generator that keeps what it read by theirs.
+class ReadingOrderRelay : public TextRelay, public KnownProperties {
  public:
-  using TextRelay::TextRelay;
+  explicit ReadingOrderRelay(librevenge::RVNGTextInterface& target)
+      : TextRelay(target), known_(dynamic_cast<KnownProperties*>(&target)) {}
 
   void setDocumentMetaData(const librevenge::RVNGPropertyList& props) override;
   void startDocument(const librevenge::RVNGPropertyList& props) override;
@@ -87,6 +92,8 @@ class ReadingOrderRelay : public TextRelay {
   void closeParagraph() override;
   void openSpan(const librevenge::RVNGPropertyList& props) override;
   void closeSpan() override;
+  void openKnownParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
+  void openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
 
  protected:
   // Metadata as it will reach the generator; subclasses may add to it.
@@ -97,6 +104,7 @@ class ReadingOrderRelay : public TextRelay {
  private:
   librevenge::RVNGTextInterface& out() override;
 
+  KnownProperties* known_;  // the target, when it keeps what it read
   bool started_ = false;
   bool in_footer_ = false;
   bool in_comment_ = false;
@@ -109,12 +117,16 @@ class ReadingOrderRelay : public TextRelay {
 // the no-break spaces that reach its stop (left, right, centre or decimal,
 // from the paragraph's tab stops, else every half inch), and a space at the
 // start of a line or after another space a no-break space. A line that the
-// reader wraps by itself throws later tabs on it off.
-class TabsAsSpacesRelay : public TextRelay {
+// reader wraps by itself throws later tabs on it off. Properties known by
+// their number are read once and passed on with it.
+class TabsAsSpacesRelay : public TextRelay, public KnownProperties {
  public:
-  using TextRelay::TextRelay;
+  explicit TabsAsSpacesRelay(librevenge::RVNGTextInterface& target)
+      : TextRelay(target), known_(dynamic_cast<KnownProperties*>(&target)) {}
 
   void openParagraph(const librevenge::RVNGPropertyList& props) override;
+  void openKnownParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
+  void openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
   void closeParagraph() override;
   void openSpan(const librevenge::RVNGPropertyList& props) override;
   void closeSpan() override;
@@ -133,12 +145,20 @@ class TabsAsSpacesRelay : public TextRelay {
   };
   struct Tab {};
   struct LineBreak {};
+  struct KnownSpan {
+    const librevenge::RVNGPropertyList* props;  // in known_spans_
+    std::uint32_t id;
+  };
   using Call = std::function<void(librevenge::RVNGTextInterface&)>;
-  using Item = std::variant<std::string, Tab, LineBreak, Call>;
+  using Item = std::variant<std::string, Tab, LineBreak, Call, KnownSpan>;
 
+  void ReadStops(const librevenge::RVNGPropertyList& props);
   void Keep(Item item);
   void Flush();
 
+  KnownProperties* known_;  // the target, when it keeps what it read
+  std::uint32_t stops_id_ = 0;  // whose tab stops stops_ are, when known
+  std::map<std::uint32_t, librevenge::RVNGPropertyList> known_spans_;
   int depth_ = 0;                // open paragraphs: a comment holds its own inside ours
   double start_ = 0, left_ = 0;  // columns of the first line and of the others
   std::vector<Stop> stops_;
