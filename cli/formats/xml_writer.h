@@ -1,5 +1,4 @@
-// A small XML serialiser: for the OpenDocument writer, and for the streams
-// that libepubgen hands us as element and text events.
+// A small XML serialiser for the OpenDocument and EPUB writers.
 #pragma once
 
 #include <librevenge/librevenge.h>

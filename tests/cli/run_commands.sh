@@ -367,8 +367,7 @@ else
   # line ends (2 million paragraphs) within 200 MB of address space, some 75
   # MB of it the program's own (with one malloc arena, so that the limit
   # counts the heap); the formats that stream keep nothing of the body, and
-  # ODT and FODT keep it deflated, with their styles. EPUB is held whole by
-  # libepubgen until the end.
+  # ODT, FODT and EPUB keep it deflated, with their styles.
   {
     head -c 1025 docs/write-a.pfs
     head -c 2000000 /dev/zero | tr '\0' '\r'
@@ -394,6 +393,11 @@ else
   expect "2 MB of line ends to fodt within 200 MB" \
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o lines2.fodt lines2.pfs) &&
       tail -c 100 lines2.fodt | grep -q '$ending>\$'"
+  # The book whole, its last section ending in the footer.
+  expect "2 MB of line ends to epub within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -t epub lines2.pfs) >lines2.epub &&
+      unzip -tq lines2.epub >/dev/null && unzip -p lines2.epub \$(unzip -Z1 lines2.epub | tail -n 1) |
+      tail -c 80 | grep -q 'telephone 2291</span></p></body></html>\$'"
 fi
 
 # The man page renders without a warning and names every option of --help
