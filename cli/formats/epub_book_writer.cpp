@@ -188,8 +188,9 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   book.generator = Value(metadata_, "meta:generator");
   for (const Section& s : sections_) book.labels.push_back(s.firstWords);
 
-  std::string stylesheet = "body { font-family: " + std::string(face_.css) + "; font-size: " +
-                           std::to_string(static_cast<int>(kFontSizePoints)) + "pt; }\n";
+  std::string stylesheet = "body { font-family: " + std::string(face_.css) +
+                           "; font-size: " + std::to_string(static_cast<int>(kFontSizePoints)) +
+                           "pt; }\n";
   paragraphs_.AppendRules(stylesheet);
   spans_.AppendRules(stylesheet);
   const std::string container = ContainerXml(), nav = NavXhtml(book), ncx = NcxXml(book);

@@ -89,8 +89,8 @@ class EpubBookWriter : public NullText, public KnownProperties {
   KnownClasses known_paragraphs_, known_spans_;
   std::vector<Section> sections_;
   std::optional<EpubSection> current_;
-  std::uint64_t text_ = 0;           // characters since the section began
-  int depth_ = 0;                    // paragraphs open
+  std::uint64_t text_ = 0;             // characters since the section began
+  int depth_ = 0;                      // paragraphs open
   bool page_span_in_section_ = false;  // a second one starts a section
   bool break_after_ = false;
   bool ignored_ = false;

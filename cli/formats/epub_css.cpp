@@ -53,7 +53,8 @@ CssDeclarations ParagraphCss(const librevenge::RVNGPropertyList& props) {
     css["text-align"] = align->getStr() == "end" ? "right" : Str(align);
   }
   std::string margin;
-  for (const char* side : {"fo:margin-top", "fo:margin-right", "fo:margin-bottom", "fo:margin-left"}) {
+  for (const char* side :
+       {"fo:margin-top", "fo:margin-right", "fo:margin-bottom", "fo:margin-left"}) {
     const librevenge::RVNGProperty* p = props[side];
     margin += ' ' + (p != nullptr ? Str(p) : std::string("0px"));
   }
@@ -70,7 +71,8 @@ CssDeclarations ParagraphCss(const librevenge::RVNGPropertyList& props) {
   // A border beside a hanging first line needs the room it hangs into.
   const bool hanging = indent != nullptr && indent->getDouble() < 0 && Str(indent)[0] == '-';
   int i = 0;
-  for (const char* border : {"border", "border-left", "border-top", "border-right", "border-bottom"}) {
+  for (const char* border :
+       {"border", "border-left", "border-top", "border-right", "border-bottom"}) {
     if (const librevenge::RVNGProperty* p = props[(std::string("fo:") + border).c_str()]) {
       css[border] = Str(p);
       if (i <= 1 && hanging) css["padding-left"] = Str(indent).substr(1);
@@ -89,7 +91,8 @@ CssDeclarations SpanCss(const librevenge::RVNGPropertyList& props) {
     }
   }
   if (props["fo:text-shadow"] != nullptr) css["text-shadow"] = "1px 1px 1px #666666";
-  if (const librevenge::RVNGProperty* p = props["fo:text-transform"]) css["text-transform"] = Str(p);
+  if (const librevenge::RVNGProperty* p = props["fo:text-transform"])
+    css["text-transform"] = Str(p);
   if (const librevenge::RVNGProperty* p = props["style:font-name"]) {
     css["font-family"] = '\'' + Str(p) + '\'';
   }
@@ -106,7 +109,8 @@ CssDeclarations SpanCss(const librevenge::RVNGPropertyList& props) {
   if (drawn("style:text-line-through-style", "style:text-line-through-type")) {
     lines += " line-through";
   }
-  if (props["style:text-overline-style"] != nullptr || props["style:text-overline-type"] != nullptr) {
+  if (props["style:text-overline-style"] != nullptr ||
+      props["style:text-overline-type"] != nullptr) {
     lines += " overline";
   }
   if (drawn("style:text-underline-style", "style:text-underline-type")) lines += " underline";

@@ -68,7 +68,8 @@ std::string PackageOpf(const EpubBook& book) {
       "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">"
       "<metadata>";
   // An element without text closes in its start tag.
-  const auto element = [&xml](std::string_view open, std::string_view text, std::string_view close) {
+  const auto element = [&xml](std::string_view open, std::string_view text,
+                              std::string_view close) {
     if (text.empty()) {
       open.remove_suffix(1);
       Append(xml, {open, "/>"});
@@ -82,7 +83,8 @@ std::string PackageOpf(const EpubBook& book) {
   element("<dc:language>", book.language.empty() ? "en" : book.language, "</dc:language>");
   element("<meta property=\"dcterms:modified\">", book.modified, "</meta>");
   if (!book.generator.empty()) {
-    Append(xml, {"<meta content=\"", EscapeXmlAttribute(book.generator), "\" name=\"generator\"/>"});
+    Append(xml,
+           {"<meta content=\"", EscapeXmlAttribute(book.generator), "\" name=\"generator\"/>"});
   }
   xml += "</metadata>";
   xml += Manifest(book);
@@ -99,7 +101,8 @@ std::string NavXhtml(const EpubBook& book) {
       "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">"
       "<head/><body><nav epub:type=\"toc\"><ol>";
   for (std::size_t i = 0; i < book.labels.size(); ++i) {
-    Append(xml, {"<li><a href=\"sections/", SectionId(i), ".xhtml\">", Label(book, i), "</a></li>"});
+    Append(xml,
+           {"<li><a href=\"sections/", SectionId(i), ".xhtml\">", Label(book, i), "</a></li>"});
   }
   return xml + "</ol></nav></body></html>";
 }
@@ -111,9 +114,10 @@ std::string NcxXml(const EpubBook& book) {
       "<meta content=\"\" name=\"\" scheme=\"\"/></head><docTitle><text/></docTitle><navMap>";
   for (std::size_t i = 0; i < book.labels.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    Append(xml, {"<navPoint class=\"document\" id=\"section", n, "\" playOrder=\"", n,
-                 "\"><navLabel><text>", Label(book, i), "</text></navLabel><content src=\"sections/",
-                 SectionId(i), ".xhtml\"/></navPoint>"});
+    Append(xml,
+           {"<navPoint class=\"document\" id=\"section", n, "\" playOrder=\"", n,
+            "\"><navLabel><text>", Label(book, i), "</text></navLabel><content src=\"sections/",
+            SectionId(i), ".xhtml\"/></navPoint>"});
   }
   return xml + "</navMap></ncx>";
 }

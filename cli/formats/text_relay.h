@@ -156,7 +156,7 @@ class TabsAsSpacesRelay : public TextRelay, public KnownProperties {
   void Keep(Item item);
   void Flush();
 
-  KnownProperties* known_;  // the target, when it keeps what it read
+  KnownProperties* known_;      // the target, when it keeps what it read
   std::uint32_t stops_id_ = 0;  // whose tab stops stops_ are, when known
   std::map<std::uint32_t, librevenge::RVNGPropertyList> known_spans_;
   int depth_ = 0;                // open paragraphs: a comment holds its own inside ours
