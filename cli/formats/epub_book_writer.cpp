@@ -163,6 +163,11 @@ EpubSection& EpubBookWriter::section() {
 }
 
 void EpubBookWriter::NewSection() {
+  // A zip archive without extensions holds 65535 members, the package's
+  // own six among them: past that a page break starts no section, and the
+  // rest of the text goes on in the last one, so that the book stays whole.
+  constexpr std::size_t kMostSections = 0xfffe - 6;
+  if (sections_.size() + 1 >= kMostSections) return;
   EndSection();
   section();
 }
@@ -198,7 +203,10 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   book.identifier = Value(metadata_, "dc:identifier");
   if (book.identifier.empty()) {
     ContentIdentifier content;
-    for (std::string_view file : {container, nav, ncx, stylesheet}) content.Add(file);
+    for (std::string_view file :
+         std::initializer_list<std::string_view>{container, nav, ncx, stylesheet}) {
+      content.Add(file);
+    }
     for (const Section& s : sections_) {
       s.member.Read([&content](std::string_view bytes) { content.Add(bytes); });
     }

@@ -225,6 +225,7 @@ void ZipMember::Close() {
   if (stored_) return;
   if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>();
   failed_ = !compressor_->Finish(pending_, data_, crc_) || failed_;
+  data_.shrink_to_fit();  // the room deflate was given: as much as the input, often
   compressor_.reset();
   std::string().swap(pending_);
 }

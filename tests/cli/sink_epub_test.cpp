@@ -259,3 +259,29 @@ TEST(EpubBook, KeepsCommentsInBracketsAndSpacesTabsAndBreaksInTheLine) {
 
 }  // namespace
 }  // namespace pfsconv::sinktest
+
+namespace pfsconv::sinktest {
+namespace {
+
+// A zip archive without extensions holds 65535 members: a document of more
+// pages than that still makes a whole book, the last section taking the rest.
+TEST(EpubBook, PagesPastWhatAZipHoldsGoOnInTheLastSection) {
+  static constexpr int kPages = 0xffff;
+  Book book = Play([](librevenge::RVNGTextInterface& doc) {
+    doc.startDocument({});
+    doc.openPageSpan({});
+    for (int i = 0; i < kPages; ++i) Paragraph(doc, kPageBreak, "x");
+    Paragraph(doc, {}, "the end");
+    doc.closePageSpan();
+    doc.endDocument();
+  });
+  ASSERT_EQ(book.entries.size(), 0xfffeu);
+  ASSERT_EQ(book.sections.size(), 0xfffeu - 6);
+  EXPECT_EQ(Count(book.sections.front(), "<p "), 1u);
+  const std::string& last = book.sections.back();
+  EXPECT_EQ(Count(last, "<p "), static_cast<size_t>(kPages - (0xfffe - 6) + 2)) << last.size();
+  EXPECT_NE(last.find(">the end</p></body></html>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pfsconv::sinktest
