@@ -51,10 +51,10 @@ if [[ -n $extra ]]; then
   echo "FAIL installed pfsconv needs more than libpfsconv, the filter and the runtime: ${extra//$'\n'/ }"
   status=1
 fi
-# The OpenDocument writer is libpfsconv's own: libodfgen serves only the
-# tests and the benchmark.
-if readelf -d "$prefix"/lib*/libpfsconv.so.1 | grep -q 'NEEDED.*\[libodfgen'; then
-  echo "FAIL installed libpfsconv needs libodfgen"
+# The OpenDocument and EPUB writers are libpfsconv's own: libodfgen serves
+# only the tests and the benchmark, and libepubgen nothing.
+if readelf -d "$prefix"/lib*/libpfsconv.so.1 | grep -q 'NEEDED.*\[lib\(odfgen\|epubgen\)'; then
+  echo "FAIL installed libpfsconv needs libodfgen or libepubgen"
   status=1
 fi
 loaded=$(env -u LD_LIBRARY_PATH ldd "$program" | sed -n 's/^\s*libpfsconv\.so\.1 => \(\S*\).*/\1/p')

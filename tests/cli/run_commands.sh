@@ -347,10 +347,10 @@ expect "a stopped conversion leaves nothing" bash -c "! ls -a | grep -q -e long.
 expect "a document of 89 MiB is refused without --max-size" \
   bash -c "'$pfsconv' -t text long.pfs 2>&1 >/dev/null | grep -q 'larger than the limit of 8.0 MiB'"
 
-# With memory limited, a document too large for it fails by itself, with a
-# message, and the others are converted: in EPUB, which libepubgen holds
-# whole until the end. The sanitizers reserve more address space than any
-# such limit allows, so their build leaves this out.
+# With memory limited, a batch converts the 4 MB of line ends beside the
+# others: no format holds a document whole any more (EPUB was the last). The
+# sanitizers reserve more address space than any such limit allows, so their
+# build leaves this out.
 if ldd "$pfsconv" | grep -q -e libasan -e libtsan; then
   echo "SKIP memory-limited-batch: a sanitizer build"
 else
