@@ -12,7 +12,7 @@ void CallRecorder::Replay(librevenge::RVNGTextInterface& to) const {
 
 void ReadingOrderRelay::setDocumentMetaData(const librevenge::RVNGPropertyList& props) {
   if (started_) {
-    target().setDocumentMetaData(Metadata(props));
+    target().setDocumentMetaData(props);
   } else {
     metadata_ = props;
   }
@@ -21,7 +21,7 @@ void ReadingOrderRelay::setDocumentMetaData(const librevenge::RVNGPropertyList& 
 void ReadingOrderRelay::startDocument(const librevenge::RVNGPropertyList& props) {
   target().startDocument(props);
   started_ = true;
-  target().setDocumentMetaData(Metadata(metadata_));
+  target().setDocumentMetaData(metadata_);
 }
 
 void ReadingOrderRelay::closePageSpan() {

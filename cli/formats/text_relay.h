@@ -95,12 +95,6 @@ class ReadingOrderRelay : public TextRelay, public KnownProperties {
   void openKnownParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
   void openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
 
- protected:
-  // Metadata as it will reach the generator; subclasses may add to it.
-  virtual librevenge::RVNGPropertyList Metadata(const librevenge::RVNGPropertyList& given) {
-    return given;
-  }
-
  private:
   librevenge::RVNGTextInterface& out() override;
 
