@@ -348,7 +348,9 @@ expect "a document of 89 MiB is refused without --max-size" \
   bash -c "'$pfsconv' -t text long.pfs 2>&1 >/dev/null | grep -q 'larger than the limit of 8.0 MiB'"
 
 # With memory limited, a batch converts the 4 MB of line ends beside the
-# others: no format holds a document whole any more (EPUB was the last). The
+# others (no format holds a document whole any more), and a document too big
+# for the memory given fails alone, with a message: 40 MB of text that does
+# not compress, whose package outgrows 100 MB of address space. The
 # sanitizers reserve more address space than any such limit allows, so their
 # build leaves this out.
 if ldd "$pfsconv" | grep -q -e libasan -e libtsan; then
@@ -361,8 +363,15 @@ else
     head -c 4000000 /dev/zero | tr '\0' '\r'
     printf '\x0e'
   } >memory/lines.pfs
-  run_case memory-limited-batch bash -c "ulimit -v 400000; '$pfsconv' -j 2 -t epub -o memory-out memory;
+  {
+    head -c 1025 docs/write-a.pfs
+    base64 -w 70 /dev/urandom | head -c 40000000 | tr '\n' '\r'
+    printf '\x0e'
+  } >memory/noise.pfs
+  run_case memory-limited-batch bash -c "ulimit -v 100000; export MALLOC_ARENA_MAX=1
+    '$pfsconv' --max-size 0 -j 2 -t odt -o memory-out memory;
     s=\$?; find memory-out -type f | sort; exit \$s"
+  rm memory/noise.pfs
   # Memory grows with a document by a small multiple of its size: 2 MB of
   # line ends (2 million paragraphs) within 200 MB of address space, some 75
   # MB of it the program's own (with one malloc arena, so that the limit
