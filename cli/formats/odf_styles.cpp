@@ -58,7 +58,19 @@ bool IsParagraphProperty(const char* key) {
   return false;
 }
 
+constexpr std::string_view kParentAttribute = "style:parent-style-name=\"";
+
 }  // namespace
+
+// Two independent 64-bit hashes of a style's key: distinct keys share both
+// with odds of 2^-128 a pair, far below any document's count of styles.
+OdfStyleTable::Digest OdfStyleTable::DigestOf(std::string_view key) {
+  std::uint64_t fnv = 0xcbf29ce484222325ull;
+  for (const char c : key) {
+    fnv = (fnv ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  }
+  return {std::hash<std::string_view>{}(key), fnv};
+}
 
 const std::string& OdfStyleTable::Paragraph(const librevenge::RVNGPropertyList& props, OdfZone zone,
                                             std::string_view masterPage) {
@@ -69,34 +81,38 @@ const std::string& OdfStyleTable::Span(const librevenge::RVNGPropertyList& props
   return Find(spans_, knownSpans_, props, zone, {}, "Span");
 }
 
-const std::string& OdfStyleTable::Find(Family& family,
-                                       std::unordered_map<std::string, std::size_t>& known,
+const std::string& OdfStyleTable::Find(Family& family, Index& known,
                                        const librevenge::RVNGPropertyList& props, OdfZone zone,
                                        std::string_view masterPage, std::string_view prefix) {
   std::string key(1, zone == OdfZone::kMaster ? 'M' : 'B');
   key += masterPage;
   key += '\n';
   key += props.getPropString().cstr();
-  auto [at, added] = known.emplace(std::move(key), family.size());
+  auto [at, added] = known.emplace(DigestOf(key), family.size());
   if (!added) return family[at->second].name;
   Style& style = family.emplace_back();
   style.name = std::string(prefix) + (zone == OdfZone::kMaster ? "_M" : "") +
                std::to_string(family.size() - 1);
   style.zone = zone;
-  style.masterPage = masterPage;
+  XmlWriter xml;
   if (&family == &paragraphs_) {
-    style.props = WithTabsFromIndent(props);
+    WriteParagraph(xml, style, WithTabsFromIndent(props), masterPage);
+    style.parentAt =
+        static_cast<std::uint32_t>(xml.str().find(kParentAttribute) + kParentAttribute.size());
   } else {
-    style.props = props;
+    WriteSpan(xml, style, props);
     if (const librevenge::RVNGProperty* font = props["style:font-name"]) {
       fonts_.insert(font->getStr().cstr());
     }
   }
+  style.xml = std::move(xml.str());
+  style.xml.shrink_to_fit();
   return style.name;
 }
 
 void OdfStyleTable::Write(XmlWriter& out, OdfZone zone,
-                          const std::function<std::string_view(const std::string&)>& parent) const {
+                          const std::function<std::string_view(const std::string&)>& parent,
+                          const std::function<void()>& written) const {
   for (const Family* family : {&spans_, &paragraphs_}) {
     std::vector<const Style*> sorted;
     for (const Style& style : *family) {
@@ -106,26 +122,32 @@ void OdfStyleTable::Write(XmlWriter& out, OdfZone zone,
               [](const Style* a, const Style* b) { return a->name < b->name; });
     for (const Style* style : sorted) {
       if (family == &spans_) {
-        WriteSpan(out, *style);
+        out.Raw(style->xml);
       } else {
-        WriteParagraph(out, *style, parent(style->name));
+        const std::string_view xml = style->xml;
+        out.Raw(xml.substr(0, style->parentAt));
+        out.Raw(EscapeXmlAttribute(parent(style->name)));
+        out.Raw(xml.substr(style->parentAt));
       }
+      if (written) written();
     }
   }
 }
 
-void OdfStyleTable::WriteParagraph(XmlWriter& out, const Style& style, std::string_view parent) {
+// With an empty parent, whose name Write puts in.
+void OdfStyleTable::WriteParagraph(XmlWriter& out, const Style& style,
+                                   const librevenge::RVNGPropertyList& props,
+                                   std::string_view masterPage) {
   librevenge::RVNGPropertyList attributes;
   attributes.insert("style:name", style.name.c_str());
   attributes.insert("style:family", "paragraph");
-  attributes.insert("style:parent-style-name", std::string(parent).c_str());
-  if (!style.masterPage.empty()) {
-    attributes.insert("style:master-page-name", style.masterPage.c_str());
-  }
+  attributes.insert("style:parent-style-name", "");
+  if (!masterPage.empty())
+    attributes.insert("style:master-page-name", std::string(masterPage).c_str());
   out.Open("style:style", attributes);
 
   librevenge::RVNGPropertyList properties;
-  librevenge::RVNGPropertyList::Iter i(style.props);
+  librevenge::RVNGPropertyList::Iter i(props);
   for (i.rewind(); i.next();) {
     if (i.child() != nullptr) continue;
     if (std::strcmp(i.key(), "fo:margin-bottom") == 0) {
@@ -140,7 +162,7 @@ void OdfStyleTable::WriteParagraph(XmlWriter& out, const Style& style, std::stri
   }
   properties.insert("style:justify-single-word", "false");
   out.Open("style:paragraph-properties", properties);
-  const librevenge::RVNGPropertyListVector* stops = style.props.child("style:tab-stops");
+  const librevenge::RVNGPropertyListVector* stops = props.child("style:tab-stops");
   if (stops != nullptr && stops->count() > 0) {
     out.Open("style:tab-stops", librevenge::RVNGPropertyList());
     for (unsigned long k = 0; k < stops->count(); ++k) {
@@ -156,19 +178,20 @@ void OdfStyleTable::WriteParagraph(XmlWriter& out, const Style& style, std::stri
   out.Close("style:style");
 }
 
-void OdfStyleTable::WriteSpan(XmlWriter& out, const Style& style) {
+void OdfStyleTable::WriteSpan(XmlWriter& out, const Style& style,
+                              const librevenge::RVNGPropertyList& props) {
   librevenge::RVNGPropertyList attributes;
   attributes.insert("style:name", style.name.c_str());
   attributes.insert("style:family", "text");
-  librevenge::RVNGPropertyList text(style.props);
-  if (const librevenge::RVNGProperty* display = style.props["style:display-name"]) {
+  librevenge::RVNGPropertyList text(props);
+  if (const librevenge::RVNGProperty* display = props["style:display-name"]) {
     attributes.insert("style:display-name", display->getStr());
     text.remove("style:display-name");
   }
   out.Open("style:style", attributes);
   // The same look for every script.
   for (const char* name : {"style:font-name", "fo:font-size", "fo:font-weight", "fo:font-style"}) {
-    const librevenge::RVNGProperty* value = style.props[name];
+    const librevenge::RVNGProperty* value = props[name];
     if (value == nullptr) continue;
     if (std::strcmp(name, "fo:font-size") == 0 && value->getDouble() <= 0.0) {
       text.remove(name);

@@ -1,7 +1,8 @@
 // The automatic styles of an OpenDocument text: each distinct paragraph or
 // span look becomes one style, named when it first comes and written once
 // the document is complete. What is kept grows with the number of distinct
-// looks, never with the text.
+// looks, never with the text: each style as its finished XML and a 128-bit
+// digest of its properties, which finds it again.
 //
 // Styles used in the page's header and footer live in styles.xml and are
 // named S_M<n> and Span_M<n>; those of the body live in content.xml and are
@@ -12,6 +13,7 @@
 
 #include <librevenge/librevenge.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <set>
@@ -36,9 +38,12 @@ class OdfStyleTable {
   const std::string& Span(const librevenge::RVNGPropertyList& props, OdfZone zone);
 
   // Writes the zone's span styles, then its paragraph styles, each of the
-  // latter under the parent named by `parent` (given the style's name).
+  // latter under the parent named by `parent` (given the style's name);
+  // `written`, when given, is called after each style, to pass `out`'s
+  // bytes on.
   void Write(XmlWriter& out, OdfZone zone,
-             const std::function<std::string_view(const std::string&)>& parent) const;
+             const std::function<std::string_view(const std::string&)>& parent,
+             const std::function<void()>& written = {}) const;
   // The fonts that spans ask for by name.
   const std::set<std::string>& fonts() const { return fonts_; }
 
@@ -46,19 +51,30 @@ class OdfStyleTable {
   struct Style {
     std::string name;
     OdfZone zone;
-    librevenge::RVNGPropertyList props;
-    std::string masterPage;
+    std::string xml;         // the whole element; a paragraph's without its parent's name
+    std::uint32_t parentAt;  // where a paragraph's parent's name goes in xml
   };
   using Family = std::deque<Style>;  // names stay where they are as styles are added
+  struct Digest {
+    std::uint64_t a, b;
+    bool operator==(const Digest&) const = default;
+  };
+  struct DigestHash {
+    std::size_t operator()(const Digest& d) const { return static_cast<std::size_t>(d.a); }
+  };
+  using Index = std::unordered_map<Digest, std::size_t, DigestHash>;
+  static Digest DigestOf(std::string_view key);
 
-  const std::string& Find(Family& family, std::unordered_map<std::string, std::size_t>& known,
-                          const librevenge::RVNGPropertyList& props, OdfZone zone,
-                          std::string_view masterPage, std::string_view prefix);
-  static void WriteParagraph(XmlWriter& out, const Style& style, std::string_view parent);
-  static void WriteSpan(XmlWriter& out, const Style& style);
+  const std::string& Find(Family& family, Index& known, const librevenge::RVNGPropertyList& props,
+                          OdfZone zone, std::string_view masterPage, std::string_view prefix);
+  static void WriteParagraph(XmlWriter& out, const Style& style,
+                             const librevenge::RVNGPropertyList& props,
+                             std::string_view masterPage);
+  static void WriteSpan(XmlWriter& out, const Style& style,
+                        const librevenge::RVNGPropertyList& props);
 
   Family paragraphs_, spans_;
-  std::unordered_map<std::string, std::size_t> knownParagraphs_, knownSpans_;
+  Index knownParagraphs_, knownSpans_;
   std::set<std::string> fonts_;
 };
 

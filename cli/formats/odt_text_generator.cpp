@@ -425,11 +425,13 @@ void OdtTextGenerator::MasterPages(XmlWriter& out) const {
 
 // The page layouts and the styles of the header and footer, which
 // styles.xml and the flat file have.
-void OdtTextGenerator::PageStyles(XmlWriter& out, bool bodyFollows) const {
+void OdtTextGenerator::PageStyles(XmlWriter& out, bool bodyFollows,
+                                  const std::function<void()>& written) const {
   PageLayouts(out);
-  styles_.Write(out, OdfZone::kMaster, [this, bodyFollows](const std::string& style) {
-    return MasterParent(style, bodyFollows);
-  });
+  styles_.Write(
+      out, OdfZone::kMaster,
+      [this, bodyFollows](const std::string& style) { return MasterParent(style, bodyFollows); },
+      written);
 }
 
 // The body's start; for an empty body, the whole of it and the document's end.
@@ -444,30 +446,41 @@ void OdtTextGenerator::BodyStart(XmlWriter& out, const char* element) const {
   out.Raw(">");
 }
 
-std::string OdtTextGenerator::contentHead() const {
+void OdtTextGenerator::contentHead(const Output& take) const {
   XmlWriter out;
+  const auto written = [&] { PassOn(out, take); };
   Head(out, "office:document-content");
   FontFaces(out);
   out.Open("office:automatic-styles", kNone);
-  styles_.Write(out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; });
+  styles_.Write(
+      out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; }, written);
   out.Close("office:automatic-styles");
   BodyStart(out, "office:document-content");
-  return std::move(out.str());
+  take(out.str());
 }
 
-std::string OdtTextGenerator::flatHead() const {
+void OdtTextGenerator::flatHead(const Output& take) const {
   XmlWriter out;
+  const auto written = [&] { PassOn(out, take); };
   Head(out, "office:document");
   Metadata(out);
   FontFaces(out);
   OfficeStyles(out);
   out.Open("office:automatic-styles", kNone);
-  PageStyles(out, true);
-  styles_.Write(out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; });
+  PageStyles(out, true, written);
+  styles_.Write(
+      out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; }, written);
   out.Close("office:automatic-styles");
   MasterPages(out);
   BodyStart(out, "office:document");
-  return std::move(out.str());
+  take(out.str());
+}
+
+// Hands on what `out` holds once it is a piece's worth.
+void OdtTextGenerator::PassOn(XmlWriter& out, const Output& take) {
+  if (out.str().size() < kPiece) return;
+  take(out.str());
+  out.str().clear();
 }
 
 std::string OdtTextGenerator::styles() const {
@@ -476,7 +489,7 @@ std::string OdtTextGenerator::styles() const {
   FontFaces(out);
   OfficeStyles(out);
   out.Open("office:automatic-styles", kNone);
-  PageStyles(out, false);
+  PageStyles(out, false, {});
   out.Close("office:automatic-styles");
   MasterPages(out);
   out.Close("office:document-styles");

@@ -65,8 +65,9 @@ class OdtTextGenerator : public NullText, public Utf8Text, public KnownPropertie
   void openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
 
   // After endDocument: the streams, or the heads that go before the body.
-  std::string contentHead() const;
-  std::string flatHead() const;
+  // The heads, which hold every automatic style, are handed on in pieces.
+  void contentHead(const Output& take) const;
+  void flatHead(const Output& take) const;
   std::string styles() const;
   std::string meta() const;
   static std::string settings();
@@ -102,10 +103,11 @@ class OdtTextGenerator : public NullText, public Utf8Text, public KnownPropertie
   void Metadata(XmlWriter& out) const;
   void OfficeStyles(XmlWriter& out) const;
   void PageLayouts(XmlWriter& out) const;
-  void PageStyles(XmlWriter& out, bool bodyFollows) const;
+  void PageStyles(XmlWriter& out, bool bodyFollows, const std::function<void()>& written) const;
   void BodyStart(XmlWriter& out, const char* element) const;
   void MasterPages(XmlWriter& out) const;
   std::string_view MasterParent(const std::string& style, bool bodyFollows) const;
+  static void PassOn(XmlWriter& out, const Output& take);
 
   const Typeface& face_;
   const bool flat_;

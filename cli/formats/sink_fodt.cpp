@@ -20,8 +20,10 @@ class FodtSink : public Sink {
       error = "cannot compress the document's body";
       return false;
     }
-    if (!WriteAll(out, generator_.flatHead(), error)) return false;
     bool written = true;
+    generator_.flatHead(
+        [&](std::string_view xml) { written = written && WriteAll(out, xml, error); });
+    if (!written) return false;
     body_.Read([&](std::string_view xml) { written = written && WriteAll(out, xml, error); });
     return written;
   }

@@ -1,6 +1,6 @@
 // An OpenDocument text package. content.xml's body is deflated as it comes;
 // its head, whose automatic styles are known only at the end, is deflated
-// apart then and put in front of it. The other streams are small and made
+// apart then, as it is written, and put in front of it. The other streams are small and made
 // at the end.
 #include "formats/odt_text_generator.h"
 #include "formats/sinks.h"
@@ -15,7 +15,7 @@ class OdtSink : public Sink {
       : generator_(face, false, [this](std::string_view xml) { content_.Append(xml); }) {}
   librevenge::RVNGTextInterface& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
-    content_.Prepend(generator_.contentHead());
+    content_.Prepend([this](const ZipMember::Pieces& take) { generator_.contentHead(take); });
     ZipMember mimetype("mimetype", "application/vnd.oasis.opendocument.text", true);
     ZipMember manifest("META-INF/manifest.xml", OdtTextGenerator::manifest());
     ZipMember styles("styles.xml", generator_.styles());

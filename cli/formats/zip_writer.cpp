@@ -211,12 +211,27 @@ void ZipMember::Append(std::string_view bytes) {
 }
 
 void ZipMember::Prepend(std::string_view bytes) {
-  if (stored_ || bytes.empty()) return;
+  Prepend([bytes](const Pieces& take) { take(bytes); });
+}
+
+void ZipMember::Prepend(const std::function<void(const Pieces&)>& make) {
+  if (stored_) return;
   Compressor head;
+  std::string pending;
+  std::uint64_t size = 0;
+  make([&](std::string_view piece) {
+    size += piece.size();
+    pending += piece;
+    if (pending.size() < kChunk) return;
+    std::string chunk;
+    chunk.swap(pending);
+    head.Give(std::move(chunk));
+  });
+  if (size == 0) return;
   std::uint32_t crc = 0;
-  failed_ = !head.Finish(bytes, head_, crc, Z_SYNC_FLUSH) || failed_;
+  failed_ = !head.Finish(pending, head_, crc, Z_SYNC_FLUSH) || failed_;
   headCrc_ = crc;
-  headSize_ = bytes.size();
+  headSize_ = size;
 }
 
 void ZipMember::Close() {

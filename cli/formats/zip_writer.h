@@ -29,6 +29,10 @@ class ZipMember {
   // put in front of the rest's deflated bytes, so that the rest never waits
   // in memory uncompressed. Once, on a compressed member.
   void Prepend(std::string_view bytes);
+  // The same, the bytes handed in pieces to the function that `make` is
+  // given, so that they are never whole in memory.
+  using Pieces = std::function<void(std::string_view)>;
+  void Prepend(const std::function<void(const Pieces&)>& make);
   // No more bytes: ends the compression and lets go of its state.
   void Close();
   // The bytes appended, handed to `take` in pieces; after Close().
