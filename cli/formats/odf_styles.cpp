@@ -1,8 +1,11 @@
 // Naming, sharing and writing the automatic styles.
 #include "formats/odf_styles.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace pfsconv {
 namespace {
@@ -58,9 +61,48 @@ bool IsParagraphProperty(const char* key) {
   return false;
 }
 
+// Plain XML gathered before it is deflated as one block: a document with a
+// few styles never deflates any.
+constexpr std::size_t kBlock = 64 * 1024;
+
 constexpr std::string_view kParentAttribute = "style:parent-style-name=\"";
 
 }  // namespace
+
+// Gives a shelf's styles back in order, one block inflated at a time.
+class OdfStyleTable::ShelfReader {
+ public:
+  explicit ShelfReader(const Shelf& shelf) : shelf_(shelf) {}
+  std::string_view Next(std::size_t size) {
+    if (at_ == plain_.size()) {
+      at_ = 0;
+      if (block_ < shelf_.blocks.size()) {
+        const Shelf::Block& block = shelf_.blocks[block_++];
+        inflated_.resize(block.size);
+        uLongf length = block.size;
+        if (uncompress(reinterpret_cast<Bytef*>(inflated_.data()), &length,
+                       reinterpret_cast<const Bytef*>(block.deflated.data()),
+                       block.deflated.size()) != Z_OK ||
+            length != block.size) {
+          throw std::bad_alloc();  // our own bytes: only memory can fail
+        }
+        plain_ = inflated_;
+      } else {
+        plain_ = shelf_.open;
+      }
+    }
+    const std::string_view xml = plain_.substr(at_, size);
+    at_ += size;
+    return xml;
+  }
+
+ private:
+  const Shelf& shelf_;
+  std::size_t block_ = 0;
+  std::string inflated_;
+  std::string_view plain_;
+  std::size_t at_ = 0;
+};
 
 // Two independent 64-bit hashes of a style's key: distinct keys share both
 // with odds of 2^-128 a pair, far below any document's count of styles.
@@ -88,12 +130,13 @@ const std::string& OdfStyleTable::Find(Family& family, Index& known,
   key += masterPage;
   key += '\n';
   key += props.getPropString().cstr();
-  auto [at, added] = known.emplace(DigestOf(key), family.size());
-  if (!added) return family[at->second].name;
-  Style& style = family.emplace_back();
-  style.name = std::string(prefix) + (zone == OdfZone::kMaster ? "_M" : "") +
-               std::to_string(family.size() - 1);
+  auto [at, added] = known.emplace(DigestOf(key), family.styles.size());
+  if (!added) return family.styles[at->second].name;
+  const std::string number = std::to_string(family.styles.size());
+  Style& style = family.styles.emplace_back();
+  style.name = std::string(prefix) + (zone == OdfZone::kMaster ? "_M" : "") + number;
   style.zone = zone;
+  style.shelf = static_cast<std::uint8_t>((zone == OdfZone::kMaster ? 11 : 0) + number.size());
   XmlWriter xml;
   if (&family == &paragraphs_) {
     WriteParagraph(xml, style, WithTabsFromIndent(props), masterPage);
@@ -105,8 +148,22 @@ const std::string& OdfStyleTable::Find(Family& family, Index& known,
       fonts_.insert(font->getStr().cstr());
     }
   }
-  style.xml = std::move(xml.str());
-  style.xml.shrink_to_fit();
+  style.size = static_cast<std::uint32_t>(xml.str().size());
+  Shelf& shelf = family.shelves[style.shelf];
+  shelf.open += xml.str();
+  if (shelf.open.size() >= kBlock) {
+    uLongf length = compressBound(shelf.open.size());
+    std::string deflated(length, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &length,
+                  reinterpret_cast<const Bytef*>(shelf.open.data()), shelf.open.size(),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+      throw std::bad_alloc();
+    }
+    deflated.resize(length);
+    deflated.shrink_to_fit();
+    shelf.blocks.push_back({std::move(deflated), shelf.open.size()});
+    shelf.open.clear();
+  }
   return style.name;
 }
 
@@ -115,16 +172,19 @@ void OdfStyleTable::Write(XmlWriter& out, OdfZone zone,
                           const std::function<void()>& written) const {
   for (const Family* family : {&spans_, &paragraphs_}) {
     std::vector<const Style*> sorted;
-    for (const Style& style : *family) {
+    for (const Style& style : family->styles) {
       if (style.zone == zone) sorted.push_back(&style);
     }
     std::sort(sorted.begin(), sorted.end(),
               [](const Style* a, const Style* b) { return a->name < b->name; });
+    std::vector<ShelfReader> readers;
+    readers.reserve(family->shelves.size());
+    for (const Shelf& shelf : family->shelves) readers.emplace_back(shelf);
     for (const Style* style : sorted) {
+      const std::string_view xml = readers[style->shelf].Next(style->size);
       if (family == &spans_) {
-        out.Raw(style->xml);
+        out.Raw(xml);
       } else {
-        const std::string_view xml = style->xml;
         out.Raw(xml.substr(0, style->parentAt));
         out.Raw(EscapeXmlAttribute(parent(style->name)));
         out.Raw(xml.substr(style->parentAt));

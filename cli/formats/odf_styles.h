@@ -1,8 +1,9 @@
 // The automatic styles of an OpenDocument text: each distinct paragraph or
 // span look becomes one style, named when it first comes and written once
 // the document is complete. What is kept grows with the number of distinct
-// looks, never with the text: each style as its finished XML and a 128-bit
-// digest of its properties, which finds it again.
+// looks, never with the text: each style as its finished XML, deflated a
+// block at a time, and a 128-bit digest of its properties, which finds it
+// again.
 //
 // Styles used in the page's header and footer live in styles.xml and are
 // named S_M<n> and Span_M<n>; those of the body live in content.xml and are
@@ -13,6 +14,7 @@
 
 #include <librevenge/librevenge.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -51,10 +53,26 @@ class OdfStyleTable {
   struct Style {
     std::string name;
     OdfZone zone;
-    std::string xml;         // the whole element; a paragraph's without its parent's name
-    std::uint32_t parentAt;  // where a paragraph's parent's name goes in xml
+    std::uint8_t shelf;      // of its family, where its XML is
+    std::uint32_t size;      // of its XML: the whole element, a paragraph's without its parent
+    std::uint32_t parentAt;  // where a paragraph's parent's name goes in it
   };
-  using Family = std::deque<Style>;  // names stay where they are as styles are added
+  // The XML of the styles of one zone whose names have one count of
+  // digits, in the order they came, which is their names' order: deflated
+  // blocks, then the bytes not yet a block's worth.
+  struct Shelf {
+    struct Block {
+      std::string deflated;
+      std::size_t size;
+    };
+    std::vector<Block> blocks;
+    std::string open;
+  };
+  class ShelfReader;
+  struct Family {
+    std::deque<Style> styles;  // names stay where they are as styles are added
+    std::array<Shelf, 2 * 11> shelves;
+  };
   struct Digest {
     std::uint64_t a, b;
     bool operator==(const Digest&) const = default;
