@@ -407,6 +407,30 @@ else
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -t epub lines2.pfs) >lines2.epub &&
       unzip -tq lines2.epub >/dev/null && unzip -p lines2.epub \$(unzip -Z1 lines2.epub | tail -n 1) |
       tail -c 80 | grep -q 'telephone 2291</span></p></body></html>\$'"
+  # The automatic styles grow with the document's distinct looks, by a small
+  # multiple of its size whatever it holds: 180 KB that make a new style on
+  # every line of 12 bytes (a ruler of 30 tab stops chosen at random, then
+  # nine empty paragraphs indented one column more each), 15 000 styles of
+  # 2 KB, within the same 200 MB.
+  {
+    head -c 512 docs/firstchoice-3.pfs
+    awk 'BEGIN { srand(7); m = ""; for (p = 0; p < 60; p++) m = m "-"
+      printf "\014\001\001\001[%s]\r", m; n = 0
+      while (n < 180000) {
+        r = "\014\001\001\001"; k = 30
+        for (p = 1; p < 37; p++) if (rand() * (37 - p) < k) { r = r "T"; k-- } else r = r "-"
+        printf "%s\r", r; n += 42
+        for (i = 0; i < 9; i++) { printf "P\001%" i "s\r", ""; n += 3 + i }
+      }
+      printf "\016" }'
+  } >looks.pfs
+  expect "180 KB of a new look on every line to odt within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o looks.odt looks.pfs) &&
+      unzip -tq looks.odt >/dev/null && [ \$(unzip -p looks.odt content.xml |
+      grep -o 'style:family=\"paragraph\"' | wc -l) -gt 15000 ]"
+  expect "180 KB of a new look on every line to fodt within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o looks.fodt looks.pfs) &&
+      tail -c 20 looks.fodt | grep -q '</office:document>\$'"
 fi
 
 # The man page renders without a warning and names every option of --help
