@@ -29,6 +29,8 @@ namespace {
 constexpr int kDeflateLevel = 3;
 // Bytes handed to deflate at a time; the writers append in small pieces.
 constexpr std::size_t kChunk = 64 * 1024;
+// Members up to this size are trimmed when complete.
+constexpr std::size_t kTrimBelow = 1024 * 1024;
 
 constexpr std::uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;  // 2000-01-01
 constexpr std::uint16_t kDosTime = 0;                         // 00:00:00
@@ -240,7 +242,10 @@ void ZipMember::Close() {
   if (stored_) return;
   if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>();
   failed_ = !compressor_->Finish(pending_, data_, crc_) || failed_;
-  data_.shrink_to_fit();  // the room deflate was given: as much as the input, often
+  // A small member gives back the room deflate was given (often as much as
+  // its input): a book may hold thousands. A large one keeps it, since
+  // trimming would copy it whole while both copies are held.
+  if (data_.size() < kTrimBelow) data_.shrink_to_fit();
   compressor_.reset();
   std::string().swap(pending_);
 }
