@@ -26,14 +26,17 @@ FORMATS = {"text": False, "odt": True, "fodt": False, "html": False, "epub": Tru
            "raw": False, "trace": False}
 
 _STATUS_NAMES = {1: "argument", 2: "format", 3: "encoding", 4: "open", 5: "io",
-                 6: "not_document", 7: "warnings", 8: "write", 9: "memory"}
+                 6: "not_document", 7: "warnings", 8: "write", 9: "memory", 10: "too_large"}
+_ARGUMENT, _MEMORY = 1, 9
 
 
 class PfsError(Exception):
     """A failure of identify or convert.
 
     code: the library's status number; status: its name ("argument", "format",
-    "encoding", "open", "io", "not_document", "warnings", "write", "memory");
+    "encoding", "open", "io", "not_document", "warnings", "write", "memory",
+    "too_large"); a path, name or option holding a NUL character, or text that
+    is not UTF-8, is refused with "argument";
     message: what went wrong, naming the file; warnings: for "warnings", each
     fault found, as pfsconv --identify --json lists them ("the file ends
     before the document-end mark"), else []; output: for "warnings", the
@@ -82,8 +85,38 @@ def _api():
     return _lib
 
 
-def _path(value):
-    return os.fsencode(value) if value is not None else None
+def _path(value, what):
+    """A path or name as the C API takes it; a NUL would cut it short there."""
+    if value is None:
+        return None
+    encoded = os.fsencode(value)
+    if b"\0" in encoded:
+        raise PfsError(_ARGUMENT, f"{what} {os.fsdecode(encoded)!r}: a NUL character in a path")
+    return encoded
+
+
+def _text(key, value):
+    """An option's value as the UTF-8 text the C API takes."""
+    if isinstance(value, bool):
+        value = "1" if value else "0"
+    try:
+        if isinstance(value, (bytes, bytearray)):
+            encoded = bytes(value)
+            encoded.decode("utf-8")
+        else:
+            encoded = str(value).encode("utf-8")
+    except UnicodeError as error:
+        raise PfsError(_ARGUMENT, f"{key} {value!r}: not UTF-8 text") from error
+    if b"\0" in encoded:
+        raise PfsError(_ARGUMENT, f"{key} {value!r}: a NUL character in it")
+    return encoded
+
+
+def _shown(source, name):
+    """The input's name in messages, as the library shows it."""
+    if name is not None:
+        return os.fsdecode(name)
+    return "<memory>" if isinstance(source, (bytes, bytearray, memoryview)) else os.fsdecode(source)
 
 
 def _call(function, source, name, *rest):
@@ -92,10 +125,11 @@ def _call(function, source, name, *rest):
     result = ctypes.c_void_p()
     if isinstance(source, (bytes, bytearray, memoryview)):
         data = bytes(source)
-        status = getattr(lib, function + "_memory")(data, len(data), _path(name), *rest,
-                                                    ctypes.byref(result))
+        status = getattr(lib, function + "_memory")(data, len(data), _path(name, "name"),
+                                                    *rest, ctypes.byref(result))
     elif isinstance(source, (str, os.PathLike)):
-        status = getattr(lib, function + "_file")(_path(source), *rest, ctypes.byref(result))
+        status = getattr(lib, function + "_file")(_path(source, "input"), *rest,
+                                                  ctypes.byref(result))
     else:
         raise TypeError(f"a path or bytes, not {type(source).__name__}")
     if not result:
@@ -121,7 +155,7 @@ def identify(source, name=None, hash=False):
     or is not a PFS document (its record is the error's identity).
     """
     status, message, data, _ = _call("pfsconv_identify", source, name, 1 if hash else 0)
-    record = json.loads(data) if data else None
+    record = json.loads(data.decode("utf-8", "replace")) if data else None
     if status != 0:
         raise PfsError(status, message, identity=record)
     return record
@@ -149,26 +183,31 @@ def convert(source, to="text", encoding="cp437", commands=False, title=None, nam
     if not options:
         raise PfsError(9, "out of memory")
     try:
-        settings = {"format": to, "encoding": encoding, "commands": "1" if commands else "0",
-                    "paper": paper, "proportional": "1" if proportional else "0",
-                    "layout": "1" if layout else "0"}
+        settings = {"format": to, "encoding": encoding, "commands": bool(commands),
+                    "paper": paper, "proportional": bool(proportional), "layout": bool(layout)}
         for key, value in (("title", title), ("lang", lang), ("date", date)):
             if value is not None:
                 settings[key] = value
         for key, value in settings.items():
             error = ctypes.c_void_p()
-            status = lib.pfsconv_options_set(options, key.encode(), str(value).encode(),
+            status = lib.pfsconv_options_set(options, key.encode(), _text(key, value),
                                              ctypes.byref(error))
             if status != 0:
                 message = ctypes.string_at(error).decode("utf-8", "replace") if error else key
                 lib.pfsconv_string_free(error)
                 raise PfsError(status, message)
-        status, message, data, warnings = _call("pfsconv_convert", source, name, _path(output),
-                                                options)
+        status, message, data, warnings = _call("pfsconv_convert", source, name,
+                                                _path(output, "output"), options)
     finally:
         lib.pfsconv_options_free(options)
     binary = FORMATS.get(to.lower(), False)
-    result = None if output is not None else data if binary else data.decode("utf-8")
+    result = None if output is not None else data
+    if result is not None and not binary:
+        try:
+            result = data.decode("utf-8")
+        except UnicodeDecodeError as error:
+            raise PfsError(_MEMORY, f"{_shown(source, name)}: the {to} output is not UTF-8 "
+                           f"text ({error.reason} at byte {error.start})", output=data) from error
     if status != 0:
         raise PfsError(status, message, output=result if status == 7 else None,
                        warnings=warnings)

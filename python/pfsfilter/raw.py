@@ -21,7 +21,7 @@ import collections
 import ctypes
 import os
 
-from . import PfsError, _library
+from . import PfsError, _library, _path
 
 Call = collections.namedtuple("Call", "name args")
 
@@ -147,6 +147,7 @@ def calls(source, name=None):
         name = name or "<memory>"
     else:
         name = name or os.fsdecode(source)
+        _path(source, "input")  # open() would refuse a NUL with ValueError
         try:
             with open(source, "rb") as f:
                 data = f.read()

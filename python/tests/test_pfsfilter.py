@@ -120,6 +120,41 @@ def test_every_failure_raises_pfs_error_with_its_message(tmp_path):
         pfsfilter.convert(42)
 
 
+def test_a_nul_or_text_that_is_not_utf8_is_refused_never_cut(tmp_path):
+    example = tmp_path / "a.pfs"
+    example.write_bytes(EXAMPLES[0].read_bytes())
+    data = example.read_bytes()
+    cases = [
+        (lambda: pfsfilter.convert(f"{example}\0x"), f"input '{example}\\x00x'"),
+        (lambda: pfsfilter.convert(example, output=tmp_path / "o.odt\0.txt"),
+         f"output '{tmp_path}/o.odt\\x00.txt'"),
+        (lambda: pfsfilter.convert(data, name="a\0b"), "name 'a\\x00b'"),
+        (lambda: pfsfilter.convert(example, title="Notes\0 more"), "title 'Notes\\x00 more'"),
+        (lambda: pfsfilter.convert(example, lang="en\0"), "lang 'en\\x00'"),
+        (lambda: pfsfilter.identify(f"{example}\0x"), f"input '{example}\\x00x'"),
+        (lambda: list(pfsfilter.raw.calls(f"{example}\0x")), f"input '{example}\\x00x'"),
+        # A lone surrogate, as os.fsdecode makes of a Latin-1 file name.
+        (lambda: pfsfilter.convert(example, title="r\udce9sum\udce9"), "title 'r\\udce9sum"),
+        (lambda: pfsfilter.convert(example, title=b"r\xe9sum\xe9"), "title b'r\\xe9sum"),
+    ]
+    for call, start in cases:
+        with pytest.raises(pfsfilter.PfsError) as caught:
+            call()
+        assert (caught.value.status, str(caught.value)[:len(start)]) == ("argument", start)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.pfs"]
+    assert pfsfilter.convert(example, title=b"Caf\xc3\xa9", to="html").count("<title>Caf\u00e9<") == 1
+
+
+@pytest.mark.parametrize("to", [to for to, binary in pfsfilter.FORMATS.items() if not binary])
+def test_a_name_that_is_not_utf8_gives_text_or_pfs_error(to):
+    # Bytes named as an old archive names them, in Latin-1: never a UnicodeError.
+    try:
+        assert isinstance(pfsfilter.convert(EXAMPLES[0].read_bytes(), to=to,
+                                            name=b"r\xe9sum\xe9.pfs"), str)
+    except pfsfilter.PfsError as error:
+        assert error.status == "memory" and isinstance(error.output, bytes), error
+
+
 def trace_line(call):
     a = call.args
     formats = {
