@@ -17,13 +17,17 @@ file, "the file ends before the document-end mark", a filter that stops
 before the end.
 """
 
+from __future__ import annotations
+
 import collections
 import ctypes
 import os
+from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple, Union
 
-from . import PfsError, _library, _path
+from . import PfsError, _library, _path, library_version
 
 Call = collections.namedtuple("Call", "name args")
+Source = Union[str, "os.PathLike[str]", bytes, bytearray, memoryview]
 
 _i32, _u32, _u16, _word = ctypes.c_int32, ctypes.c_uint32, ctypes.c_uint16, ctypes.c_size_t
 assert ctypes.sizeof(_word) == ctypes.sizeof(ctypes.c_void_p)
@@ -60,10 +64,11 @@ assert ctypes.sizeof(TabStopRecord) == 12 and TabStopRecord.position.offset == 8
 
 # Entry-point slots of the routine table and their prototypes.
 _p = ctypes.c_void_p
-_ENTRIES = {
+_ENTRIES: Dict[str, Tuple[int, Any, List[Any]]] = {
     "VwStreamOpen": (1, ctypes.c_int16, [_p, ctypes.c_int16, _p, ctypes.POINTER(FileIdInfo), _p]),
     "VwStreamSection": (2, ctypes.c_int16, [_p, _p]),
     "VwStreamRead": (3, ctypes.c_int16, [_p, _p]),
+    "VwGetInfo": (6, _i32, [_p, _u16]),
     "VwLocalUp": (9, None, [ctypes.POINTER(HostFile), ctypes.POINTER(_p), _p]),
     "VwLocalDown": (10, _p, [_p, ctypes.POINTER(_p)]),
     "VwAllocProc": (11, _p, []),
@@ -73,7 +78,7 @@ _ENTRIES = {
 }
 
 # Output slots: name, slot number, argument types before the host words.
-_OUTPUTS = [
+_OUTPUTS: List[Tuple[str, int, List[Any]]] = [
     ("OutChar", 1, [_i32]), ("OutCharKind", 2, [_i32, _i32]), ("OutMark", 3, [_i32, _i32]),
     ("OutAttr", 4, [_i32, _i32]), ("OutHeight", 5, [_i32]), ("OutAlign", 6, [_i32]),
     ("OutIndents", 7, [_i32, _i32, _i32]), ("OutTabsBegin", 8, []), ("OutTabsEnd", 9, []),
@@ -93,9 +98,9 @@ _HEADER_OTHERS = (1024, (328, 402, 484, 558))
 _LINE_NAMES = ("header line 1", "header line 2", "footer line 1", "footer line 2")
 
 
-def type_id(data):
+def type_id(data: bytes) -> Optional[int]:
     """The file-type id that a document's identification bytes name, or None."""
-    def at(offset, text):
+    def at(offset: int, text: bytes) -> bool:
         return data[offset:offset + len(text)] == text
     if at(9, b"GERBILDOC"):
         return _TYPE_FIRST_CHOICE_3 if data[18:19] == b"3" else _TYPE_FIRST_CHOICE_2
@@ -107,7 +112,7 @@ def type_id(data):
     return None
 
 
-def header_damage(data, kind):
+def header_damage(data: bytes, kind: int) -> Tuple[List[str], bool]:
     """The faults of a recognised document's fixed header against its size,
     as the converter words them, and whether the file stops inside it."""
     first_choice = kind in (_TYPE_FIRST_CHOICE_2, _TYPE_FIRST_CHOICE_3)
@@ -122,20 +127,30 @@ def header_damage(data, kind):
     return faults, False
 
 
-def _entries():
+def _entries() -> Dict[str, Callable[..., Any]]:
     lib = _library.load("PFSFILTER_LIBRARY", "libpfsfilter.so.1")
     lib.VwGetRtns.argtypes = [ctypes.POINTER(FilterRoutineTable), _u16]
     lib.VwGetRtns.restype = _i32
     table = FilterRoutineTable()
     if lib.VwGetRtns(ctypes.byref(table), 19) != 0:
         raise PfsError(9, "VwGetRtns refused the table")
-    entries = {}
+    entries: Dict[str, Callable[..., Any]] = {}
     for name, (slot, restype, argtypes) in _ENTRIES.items():
         entries[name] = ctypes.CFUNCTYPE(restype, *argtypes)(table.slot[slot - 1])
     return entries
 
 
-def calls(source, name=None):
+def build() -> str:
+    """The filter's build, as pfsconv --report names it: "libpfsfilter 1.0.0
+    built Jan  2 2027 10:00:00" (the date and time the filter was built)."""
+    info = _entries()["VwGetInfo"]
+    date, time = ctypes.create_string_buffer(12), ctypes.create_string_buffer(9)
+    info(date, 8)
+    info(time, 9)
+    return f"libpfsfilter {library_version()} built {date.value.decode()} {time.value.decode()}"
+
+
+def calls(source: Source, name: Optional[str] = None) -> Iterator[Call]:
     """Yields the filter's calls for a path or bytes, from the open to the end.
 
     Raises PfsError for a file that cannot be read or is not a PFS document,
@@ -160,7 +175,7 @@ def calls(source, name=None):
     # the filter ends a file that runs out as if its end mark were there.
     counts = {"calls": 0, "content": 0, "ended": False, "exhausted": False, "cut": False}
 
-    def read(_self, dest, count, got):
+    def read(_self: Any, dest: int, count: int, got: Any) -> int:
         chunk = data[position[0]:position[0] + count]
         ctypes.memmove(dest, chunk, len(chunk))
         position[0] += len(chunk)
@@ -168,16 +183,16 @@ def calls(source, name=None):
         counts["exhausted"] = counts["exhausted"] or not chunk
         return 0
 
-    def seek(_self, _origin, offset):
+    def seek(_self: Any, _origin: int, offset: int) -> int:
         position[0] = offset
         return 0
 
-    def tell(_self, offset):
+    def tell(_self: Any, offset: Any) -> int:
         offset[0] = position[0]
         return 0
 
-    def routine(routine_name, argtypes):
-        def out(*args):
+    def routine(routine_name: str, argtypes: List[Any]) -> Any:
+        def out(*args: Any) -> int:
             args = args[:len(argtypes)]
             if routine_name == "OutTab":
                 stop = args[0].contents

@@ -61,6 +61,16 @@ def test_identify_gives_the_record_of_identify_json(example):
     assert pfsfilter.identify(example.read_bytes(), name=str(example), hash=True) == {
         **expected, "modified": None}
     assert pfsfilter.identify(example)["sha256"] is None
+    done = pfsfilter.conversion(example)
+    assert (done.type, done.format_id, done.warnings) == (expected["type"],
+                                                          expected["format_id"], [])
+
+
+def test_the_version_is_the_librarys():
+    assert pfsfilter.__version__ == pfsfilter.library_version()
+    assert pfsfilter.raw.build() == json.loads(subprocess.run(
+        [PFSCONV, "-o", "-", "--report", "/dev/stderr", str(EXAMPLES[0])],
+        capture_output=True).stderr)["filter"]
 
 
 # Cut inside the header, in the text, and a byte short of the end.
@@ -78,9 +88,19 @@ def test_a_cut_document_gives_the_converters_warnings(example, cut, tmp_path):
     cli = subprocess.run([PFSCONV, "-o", "-", str(path)], capture_output=True)
     assert cli.returncode == 3
     for source in (path, data):
-        with pytest.raises(pfsfilter.PfsError) as caught:
-            pfsfilter.convert(source, name=str(path))
-        error = caught.value
+        # The output of what could be read, and a warning with the faults.
+        with pytest.warns(pfsfilter.PfsWarning) as caught:
+            output = pfsfilter.convert(source, name=str(path))
+        assert output.encode() == cli.stdout
+        [warning] = caught
+        assert warning.message.warnings == record["warnings"]
+        assert f"pfsconv: {warning.message}\n".encode() == cli.stderr
+        done = pfsfilter.conversion(source, name=str(path))
+        assert (done.output, done.warnings, done.type) == (output, record["warnings"],
+                                                           record["type"])
+        with pytest.raises(pfsfilter.PfsError) as raised:
+            pfsfilter.convert(source, name=str(path), strict=True)
+        error = raised.value
         assert (error.status, error.warnings) == ("warnings", record["warnings"])
         assert f"pfsconv: {error.message}\n".encode() == cli.stderr
         assert error.output.encode() == cli.stdout
@@ -90,6 +110,7 @@ def test_every_failure_raises_pfs_error_with_its_message(tmp_path):
     text = b"plain text, not a document\n"
     missing = tmp_path / "missing.pfs"
     example = str(EXAMPLES[0])
+    too_large = f"{example}: {os.path.getsize(example)} bytes, larger than the limit of 100 bytes"
     cases = [
         (lambda: pfsfilter.convert(text, name="t.txt"), "not_document",
          "t.txt: not a PFS document"),
@@ -100,8 +121,7 @@ def test_every_failure_raises_pfs_error_with_its_message(tmp_path):
          "unknown encoding 'NO-SUCH'"),
         (lambda: pfsfilter.convert(example, output=example), "write",
          f"{example}: cannot write {example}: it is the input file"),
-        (lambda: pfsfilter.identify(text, name="t.txt"), "not_document",
-         "t.txt: not a PFS document"),
+        (lambda: pfsfilter.convert(example, max_size=100), "too_large", too_large),
         (lambda: pfsfilter.identify(missing), "open",
          f"{missing}: cannot open: No such file or directory"),
         (lambda: list(pfsfilter.raw.calls(text, name="t.txt")), "not_document",
@@ -113,9 +133,15 @@ def test_every_failure_raises_pfs_error_with_its_message(tmp_path):
         with pytest.raises(pfsfilter.PfsError) as caught:
             call()
         assert (caught.value.status, str(caught.value)) == (status, message)
-    with pytest.raises(pfsfilter.PfsError) as caught:
-        pfsfilter.identify(text, name="t.txt")
-    assert caught.value.identity["recognised"] is False
+    # Not a document: the record says so, as the converter's JSON does.
+    path = tmp_path / "t.txt"
+    path.write_bytes(text)
+    cli = subprocess.run([PFSCONV, "--identify", "--json", str(path)], capture_output=True)
+    assert cli.returncode == 1
+    record = json.loads(cli.stdout)
+    assert record["recognised"] is False
+    assert pfsfilter.identify(path) == record
+    assert pfsfilter.identify(text, name=str(path)) == {**record, "modified": None}
     with pytest.raises(TypeError):
         pfsfilter.convert(42)
 
@@ -214,3 +240,9 @@ def test_the_raw_host_reports_damage_as_the_converter_does(name, cut, patch, tmp
         assert f"pfsconv: {error.message}\n".encode() == trace.stderr
         # What could be read is the converter's trace of it.
         assert [trace_line(c) for c in calls] == trace.stdout.decode().splitlines()
+
+
+def test_the_package_is_the_installed_one_and_typed():
+    installed = pathlib.Path(os.environ["PFS_PACKAGE_DIR"])
+    assert pathlib.Path(pfsfilter.__file__).parent == installed
+    assert (installed / "py.typed").is_file()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Python package from a copy of python/ with pip (no network,
-# the build back end of the system's setuptools) into a scratch folder, then
-# runs its tests with pytest against the built libraries.
+# Installs the Python package as the README says, in a fresh venv of
+# Debian's Python with no network (`pip install python/`, from a copy of the
+# tree), then runs its tests with pytest against the built libraries.
 #
 # Usage: run_pytest.sh SOURCE_DIR LIBPFSCONV LIBPFSFILTER PFSCONV EXAMPLES_DIR
 set -euo pipefail
@@ -11,15 +11,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Debian's Python, whatever else is first on PATH.
 python=/usr/bin/python3
-cp -r "$source_dir/python" "$work/src"
-if ! "$python" -m pip install --quiet --no-index --no-build-isolation --target "$work/site" \
-  "$work/src" >"$work/pip.log" 2>&1; then
+mkdir "$work/tree"
+cp -r "$source_dir/python" "$work/tree/python"
+"$python" -m venv "$work/venv"
+# No index: a package fetched from the network fails the test.
+if ! (cd "$work/tree" && PIP_NO_INDEX=1 "$work/venv/bin/pip" install python/) >"$work/pip.log" 2>&1; then
   cat "$work/pip.log"
-  echo "FAIL pip install ."
+  echo "FAIL pip install python/ in a fresh venv"
+  exit 1
+fi
+site=$("$work/venv/bin/python" -c 'import sysconfig; print(sysconfig.get_path("purelib"))')
+
+# The type hints, complete and consistent, as a type checker reads them from
+# the installed package (py.typed).
+if ! "$python" -m mypy --strict --cache-dir "$work/mypy" "$site/pfsfilter" >"$work/mypy.log" 2>&1; then
+  cat "$work/mypy.log"
+  echo "FAIL mypy --strict on the installed package"
   exit 1
 fi
 
-# A fixed date in the EPUB, so that two conversions made a second apart agree.
-SOURCE_DATE_EPOCH=946684800 PYTHONPATH=$work/site PFSCONV_LIBRARY=$(absolute "$2") PFSFILTER_LIBRARY=$(absolute "$3") \
-  PFSCONV=$(absolute "$4") PFS_EXAMPLES_DIR=$(absolute "$5") \
-  "$python" -m pytest --rootdir "$work" -q -p no:cacheprovider "$work/src/tests"
+# The venv's copy first on the path, ahead of any installed one; pytest is
+# the system's. A fixed date in the EPUB, so that two conversions made a
+# second apart agree.
+SOURCE_DATE_EPOCH=946684800 PYTHONPATH=$site PFSCONV_LIBRARY=$(absolute "$2") PFSFILTER_LIBRARY=$(absolute "$3") \
+  PFSCONV=$(absolute "$4") PFS_EXAMPLES_DIR=$(absolute "$5") PFS_PACKAGE_DIR=$site/pfsfilter \
+  "$python" -m pytest --rootdir "$work" -q -p no:cacheprovider "$work/tree/python/tests"
