@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "formats/xml_writer.h"
+#include "identify/utf8.h"
 
 namespace pfsconv {
 namespace {
@@ -88,11 +89,11 @@ size_t CodePoints(std::string_view text) {
   return count;
 }
 
-// The bytes that text carries as they are: not markup, and no control
-// character XML cannot hold.
+// The bytes that text carries as they are: ASCII, not markup, and no
+// control character XML cannot hold.
 constexpr std::array<bool, 256> kPlain = [] {
   std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 256; ++c) plain[c] = true;
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
   for (unsigned char c : {'&', '<', '>', '"', '\''}) plain[c] = false;
   for (unsigned char c : {'\t', '\n', '\r'}) plain[c] = true;
   return plain;
@@ -101,41 +102,42 @@ constexpr std::array<bool, 256> kPlain = [] {
 // Text for an element's content, as EscapeXmlText makes it, appended; the
 // number of characters (code points) it has.
 size_t AppendEscaped(std::string& out, std::string_view text) {
-  // Mostly there is nothing to escape: eight bytes are checked at a time
-  // (none below 0x20, none of the markup), their continuation bytes counted.
+  // Mostly there is nothing to look at: eight bytes are checked at a time
+  // (none below 0x20 or from 0x80 up, none of the markup).
   constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
   auto below = [](std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHigh; };
   auto has = [](std::uint64_t x, unsigned char c) {
     const std::uint64_t v = x ^ (kOnes * c);
     return (v - kOnes) & ~v & kHigh;
   };
-  size_t clean = 0, characters = 0;
-  for (; clean + 8 <= text.size(); clean += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, text.data() + clean, sizeof x);
-    if ((below(x, 0x20) | has(x, '&') | has(x, '<') | has(x, '>') | has(x, '"') | has(x, '\'')) !=
-        0) {
-      break;
+  const size_t size = text.size();
+  size_t at = 0, plain = 0, characters = 0;  // plain: the start of the run not yet appended
+  while (at < size) {
+    for (; at + 8 <= size; at += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, text.data() + at, sizeof x);
+      if ((below(x, 0x20) | (x & kHigh) | has(x, '&') | has(x, '<') | has(x, '>') | has(x, '"') |
+           has(x, '\'')) != 0) {
+        break;
+      }
+      characters += 8;
     }
-    // 10xxxxxx bytes, one bit each, summed by the multiplication into the top byte.
-    const std::uint64_t continuations = (x & ~(x << 1) & kHigh) >> 7;
-    characters += 8 - static_cast<size_t>((continuations * kOnes) >> 56);
-  }
-  out.append(text.data(), clean);
-  text.remove_prefix(clean);
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at < end) {
-    const char* run = at;
-    for (; run < end && kPlain[static_cast<unsigned char>(*run)]; ++run) {
-      characters += (*run & 0xC0) != 0x80;
+    for (; at < size && kPlain[static_cast<unsigned char>(text[at])]; ++at) ++characters;
+    if (at == size) break;
+    // One character to look at: kept when it is well-formed UTF-8 that XML
+    // allows, else escaped or replaced.
+    ++characters;
+    if (const size_t kept = XmlCharacterAt(text, at); kept != 0 && (text[at] & 0x80) != 0) {
+      at += kept;
+      continue;
     }
-    out.append(at, run);
-    // The few others (markup, control characters), each a character.
-    for (at = run; run < end && !kPlain[static_cast<unsigned char>(*run)]; ++run) ++characters;
-    if (run > at) out += EscapeXmlText(std::string_view(at, static_cast<size_t>(run - at)));
-    at = run;
+    const size_t part = (text[at] & 0x80) != 0 ? Utf8StepAt(text, at).size : 1;
+    out.append(text, plain, at - plain);
+    out += EscapeXmlText(text.substr(at, part));
+    at += part;
+    plain = at;
   }
+  out.append(text, plain, std::string_view::npos);
   return characters;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "identify/utf8.h"
+
 namespace pfsconv {
 namespace {
 
@@ -25,7 +27,8 @@ bool IsReference(std::string_view text, size_t pos) {
   return true;
 }
 
-// Whether c stands for itself in XML text and attribute values.
+// Whether c stands for itself in XML text and attribute values; a byte
+// from 0x80 up does when it is part of a character XML allows.
 bool IsPlain(unsigned char c) {
   switch (c) {
     case '&':
@@ -35,18 +38,24 @@ bool IsPlain(unsigned char c) {
     case '\'':
       return false;
     default:
-      return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+      return (c >= 0x20 && c < 0x80) || c == '\t' || c == '\n' || c == '\r';
   }
 }
 
-// Appends text to out escaped, the runs that need nothing in one go.
+// Appends text to out escaped, the runs that need nothing in one go; what
+// is not well-formed UTF-8, or no character XML allows, becomes U+FFFD.
 void AppendEscaped(std::string& out, std::string_view text, bool keep_references) {
   std::size_t plain = 0;  // start of the run not yet appended
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (IsPlain(c)) continue;
+    if (c >= 0x80) {
+      if (const std::size_t size = XmlCharacterAt(text, i); size != 0) {
+        i += size - 1;
+        continue;
+      }
+    }
     out.append(text, plain, i - plain);
-    plain = i + 1;
     switch (c) {
       case '&':
         out += keep_references && IsReference(text, i) ? "&" : "&amp;";
@@ -64,8 +73,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool keep_references
         out += "&apos;";
         break;
       default:
-        out += "\xEF\xBF\xBD";
+        out += kReplacementCharacter;
+        if (c >= 0x80) i += Utf8StepAt(text, i).size - 1;
     }
+    plain = i + 1;
   }
   out.append(text, plain, std::string_view::npos);
 }

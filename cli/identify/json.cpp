@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "identify/utf8.h"
+
 namespace pfsconv {
 
 std::string JsonString(const std::string& text) {
@@ -38,33 +40,14 @@ std::string JsonString(const std::string& text) {
       out += static_cast<char>(c);
       continue;
     }
-    // Keep a well-formed UTF-8 sequence; anything else becomes U+FFFD. The
-    // second byte's range rules out overlong forms, surrogates and code
-    // points past U+10FFFF.
-    std::size_t len = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    }
-    bool ok = len != 0 && i + len <= text.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      ok = k == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
-    }
-    if (ok) {
-      out.append(text, i, len);
-      i += len - 1;
+    // A well-formed UTF-8 sequence is kept; what is not becomes U+FFFD.
+    const Utf8Step step = Utf8StepAt(text, i);
+    if (step.wellFormed) {
+      out.append(text, i, step.size);
     } else {
-      out += "\xEF\xBF\xBD";
+      out += kReplacementCharacter;
     }
+    i += step.size - 1;
   }
   return out + "\"";
 }

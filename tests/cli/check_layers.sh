@@ -10,8 +10,8 @@ failed=0
 declare -A allowed=(
   [identify]="identify"
   [host]="host identify"
-  [model]="model host"
-  [formats]="formats model host"
+  [model]="model host identify"
+  [formats]="formats model host identify"
   [driver]="driver formats model host identify options.h pfsconv.h"
   [api]="api driver formats model host identify pfsconv.h"
 )

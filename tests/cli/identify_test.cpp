@@ -207,7 +207,8 @@ TEST(DocumentTypes, StableIdsAndMimeTypes) {
 TEST(JsonString, EscapesAndRepairsBytes) {
   EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
   EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
-  // Each byte that starts no well-formed sequence is replaced on its own.
+  // Each part that is not well formed is one U+FFFD: a lead byte with the
+  // continuation bytes that fit it, else a byte alone.
   const std::pair<std::string, std::string> utf8[] = {
       {"\xC3\xA9", "\xC3\xA9"},                                                  // U+00E9
       {"\xE2\x82\xAC", "\xE2\x82\xAC"},                                          // U+20AC
@@ -218,7 +219,8 @@ TEST(JsonString, EscapesAndRepairsBytes) {
       {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
-      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // cut short
+      {"\xE2\x82", "\xEF\xBF\xBD"},                                              // cut short
+      {"\xF0\x9F\x98\xE2\x82\xAC", "\xEF\xBF\xBD\xE2\x82\xAC"},                  // cut by another
   };
   for (const auto& [bytes, kept] : utf8) {
     EXPECT_EQ(JsonString("<" + bytes + ">"), "\"<" + kept + ">\"")

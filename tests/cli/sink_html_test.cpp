@@ -100,8 +100,11 @@ TEST(HtmlGenerator, AlignsTextAtEachKindOfStop) {
 }
 
 TEST(HtmlGenerator, EscapesTextAsXmlAndCountsItsCharacters) {
-  // Three characters each, so the tab after them is 0.2in wide.
-  for (const char* text : {"abc", "a&b", "<'>", "\"\x01\x1f", "\xC3\xA9<\xE2\x82\xAC", "x\ty"}) {
+  // Three characters each (or thirteen), so the tab after them is 0.2in
+  // wide; bytes that are not UTF-8 are one U+FFFD for each part.
+  for (const char* text :
+       {"abc", "a&b", "<'>", "\"\x01\x1f", "\xC3\xA9<\xE2\x82\xAC", "x\ty", "\xE9s\xFF",
+        "a\xE2\x94z", "\xE2\x94\x80\xEF\xBF\xBFx", "abcdefgh\xE9ijk\xFF", "abcdefgh\xC3\xA9ijk&"}) {
     HtmlTextGenerator html;
     html.startDocument(librevenge::RVNGPropertyList());
     html.openParagraph(librevenge::RVNGPropertyList());
@@ -114,6 +117,7 @@ TEST(HtmlGenerator, EscapesTextAsXmlAndCountsItsCharacters) {
               std::string::npos)
         << text << "\n"
         << html.html();
+    EXPECT_EQ(CheckMarkup(html.html(), true), "") << text;
   }
 }
 

@@ -116,6 +116,17 @@ TEST(XmlWriter, EscapesAttributesOnceAndTextAlways) {
       {"&bogus; &", "&amp;bogus; &amp;", "&amp;bogus; &amp;"},
       {"<\"'>", "&lt;&quot;&apos;&gt;", "&lt;&quot;&apos;&gt;"},
       {"bell\a", "bell\xEF\xBF\xBD", "bell\xEF\xBF\xBD"},
+      // Bytes that are not UTF-8, from any caller, become U+FFFD: a Latin-1
+      // name, a byte no UTF-8 has, a sequence cut short, a bare CP437 box
+      // byte; each part that is not well formed once. A well-formed box
+      // character stays; U+FFFF is no XML character.
+      {"r\xE9sum\xE9 & co", "r\xEF\xBF\xBDsum\xEF\xBF\xBD &amp; co",
+       "r\xEF\xBF\xBDsum\xEF\xBF\xBD &amp; co"},
+      {"\xFF", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"ab\xE2\x94<", "ab\xEF\xBF\xBD&lt;", "ab\xEF\xBF\xBD&lt;"},
+      {"\xC4\xC4x", "\xEF\xBF\xBD\xEF\xBF\xBDx", "\xEF\xBF\xBD\xEF\xBF\xBDx"},
+      {"\xE2\x94\x80\xEF\xBF\xBF\xF0\x9F\x98\x80", "\xE2\x94\x80\xEF\xBF\xBD\xF0\x9F\x98\x80",
+       "\xE2\x94\x80\xEF\xBF\xBD\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EscapeXmlAttribute(c.in), c.attribute) << c.in;
