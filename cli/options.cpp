@@ -94,6 +94,7 @@ const OptionSpec kOptions[] = {
      [](ParseState& s, const std::string&, const std::string& value) {
        if (value.empty()) s.error = "empty encoding name";
        s.options.encoding = value;
+       s.options.encodingGiven = true;
      }},
     {"commands", 0, "", kConverting, "keep embedded command text and the spaces of blank lines",
      [](ParseState& s, const std::string&, const std::string&) { s.options.commands = true; }},

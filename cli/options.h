@@ -23,20 +23,21 @@ struct Options {
   const FormatSpec* format = &DefaultFormat();
   std::string output;  // -o: a file, "-" for standard output, or a directory
   std::string encoding = "CP437";
-  bool commands = false;      // keep command text and the spaces of blank lines
-  Look look;                  // font, paper
-  bool csv = false;           // --identify as CSV, a row a file
-  bool hash = false;          // --identify with each file's SHA-256
-  bool json = false;          // --identify as one JSON object a line
-  bool quiet = false;         // errors only: no summary, progress bar or warnings
-  bool verbose = false;       // a line for every file as it is done
-  bool beside = false;        // several outputs beside their inputs, without -o DIR
-  bool overwrite = false;     // replace outputs that are there already
-  bool skipExisting = false;  // leave them, and their inputs, alone
-  bool strict = false;        // files found in a folder that are no documents fail
-  std::string report;         // --report: a record of each conversion, "-" standard output
-  bool reportCsv = false;     // --report-format csv, not JSON Lines
-  unsigned jobs = 0;          // 0: one per core
+  bool encodingGiven = false;  // by -e: file names that are not UTF-8 are read in it too
+  bool commands = false;       // keep command text and the spaces of blank lines
+  Look look;                   // font, paper
+  bool csv = false;            // --identify as CSV, a row a file
+  bool hash = false;           // --identify with each file's SHA-256
+  bool json = false;           // --identify as one JSON object a line
+  bool quiet = false;          // errors only: no summary, progress bar or warnings
+  bool verbose = false;        // a line for every file as it is done
+  bool beside = false;         // several outputs beside their inputs, without -o DIR
+  bool overwrite = false;      // replace outputs that are there already
+  bool skipExisting = false;   // leave them, and their inputs, alone
+  bool strict = false;         // files found in a folder that are no documents fail
+  std::string report;          // --report: a record of each conversion, "-" standard output
+  bool reportCsv = false;      // --report-format csv, not JSON Lines
+  unsigned jobs = 0;           // 0: one per core
   std::uint64_t maxSize = kDefaultMaxSize;  // bytes of an input; 0: no limit
   std::vector<std::string> inputs;          // "-": standard input
   std::vector<std::string> filesFrom;       // --files-from lists, "-" for standard input

@@ -87,8 +87,10 @@ typedef struct pfsconv_identity {
  * one; paper "letter" (the default) or "a4"; layout "1" to lay text out as
  * printed (format text only: another format is refused at the conversion);
  * lang, a language tag such as "en" or "de-CH" for the metadata; title, the
- * document title of the formats that have one (default: the input's file
- * name without its extension); date, the document date "2001-02-03T04:05:06Z"
+ * document title of the formats that have one, in UTF-8 (default: the
+ * input's file name without its extension: kept when it is UTF-8, else
+ * decoded through the encoding when one was set, else with U+FFFD for each
+ * part that is not UTF-8); date, the document date "2001-02-03T04:05:06Z"
  * of the formats that carry one (default: a file's modification time; bytes
  * in memory have none). An unknown key or a bad value is refused with a
  * message in *error (free it with pfsconv_string_free) and leaves the
@@ -100,7 +102,8 @@ PFSCONV_API pfsconv_status pfsconv_options_set(pfsconv_options* options, const c
 PFSCONV_API void pfsconv_string_free(char* text);
 
 /* Identification: the filter reads the document through, so that damage is
- * found. `name` stands for the path of bytes in memory (may be null). The
+ * found. `name` stands for the path of bytes in memory (may be null; UTF-8,
+ * as every `name` here: another is refused with PFSCONV_ERROR_ARGUMENT). The
  * result holds the record and its JSON, with the same keys as the
  * converter's (null where one does not apply: "modified" of bytes, "sha256"
  * unless asked for). A file that cannot be read or is not a document gives
@@ -139,8 +142,9 @@ typedef struct pfsconv_conversion {
   const char* path;
   const void* data;
   size_t size;
-  /* The input's name in messages and the default title; null: the path,
-   * or "<memory>" for bytes. */
+  /* The input's name in messages and the default title, in UTF-8 (else
+   * refused with PFSCONV_ERROR_ARGUMENT); null: the path, or "<memory>"
+   * for bytes. */
   const char* name;
   /* The output: a path, as pfsconv_convert_file's output_path; else, with
    * useOutputFd 1, written straight to the open descriptor outputFd, which

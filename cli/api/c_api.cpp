@@ -10,6 +10,7 @@
 
 #include "api/conversion.h"
 #include "identify/document_types.h"
+#include "identify/utf8.h"
 
 struct pfsconv_options {
   pfsconv::ApiOptions options;
@@ -100,6 +101,10 @@ pfsconv_status Refuse(pfsconv_result** out, const char* why) {
   return Answer(out, [why] { return Failure(PFSCONV_ERROR_ARGUMENT, why); });
 }
 
+// A name given for the input becomes text (the default title): it must be UTF-8.
+bool IsName(const char* name) { return name == nullptr || pfsconv::IsUtf8(name); }
+constexpr const char* kNotName = "the name is not valid UTF-8";
+
 ApiInput Memory(const void* data, std::size_t size, const char* name) {
   ApiInput input;
   input.path = name != nullptr && *name != '\0' ? name : "<memory>";
@@ -155,6 +160,7 @@ pfsconv_status pfsconv_identify_file(const char* path, unsigned flags, pfsconv_r
 pfsconv_status pfsconv_identify_memory(const void* data, size_t size, const char* name,
                                        unsigned flags, pfsconv_result** result) {
   if (data == nullptr && size != 0) return Refuse(result, "no bytes given");
+  if (!IsName(name)) return Refuse(result, kNotName);
   if ((flags & ~kIdentifyFlags) != 0) return Refuse(result, "unknown identification flags");
   return Answer(result, [&] {
     return pfsconv::Identify(Memory(data, size, name), (flags & PFSCONV_IDENTIFY_HASH) != 0);
@@ -174,6 +180,7 @@ pfsconv_status pfsconv_convert_memory(const void* data, size_t size, const char*
                                       const char* output_path, const pfsconv_options* options,
                                       pfsconv_result** result) {
   if (data == nullptr && size != 0) return Refuse(result, "no bytes given");
+  if (!IsName(name)) return Refuse(result, kNotName);
   return Answer(result, [&] {
     return pfsconv::Convert(Memory(data, size, name), ApiTarget{output_path ? output_path : ""},
                             options ? options->options : pfsconv::ApiOptions{});
@@ -189,6 +196,7 @@ pfsconv_status pfsconv_convert(const pfsconv_conversion* conversion, const pfsco
   if (c.path == nullptr && c.data == nullptr && c.size != 0)
     return Refuse(result, "no bytes given");
   if (c.useOutputFd != 0 && c.outputFd < 0) return Refuse(result, "a negative output descriptor");
+  if (!IsName(c.name)) return Refuse(result, kNotName);
   return Answer(result, [&] {
     ApiInput input =
         c.path != nullptr ? ApiInput{c.path, std::nullopt} : Memory(c.data, c.size, nullptr);

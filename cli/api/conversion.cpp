@@ -10,6 +10,8 @@
 #include "formats/format_table.h"
 #include "formats/writer.h"
 #include "host/filter_host.h"
+#include "identify/utf8.h"
+#include "model/file_name_text.h"
 
 namespace pfsconv {
 namespace {
@@ -138,6 +140,10 @@ bool SetOption(ApiOptions& options, const std::string& key, const std::string& v
     }
     options.date = value;
   } else if (key == "title") {
+    if (!IsUtf8(value)) {
+      error = "title is not valid UTF-8";
+      return false;
+    }
     options.title = value;
   } else {
     error = "unknown option '" + key + "'";
@@ -194,7 +200,8 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
   }
   std::unique_ptr<Writer> writer = MakeWriter(
       *options.format, {*codePage, options.commands,
-                        options.title.value_or(std::filesystem::path(name).stem().string()),
+                        options.title.value_or(FileNameText(
+                            std::filesystem::path(name).stem().string(), options.codePage.get())),
                         options.look, target.stopped});
   HostSettings settings;
   settings.date = options.date;

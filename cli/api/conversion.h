@@ -21,9 +21,11 @@ namespace pfsconv {
 // The library's options; a conversion only reads them.
 struct ApiOptions {
   const FormatSpec* format = &DefaultFormat();
-  std::shared_ptr<const CodePage> codePage;  // null: CP437, loaded when needed
+  // Null: CP437, loaded when needed; set: the code page the caller chose,
+  // which a file name that is not UTF-8 is decoded through too.
+  std::shared_ptr<const CodePage> codePage;
   bool commands = false;
-  std::optional<std::string> title;
+  std::optional<std::string> title;  // UTF-8
   Look look;
   std::string date;  // the document date; empty: the file's modification time
 };
@@ -32,7 +34,8 @@ struct ApiOptions {
 struct ApiInput {
   std::string path;
   std::optional<std::span<const std::uint8_t>> bytes;
-  std::string name = {};  // the input in messages and the default title; empty: path
+  // The input in messages and the default title (UTF-8); empty: path.
+  std::string name = {};
   const std::string& shown() const { return name.empty() ? path : name; }
 };
 

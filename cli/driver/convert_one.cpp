@@ -55,7 +55,9 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
   pfsconv_conversion c{};
   c.structSize = sizeof c;
   c.path = job.input.path.c_str();
-  c.name = path.c_str();
+  // The library names a file by its path, and makes text of that lossily
+  // for the title; a name it is given must be UTF-8 already.
+  if (job.input.path == "-") c.name = path.c_str();
   if (job.output.empty()) {
     c.useOutputFd = 1;
     c.outputFd = STDOUT_FILENO;
@@ -101,13 +103,14 @@ LibraryOptions MakeLibraryOptions(const Options& options, std::string& error) {
   }
   std::vector<std::pair<const char*, std::string>> settings = {
       {"format", std::string(options.format->name)},
-      {"encoding", options.encoding},
       {"commands", options.commands ? "1" : "0"},
       {"proportional", options.look.proportional ? "1" : "0"},
       {"paper", options.look.paper == Paper::A4 ? "a4" : "letter"},
       {"layout", options.look.textLayout ? "1" : "0"},
   };
   if (!options.look.language.empty()) settings.emplace_back("lang", options.look.language);
+  // Only a code page the user chose is one file names may be in.
+  if (options.encodingGiven) settings.emplace_back("encoding", options.encoding);
   for (const auto& [key, value] : settings) {
     char* why = nullptr;
     if (pfsconv_options_set(library.get(), key, value.c_str(), &why) != PFSCONV_OK) {

@@ -178,7 +178,8 @@ def test_a_name_that_is_not_utf8_gives_text_or_pfs_error(to):
         assert isinstance(pfsfilter.convert(EXAMPLES[0].read_bytes(), to=to,
                                             name=b"r\xe9sum\xe9.pfs"), str)
     except pfsfilter.PfsError as error:
-        assert error.status == "memory" and isinstance(error.output, bytes), error
+        # The library takes a name as text, and refuses one that is not UTF-8.
+        assert error.status == "argument" and "not valid UTF-8" in error.message, error
 
 
 def trace_line(call):

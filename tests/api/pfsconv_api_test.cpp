@@ -292,6 +292,27 @@ TEST(PfsconvApi, EveryFailureIsAStatusWithAMessage) {
       {"null bytes",
        [](pfsconv_result** r) { return pfsconv_identify_memory(nullptr, 5, nullptr, 0, r); },
        PFSCONV_ERROR_ARGUMENT, "no bytes given"},
+      // A name becomes text (the default title), so it must be UTF-8.
+      {"a Latin-1 name for bytes",
+       [&](pfsconv_result** r) {
+         return pfsconv_convert_memory(text.data(), text.size(), "r\xE9sum\xE9.pfs", nullptr,
+                                       nullptr, r);
+       },
+       PFSCONV_ERROR_ARGUMENT, "the name is not valid UTF-8"},
+      {"a name cut short for bytes identified",
+       [&](pfsconv_result** r) {
+         return pfsconv_identify_memory(text.data(), text.size(), "box\xE2\x94", 0, r);
+       },
+       PFSCONV_ERROR_ARGUMENT, "the name is not valid UTF-8"},
+      {"a record's name that is not UTF-8",
+       [&](pfsconv_result** r) {
+         pfsconv_conversion c{};
+         c.structSize = sizeof c;
+         c.path = example.c_str();
+         c.name = "\xFF.pfs";
+         return pfsconv_convert(&c, nullptr, r);
+       },
+       PFSCONV_ERROR_ARGUMENT, "the name is not valid UTF-8"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
@@ -432,6 +453,21 @@ TEST(PfsconvApi, TheConversionRecordNamesWritesStopsAndLimits) {
   ASSERT_EQ(pfsconv_convert(&c, html.get(), &raw), PFSCONV_OK);
   Result page(raw);
   EXPECT_NE(Data(page).find("<title>shown</title>"), std::string::npos);
+
+  // A path may be any bytes: the title made of one that is not UTF-8 is
+  // read in the encoding set, else has U+FFFD where it is not UTF-8.
+  const std::string latin1 = (dir / "r\xE9sum\xE9.pfs").string();
+  fs::copy_file(example, latin1);
+  Options latin1Html = WithFormat("html");
+  ASSERT_EQ(pfsconv_options_set(latin1Html.get(), "encoding", "ISO-8859-1", nullptr), PFSCONV_OK);
+  const std::pair<const pfsconv_options*, std::string> titles[] = {
+      {html.get(), "<title>r\xEF\xBF\xBDsum\xEF\xBF\xBD</title>"},
+      {latin1Html.get(), "<title>r\xC3\xA9sum\xC3\xA9</title>"}};
+  for (const auto& [titled, title] : titles) {
+    ASSERT_EQ(pfsconv_convert_file(latin1.c_str(), nullptr, titled, &raw), PFSCONV_OK);
+    Result named(raw);
+    EXPECT_NE(Data(named).find(title), std::string::npos) << Data(named);
+  }
   fs::remove_all(dir);
 }
 
@@ -454,6 +490,7 @@ TEST(PfsconvApi, OptionsRefuseUnknownKeysAndValuesAndStayAsTheyWere) {
        "lang takes a language tag such as en or de-CH, not 'en_GB'"},
       {"date", "2001-02-03", PFSCONV_ERROR_ARGUMENT,
        "date takes a time such as 2001-02-03T04:05:06Z, not '2001-02-03'"},
+      {"title", "r\xE9sum\xE9", PFSCONV_ERROR_ARGUMENT, "title is not valid UTF-8"},
       {"font", "mono", PFSCONV_ERROR_ARGUMENT, "unknown option 'font'"},
       {nullptr, "x", PFSCONV_ERROR_ARGUMENT, "options, key and value must not be null"},
   };

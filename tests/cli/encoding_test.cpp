@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/code_page.h"
+#include "model/file_name_text.h"
 
 namespace pfsconv {
 namespace {
@@ -65,6 +66,39 @@ TEST(CodePage, OnlyNamedSingleByteCodePagesAreAccepted) {
   // A single-byte code page that puts letters elsewhere is still one.
   std::string error;
   EXPECT_TRUE(CodePage::Load("CP037", error).has_value()) << error;
+}
+
+// A name that is UTF-8 stays so, whatever the code page; another is read in
+// the code page chosen, or with none chosen has U+FFFD where it is not UTF-8.
+TEST(FileNameText, KeepsUtf8ElseDecodesInTheChosenCodePageElseReplaces) {
+  struct Case {
+    const char* name;
+    const char* chosen;  // null: none chosen
+    const char* text;
+  };
+  const Case cases[] = {
+      {"r\xC3\xA9sum\xC3\xA9", nullptr, "r\xC3\xA9sum\xC3\xA9"},
+      {"r\xC3\xA9sum\xC3\xA9", "CP437", "r\xC3\xA9sum\xC3\xA9"},
+      {"r\xE9sum\xE9", nullptr, "r\xEF\xBF\xBDsum\xEF\xBF\xBD"},
+      {"r\xE9sum\xE9", "ISO-8859-1", "r\xC3\xA9sum\xC3\xA9"},
+      {"r\xE9sum\xE9", "CP437", "r\xCE\x98sum\xCE\x98"},  // what CP437 has there
+      {"\xFF", nullptr, "\xEF\xBF\xBD"},
+      {"\xFF", "ISO-8859-1", "\xC3\xBF"},
+      {"ab\xE2\x94", nullptr, "ab\xEF\xBF\xBD"},  // cut short: one U+FFFD
+      {"\xC4\xC4 box", nullptr, "\xEF\xBF\xBD\xEF\xBF\xBD box"},
+      {"\xC4\xC4 box", "CP437", "\xE2\x94\x80\xE2\x94\x80 box"},
+      {"a\x81\xE9", "CP1252", "a\xEF\xBF\xBD\xC3\xA9"},  // 0x81: undefined in CP1252
+  };
+  for (const Case& c : cases) {
+    std::optional<CodePage> page;
+    if (c.chosen != nullptr) {
+      std::string error;
+      page = CodePage::Load(c.chosen, error);
+      ASSERT_TRUE(page.has_value()) << error;
+    }
+    EXPECT_EQ(FileNameText(c.name, page ? &*page : nullptr), c.text)
+        << ::testing::PrintToString(std::string(c.name)) << " " << (c.chosen ? c.chosen : "-");
+  }
 }
 
 }  // namespace
