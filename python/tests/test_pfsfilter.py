@@ -243,7 +243,15 @@ def test_the_raw_host_reports_damage_as_the_converter_does(name, cut, patch, tmp
         assert [trace_line(c) for c in calls] == trace.stdout.decode().splitlines()
 
 
-def test_the_package_is_the_installed_one_and_typed():
+def test_the_package_and_libraries_are_the_installed_ones():
     installed = pathlib.Path(os.environ["PFS_PACKAGE_DIR"])
     assert pathlib.Path(pfsfilter.__file__).parent == installed
     assert (installed / "py.typed").is_file()
+    # The libraries loaded are those this installation is to use (the build's,
+    # the system's, or the copies in a wheel), never others found on the way.
+    pfsfilter.convert(EXAMPLES[0])
+    pfsfilter.raw.build()
+    with open("/proc/self/maps") as maps:
+        loaded = {os.path.realpath(line.split(None, 5)[5].strip()) for line in maps
+                  if len(line.split(None, 5)) == 6 and "/libpfs" in line}
+    assert loaded == {os.path.realpath(p) for p in os.environ["PFS_LIBRARIES"].split(":")}

@@ -35,4 +35,5 @@ fi
 # second apart agree.
 SOURCE_DATE_EPOCH=946684800 PYTHONPATH=$site PFSCONV_LIBRARY=$(absolute "$2") PFSFILTER_LIBRARY=$(absolute "$3") \
   PFSCONV=$(absolute "$4") PFS_EXAMPLES_DIR=$(absolute "$5") PFS_PACKAGE_DIR=$site/pfsfilter \
+  PFS_LIBRARIES=$(absolute "$2"):$(absolute "$3") \
   "$python" -m pytest --rootdir "$work" -q -p no:cacheprovider "$work/tree/python/tests"
