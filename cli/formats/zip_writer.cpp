@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -48,6 +47,14 @@ void Put32(std::string& out, std::uint32_t v) {
   Put16(out, v & 0xffff);
   Put16(out, v >> 16);
 }
+
+void Put64(std::string& out, std::uint64_t v) {
+  Put32(out, static_cast<std::uint32_t>(v));
+  Put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+// The extra field of zip64's sizes and offsets.
+constexpr std::uint16_t kZip64Tag = 0x0001;
 
 }  // namespace
 
@@ -276,8 +283,14 @@ void ZipMember::Read(const std::function<void(std::string_view)>& take) const {
   inflateEnd(&z);
 }
 
-bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error) {
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error,
+              const ZipLimits& limits) {
+  // A field at or past its limit holds all ones, and its value goes in a
+  // zip64 record, as zip(1) does only where a value needs one.
+  const auto over = [&limits](std::uint64_t v) { return v >= limits.size; };
+  const auto field32 = [&over](std::uint64_t v) {
+    return over(v) ? 0xffffffffu : static_cast<std::uint32_t>(v);
+  };
   std::string central;
   std::uint64_t offset = 0;
   for (ZipMember* member : members) {
@@ -293,36 +306,59 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
             ? member->crc_
             : static_cast<std::uint32_t>(crc32_combine(member->headCrc_, member->crc_,
                                                        static_cast<z_off_t>(member->size_)));
-    if (size >= kMax || packed >= kMax || offset >= kMax) {
-      error = "the package would be larger than a zip archive without extensions holds (4 GiB)";
-      return false;
+    // The local header's zip64 field holds both sizes; the central one's
+    // only the values that outgrew their fields, in this order.
+    const bool local64 = over(size) || over(packed);
+    std::string extra;
+    if (over(size)) Put64(extra, size);
+    if (over(packed)) Put64(extra, packed);
+    if (over(offset)) Put64(extra, offset);
+    std::string central64;
+    if (!extra.empty()) {
+      Put16(central64, kZip64Tag);
+      Put16(central64, static_cast<std::uint32_t>(extra.size()));
+      central64 += extra;
     }
-    const std::uint16_t needed = member->stored_ ? 10 : 20;
+    const std::uint16_t needed = !central64.empty() ? 45 : member->stored_ ? 10 : 20;
     const std::uint16_t flags = member->stored_ ? 0 : kDeflateFlags;
     const std::uint16_t method = member->stored_ ? 0 : 8;
+    std::string fixed;  // version needed .. CRC: the same in both headers
+    Put16(fixed, needed);
+    Put16(fixed, flags);
+    Put16(fixed, method);
+    Put16(fixed, kDosTime);
+    Put16(fixed, kDosDate);
+    Put32(fixed, crc);
+
     std::string local;
     Put32(local, 0x04034b50);
-    Put16(local, needed);
-    Put16(local, flags);
-    Put16(local, method);
-    Put16(local, kDosTime);
-    Put16(local, kDosDate);
-    Put32(local, crc);
-    Put32(local, static_cast<std::uint32_t>(packed));
-    Put32(local, static_cast<std::uint32_t>(size));
+    local += fixed;
+    Put32(local, local64 ? 0xffffffffu : field32(packed));
+    Put32(local, local64 ? 0xffffffffu : field32(size));
     Put16(local, static_cast<std::uint32_t>(member->name_.size()));
-    Put16(local, 0);  // no extra field
+    Put16(local, local64 ? 20 : 0);
     local += member->name_;
+    if (local64) {
+      Put16(local, kZip64Tag);
+      Put16(local, 16);
+      Put64(local, size);
+      Put64(local, packed);
+    }
 
     Put32(central, 0x02014b50);
     Put16(central, kMadeBy);
-    central.append(local, 4, 26);  // needed .. extra length, as in the local header
-    Put16(central, 0);             // no comment
-    Put16(central, 0);             // disk 0
-    Put16(central, 0);             // no internal attributes
+    central += fixed;
+    Put32(central, field32(packed));
+    Put32(central, field32(size));
+    Put16(central, static_cast<std::uint32_t>(member->name_.size()));
+    Put16(central, static_cast<std::uint32_t>(central64.size()));
+    Put16(central, 0);  // no comment
+    Put16(central, 0);  // disk 0
+    Put16(central, 0);  // no internal attributes
     Put32(central, kUnixMode);
-    Put32(central, static_cast<std::uint32_t>(offset));
+    Put32(central, field32(offset));
     central += member->name_;
+    central += central64;
 
     if (!WriteAll(out, local, error) || !WriteAll(out, member->head_, error) ||
         !WriteAll(out, member->data_, error)) {
@@ -332,18 +368,34 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
     std::string().swap(member->head_);  // written: no need to hold it any more
     std::string().swap(member->data_);
   }
-  if (offset >= kMax || members.size() >= 0xffff) {
-    error = "the package would be larger than a zip archive without extensions holds (4 GiB)";
-    return false;
-  }
+  const std::uint64_t count = members.size();
+  const bool count64 = count >= limits.count;
   std::string end;
+  if (count64 || over(central.size()) || over(offset)) {
+    const std::uint64_t at = offset + central.size();
+    Put32(end, 0x06064b50);
+    Put64(end, 44);  // the size of the rest of this record
+    Put16(end, kMadeBy);
+    Put16(end, 45);
+    Put32(end, 0);  // this disk
+    Put32(end, 0);  // the central directory's disk
+    Put64(end, count);
+    Put64(end, count);
+    Put64(end, central.size());
+    Put64(end, offset);
+    Put32(end, 0x07064b50);  // where to find the record above
+    Put32(end, 0);           // its disk
+    Put64(end, at);
+    Put32(end, 1);  // one disk in all
+  }
+  const std::uint32_t count16 = count64 ? 0xffffu : static_cast<std::uint32_t>(count);
   Put32(end, 0x06054b50);
   Put16(end, 0);  // this disk
   Put16(end, 0);  // the central directory's disk
-  Put16(end, static_cast<std::uint32_t>(members.size()));
-  Put16(end, static_cast<std::uint32_t>(members.size()));
-  Put32(end, static_cast<std::uint32_t>(central.size()));
-  Put32(end, static_cast<std::uint32_t>(offset));
+  Put16(end, count16);
+  Put16(end, count16);
+  Put32(end, field32(central.size()));
+  Put32(end, field32(offset));
   Put16(end, 0);  // no comment
   return WriteAll(out, central, error) && WriteAll(out, end, error);
 }

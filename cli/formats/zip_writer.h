@@ -13,6 +13,14 @@
 
 namespace pfsconv {
 
+// Where the fields of a zip archive without extensions end: a size or
+// offset from `size` on, or a count of members from `count` on, is written in
+// zip64 records. Tests lower them to reach those records with small archives.
+struct ZipLimits {
+  std::uint64_t size = 0xffffffffu;
+  std::uint64_t count = 0xffffu;
+};
+
 class ZipMember {
  public:
   // stored: kept uncompressed, as both formats want of "mimetype".
@@ -43,7 +51,7 @@ class ZipMember {
 
  private:
   friend bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out,
-                       std::string& error);
+                       std::string& error, const ZipLimits& limits);
   class Compressor;
 
   std::string name_;
@@ -62,7 +70,9 @@ class ZipMember {
 
 // Finishes the members and writes the archive to out, the members in the
 // given order, each dated 2000-01-01 00:00 so that the same document gives
-// the same bytes. False with a message on failure.
-bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error);
+// the same bytes; zip64 records only where a value outgrows its field.
+// False with a message on failure.
+bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error,
+              const ZipLimits& limits = {});
 
 }  // namespace pfsconv

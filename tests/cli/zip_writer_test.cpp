@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sample_documents.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {
@@ -98,6 +101,106 @@ TEST(ZipWriter, AMemberMovedOrDroppedWhileDeflating) {
   std::vector<ZipEntry> entries = ReadZip(out.str());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].data == text) << "differs";
+}
+
+std::uint64_t Get(const std::string& bytes, std::size_t at, int width) {
+  std::uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  return v;
+}
+
+// For each local header in turn: whether it carries zip64's sizes.
+std::vector<bool> LocalZip64(const std::string& bytes) {
+  std::vector<bool> zip64;
+  for (std::size_t at = 0; Get(bytes, at, 4) == 0x04034b50;) {
+    const std::size_t name = Get(bytes, at + 26, 2), extra = Get(bytes, at + 28, 2);
+    std::uint64_t packed = Get(bytes, at + 18, 4);
+    const bool has = extra >= 20 && Get(bytes, at + 30 + name, 2) == 1;
+    if (has) packed = Get(bytes, at + 30 + name + 12, 8);
+    if (has) {
+      EXPECT_EQ(Get(bytes, at + 4, 2), 45u) << "version needed at " << at;
+    }
+    zip64.push_back(has);
+    at += 30 + name + extra + packed;
+  }
+  return zip64;
+}
+
+// What a command prints on its standard output, and its exit status.
+std::pair<int, std::string> RunCommand(const std::string& command) {
+  std::pair<int, std::string> result;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, "cannot run " + command};
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    result.second.append(buffer, n);
+  }
+  result.first = ::pclose(pipe);
+  return result;
+}
+
+// The limits of a zip archive without extensions, lowered so that small
+// archives reach them, put the values that outgrow their fields in zip64
+// records, as past 4 GiB or 65535 members, and only those: libzip checking
+// the headers' consistency, unzip and Python's zipfile each read every
+// member back whole, with its size.
+TEST(ZipWriter, ValuesPastTheLimitsGoInZip64Records) {
+  // two.xml deflates to almost nothing: past the limit in size, not packed.
+  const std::string one = Lines(250000), two = std::string(300000, ' '), three = Lines(250001);
+  const auto members = [&] {
+    std::vector<ZipMember> m;
+    m.emplace_back("mimetype", std::string_view("application/x-test"), true);
+    m.emplace_back("one.bin", one, true);
+    m.emplace_back("two.xml", two);
+    m.emplace_back("three.bin", three, true);
+    m.emplace_back("last.xml", std::string_view("<a/>"));
+    return m;
+  };
+  struct Case {
+    const char* name;
+    ZipLimits limits;
+    std::vector<bool> local64;  // each member's local header: zip64 sizes
+    bool end64;                 // zip64's end of the central directory
+  } cases[] = {
+      {"within the limits", {}, {false, false, false, false, false}, false},
+      // Every member under the size, the last two past it in offset.
+      {"offsets", {400000, 0xffff}, {false, false, false, false, false}, true},
+      {"sizes", {100000, 0xffff}, {false, true, true, true, false}, true},
+      {"count", {0xffffffff, 5}, {false, false, false, false, false}, true},
+      {"every value", {1, 1}, {true, true, true, true, true}, true},
+  };
+  testing::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ZipMember> m = members();
+    std::vector<ZipMember*> order;
+    for (ZipMember& member : m) order.push_back(&member);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(WriteZip(order, out, error, c.limits)) << error;
+    const std::string bytes = out.str();
+    ExpectMimetypeFirst(bytes, "application/x-test");
+    EXPECT_EQ(LocalZip64(bytes), c.local64);
+    EXPECT_EQ(bytes.find(std::string("PK\6\6", 4)) != std::string::npos, c.end64);
+
+    std::vector<ZipEntry> entries = ReadZip(bytes);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_TRUE(entries[1].data == one && entries[2].data == two && entries[3].data == three);
+    EXPECT_EQ(entries[4].data, "<a/>");
+
+    const std::string file = dir.Write(std::string(c.name) + ".zip", bytes);
+    const auto [unzip, tested] = RunCommand("unzip -t '" + file + "' 2>&1");
+    EXPECT_EQ(unzip, 0) << tested;
+    EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
+    const auto [python, listed] = RunCommand(
+        "python3 -c 'import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
+        "print(*(f\"{i.filename} {i.file_size}\" for i in z.infolist()))' '" +
+        file + "' 2>&1");
+    EXPECT_EQ(python, 0) << listed;
+    EXPECT_EQ(listed, "mimetype 18 one.bin 250000 two.xml 300000 three.bin 250001 last.xml 4\n");
+  }
 }
 
 TEST(ZipWriter, AFailingOutputIsReported) {
