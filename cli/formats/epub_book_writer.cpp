@@ -60,6 +60,13 @@ std::string Value(const librevenge::RVNGPropertyList& props, const char* name) {
   return p == nullptr ? std::string() : p->getStr().cstr();
 }
 
+// A reading system lays out a content document whole before it shows its
+// first page, and some refuse one past 300 KB; a document without page
+// breaks would otherwise be one file (104 MB of markup from 49 MiB). At a
+// paragraph's end past 256 KiB of markup, some 30 pages of prose, a new
+// section begins: a 49 MiB document makes some 400.
+constexpr std::uint64_t kSectionBytes = 256 * 1024;
+
 // "column" and "auto" break no page.
 bool PageBreak(const librevenge::RVNGProperty* p) {
   return p != nullptr && p->getStr() != "column" && p->getStr() != "auto";
@@ -115,7 +122,7 @@ void EpubBookWriter::OpenParagraph(const librevenge::RVNGPropertyList& props, st
 void EpubBookWriter::closeParagraph() {
   --depth_;
   if (!ignored_) section().CloseParagraph();
-  if (break_after_ && MaySplit()) NewSection();
+  if ((break_after_ && MaySplit()) || Full()) NewSection();
   break_after_ = false;
 }
 
@@ -154,6 +161,10 @@ void EpubBookWriter::insertLineBreak() {
   if (!ignored_) section().LineBreak();
 }
 
+bool EpubBookWriter::Full() const {
+  return depth_ == 0 && !ignored_ && current_ && current_->size() >= kSectionBytes;
+}
+
 EpubSection& EpubBookWriter::section() {
   if (!current_) {
     current_.emplace(static_cast<int>(sections_.size() + 1));
@@ -163,9 +174,10 @@ EpubSection& EpubBookWriter::section() {
 }
 
 void EpubBookWriter::NewSection() {
-  // A zip archive without extensions holds 65535 members, the package's
-  // own six among them: past that a page break starts no section, and the
-  // rest of the text goes on in the last one, so that the book stays whole.
+  // The members a zip archive without extensions holds, the package's own
+  // six among them: past that a page break starts no section, and the rest
+  // of the text goes on in the last one, so that a million page breaks
+  // cost no million files.
   constexpr std::size_t kMostSections = 0xfffe - 6;
   if (sections_.size() + 1 >= kMostSections) return;
   EndSection();

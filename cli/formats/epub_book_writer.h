@@ -2,7 +2,8 @@
 // deflated as its paragraphs arrive, and what the book's other files need
 // (the classes of the stylesheet, each section's first words) is kept in
 // tables that grow with the distinct styles and the sections only. A page
-// break starts a new section once the current one has text.
+// break starts a new section once the current one has text, and so does
+// the end of a paragraph once the section's markup is past a size.
 #pragma once
 
 #include <librevenge/librevenge.h>
@@ -81,6 +82,8 @@ class EpubBookWriter : public NullText, public KnownProperties {
   // Whether a page break may start a section here: outside any paragraph,
   // with text in the current one.
   bool MaySplit() const { return depth_ == 0 && text_ != 0; }
+  // Whether the section is full: outside any paragraph, past its size.
+  bool Full() const;
 
   const Typeface& face_;
   librevenge::RVNGPropertyList metadata_;

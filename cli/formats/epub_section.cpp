@@ -116,6 +116,7 @@ void EpubSection::Flush(bool always) {
   std::string& xml = xml_.str();
   if (!always && xml.size() < kPiece) return;
   if (!first_words_.complete()) first_words_.Read(xml);
+  flushed_ += xml.size();
   member_.Append(xml);
   xml.clear();
 }

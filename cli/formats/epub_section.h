@@ -3,6 +3,7 @@
 // notes its first six words, which name it in the table of contents.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,8 @@ class EpubSection {
 
   // Ends the file; its member, complete.
   ZipMember Finish();
+  // The bytes of markup written so far.
+  std::uint64_t size() const { return flushed_ + xml_.str().size(); }
   const std::string& firstWords() const { return first_words_.words(); }
 
  private:
@@ -57,7 +60,8 @@ class EpubSection {
   ZipMember member_;
   XmlWriter xml_;
   FirstWords first_words_;
-  std::string tag_;  // the start tag being written
+  std::string tag_;            // the start tag being written
+  std::uint64_t flushed_ = 0;  // bytes handed to the member
   bool has_text_ = false;
 };
 

@@ -285,3 +285,55 @@ TEST(EpubBook, PagesPastWhatAZipHoldsGoOnInTheLastSection) {
 
 }  // namespace
 }  // namespace pfsconv::sinktest
+
+namespace pfsconv::sinktest {
+namespace {
+
+// A document without page breaks is no single file a reader must load
+// whole: past 256 KiB of markup the section ends with the paragraph that
+// took it there, no paragraph is cut (one longer than a section stays
+// whole), and the tables of contents name every section by its first words.
+TEST(EpubBook, ALongDocumentWithoutPageBreaksIsSplitAtParagraphEnds) {
+  static constexpr int kParagraphs = 3000;
+  Book book = Play([](librevenge::RVNGTextInterface& doc) {
+    doc.startDocument({});
+    doc.openPageSpan({});
+    Paragraph(doc, {}, std::string(300000, 'y').c_str());
+    for (int i = 0; i < kParagraphs; ++i) {
+      Paragraph(doc, {}, ("p" + std::to_string(i) + " " + std::string(200, 'x')).c_str());
+    }
+    doc.closePageSpan();
+    doc.endDocument();
+  });
+  ASSERT_GE(book.sections.size(), 3u);
+  constexpr size_t kSection = 256 * 1024, kParagraph = 230;
+  EXPECT_EQ(Count(book.sections[0], "<p "), 1u);
+  const std::string& nav = book.members["OEBPS/toc.xhtml"];
+  std::string all;
+  for (size_t i = 0; i < book.sections.size(); ++i) {
+    const std::string& section = book.sections[i];
+    all += section;
+    if (i > 0 && i + 1 < book.sections.size()) {
+      EXPECT_GE(section.size(), kSection) << i;
+      EXPECT_LT(section.size(), kSection + kParagraph) << i;
+    }
+    if (i == 0) continue;
+    const size_t text = section.find("<p class=\"para0\">") + 17;
+    const std::string first = section.substr(text, section.find(' ', text) - text);
+    char file[48];
+    std::snprintf(file, sizeof file, "sections/section%04zu.xhtml", i + 1);
+    EXPECT_NE(nav.find(std::string("<a href=\"") + file + "\">" + first + " " +
+                       std::string(200, 'x') + " p"),
+              std::string::npos)
+        << file << " " << first;
+  }
+  EXPECT_EQ(Count(all, "<p "), static_cast<size_t>(kParagraphs + 1));
+  size_t at = 0;
+  for (int i = 0; i < kParagraphs && at != std::string::npos; ++i) {
+    at = all.find(">p" + std::to_string(i) + " x", at);
+    EXPECT_NE(at, std::string::npos) << "p" << i << " missing or out of order";
+  }
+}
+
+}  // namespace
+}  // namespace pfsconv::sinktest
