@@ -1,9 +1,10 @@
 """LibreOffice opens PFS documents through the pfsfilter extension.
 
 The extension is installed with unopkg into a profile of its own, then
-soffice converts every example document (under its own name, and as a copy
-named like a document of another kind, so that only the content can tell),
-a damaged one and a few files that are not PFS documents, headless:
+soffice converts every example document (under its own name, and as copies
+named like a document of another kind and like a text file, so that only the
+content can tell), a damaged one and a few files that are not PFS documents,
+headless:
 
 - to text, which must equal pfsconv's text output, once LibreOffice's text
   export has had its changes undone: the byte-order mark it writes first,
@@ -17,7 +18,8 @@ The converter the extension runs is a wrapper that logs each call: the
 files that are not PFS documents must never reach it. A converter that
 fails, one that writes nothing and one that hangs (with a timeout of a few
 seconds), set in the extension's settings, must each give LibreOffice's load
-error and no output.
+error and no output. A code page given with --infilter="FILTER:CP850" must
+be the one the text is read in.
 
 Usage: extension_check.py OXT PFSCONV EXAMPLES_DIR WORK_DIR
 (extension_check.sh runs it when LibreOffice is installed.)
@@ -90,14 +92,15 @@ class Office:
         with open(path, "w", encoding="utf-8") as f:
             f.write(items.replace("</oor:items>", added + "</oor:items>"))
 
-    def convert(self, to, files, outdir, env):
+    def convert(self, to, files, outdir, env, infilter=None):
         """Runs one soffice on files; its output and how long it took."""
         os.makedirs(outdir, exist_ok=True)
         start = time.monotonic()
         # A session of its own, so that a soffice that hangs goes whole.
         office = subprocess.Popen(
             ["soffice"] + self.options + ["--headless", "--norestore", "--convert-to", to,
-                                          "--outdir", outdir] + files,
+                                          "--outdir", outdir] +
+            (["--infilter=" + infilter] if infilter else []) + files,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             text=True, env=dict(env, PATH=self.path), start_new_session=True)
         try:
@@ -277,6 +280,20 @@ def main():
             fail("no example document has %s to compare" % what)
     if not all(f["header"] for f in facts.values()):
         fail("an example document has no header to compare")
+
+    # The code page from the filter options of --infilter.
+    cafe = os.path.join(inputs, "cafe-cp850.pfs")
+    shutil.copy(os.path.join(examples, "cafe-cp437.pfs"), cafe)
+    subprocess.run([pfsconv, "-q", "-e", "CP850", "-o", os.path.join(expected, "cafe-cp850.txt"),
+                    cafe], check=True)
+    subprocess.run([pfsconv, "-q", "-e", "CP850", "-o", os.path.join(expected, "cafe-cp850.odt"),
+                    cafe], check=True)
+    log, times["infilter"] = office.convert("txt:Text (encoded):UTF8", [cafe],
+                                            os.path.join(work, "infilter"), env,
+                                            infilter="PFS First Choice 3.0:CP850")
+    compare_text("cafe-cp850.pfs (--infilter with CP850)", os.path.join(expected, "cafe-cp850.txt"),
+                 os.path.join(work, "infilter", "cafe-cp850.txt"),
+                 odt_facts.facts(os.path.join(expected, "cafe-cp850.odt")))
 
     # A converter that fails, writes nothing or hangs, set in the
     # extension's settings (path and timeout) rather than the environment;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs extension_check.py (its arguments are this script's) when LibreOffice
-# is installed. Exit status 77 (skipped) when it is not, unless
+# Runs a check in LibreOffice, the script named by the first argument with
+# the others (extension_check.py, import_check.py), when LibreOffice is
+# installed. Exit status 77 (skipped) when it is not, unless
 # PFS_REQUIRE_LIBREOFFICE=1, when its absence is a failure.
 set -u
 for program in soffice unopkg python3; do
@@ -13,4 +14,7 @@ for program in soffice unopkg python3; do
   echo "SKIP $program is not installed (set PFS_REQUIRE_LIBREOFFICE=1 to make this a failure)"
   exit 77
 done
-exec python3 "$(dirname "$0")/extension_check.py" "$@"
+check=$1
+shift
+# Debian's Python, which has the uno module, whatever python3 comes first.
+exec /usr/bin/python3 "$(dirname "$0")/$check" "$@"
