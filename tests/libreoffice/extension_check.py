@@ -187,7 +187,7 @@ def main():
         if not entry.endswith(".pfs"):
             continue
         base = entry[:-4]
-        for name in (entry, "copy of %s.doc" % base):
+        for name in (entry, "copy of %s.doc" % base, "%s as text.txt" % base):
             shutil.copy(os.path.join(examples, entry), os.path.join(inputs, name))
             documents.append(name)
     if not documents:
