@@ -198,24 +198,32 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
         "layout lays out text; it does not apply to " + std::string(options.format->name);
     return result;
   }
-  std::unique_ptr<Writer> writer = MakeWriter(
-      *options.format, {*codePage, options.commands,
-                        options.title.value_or(FileNameText(
-                            std::filesystem::path(name).stem().string(), options.codePage.get())),
-                        options.look, target.stopped});
   HostSettings settings;
   settings.date = options.date;
   settings.stopped = target.stopped;
   settings.maxSize = input.bytes ? 0 : target.maxSize;  // bytes in memory are the caller's choice
-  settings.survey = writer->survey();
+  FilterInput document =
+      input.bytes ? FilterInput(*input.bytes, settings) : FilterInput(input.path, settings);
+  // A spool that fails has the document read again, from the same input.
+  auto readAgain = [&document](FilterOutput& calls, std::string& why) {
+    const HostResult again = document.Read(&calls);
+    if (again.status == HostStatus::Converted || again.status == HostStatus::Incomplete) {
+      return true;
+    }
+    why = again.detail.empty() ? "it could not be read" : again.detail;
+    return false;
+  };
+  std::unique_ptr<Writer> writer = MakeWriter(
+      *options.format, {*codePage, options.commands,
+                        options.title.value_or(FileNameText(
+                            std::filesystem::path(name).stem().string(), options.codePage.get())),
+                        options.look, target.stopped, readAgain});
   // The filter runs with the output open, for a format that writes as the
   // calls come; a file is opened at its first byte, so a refusal leaves none.
   HostResult host;
   bool refused = false;
   auto write = [&](std::ostream& out, std::string& why) {
-    FilterOutput* calls = &writer->calls(out);
-    host = input.bytes ? RunFilter(*input.bytes, calls, settings)
-                       : RunFilter(input.path, calls, settings);
+    host = document.Read(&writer->calls(out));
     if (host.status != HostStatus::Converted && host.status != HostStatus::Incomplete) {
       refused = true;
       return false;

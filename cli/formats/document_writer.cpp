@@ -13,15 +13,14 @@ class DocumentWriter : public Writer {
       : survey_(settings.codePage, settings.commands),
         sink_(makeSink(ChooseTypeface(settings.look.proportional))),
         wholeDocument_(sink_->wholeDocument()),
-        spooled_(wholeDocument_ && spool_.Open(spoolError_)),
+        spool_(settings.codePage, settings.commands, settings.readAgain),
         player_(settings.codePage, settings.commands, wholeDocument_ ? &survey_ : nullptr,
-                sink_->document(), Played(settings)) {}
+                sink_->document(), Played(settings)) {
+    if (wholeDocument_) spool_.Open();
+  }
 
   // A format that needs the whole document first reads it once with its
-  // body spooled, or, without a temporary file, twice.
-  FilterOutput* survey() override {
-    return wholeDocument_ && !spooled_ ? &survey_.calls() : nullptr;
-  }
+  // body spooled; the spool reads it again where its file fails.
   FilterOutput& calls(std::ostream& out) override {
     out_ = &out;
     return player_.calls();
@@ -44,7 +43,7 @@ class DocumentWriter : public Writer {
     played.paperWidth = SizeOf(settings.look.paper).width;
     played.paperHeight = SizeOf(settings.look.paper).height;
     played.stopped = settings.stopped;
-    if (spooled_) played.spool = &spool_;
+    if (wholeDocument_) played.spool = &spool_;
     // The sink begins once the document is known to open.
     played.opening = [this] {
       if (out_ != nullptr) sink_->begin(*out_);
@@ -56,8 +55,6 @@ class DocumentWriter : public Writer {
   std::unique_ptr<Sink> sink_;
   bool wholeDocument_;
   ParagraphSpool spool_;
-  std::string spoolError_;  // why there is no spool: the document is read twice
-  bool spooled_;
   DocumentPlayer player_;
   std::ostream* out_ = nullptr;
 };

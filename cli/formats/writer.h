@@ -20,6 +20,9 @@ struct WriterSettings {
   std::string title;      // the document's title, from its file name
   Look look;
   StopCheck stopped = {};  // asked on the way: true abandons the output
+  // Reads the input again, for a format whose spool of the document failed;
+  // empty: that failure fails the output.
+  ReadAgain readAgain = {};
 };
 
 class Writer {

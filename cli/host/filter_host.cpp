@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "host/header_damage.h"
 #include "host/host_file.h"
@@ -124,9 +125,22 @@ std::string TypeName(const FileIdInfo& info) {
   return std::string(info.typeName, strnlen(info.typeName, sizeof info.typeName));
 }
 
-HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings) {
-  HostResult result;
+struct FilterInput::Opened {
+  explicit Opened(const HostSettings& given) : settings(given) {}
+  HostSettings settings;
+  HostResult result;   // as the open left it
+  bool ready = false;  // opened: Read drives the filter
+  bool headerCut = false;
+  bool readOnce = false;  // the next Read starts by rewinding
   FdFile file;
+  std::optional<MemoryFile> memory;
+  std::string modified;  // the document's date
+};
+
+FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
+    : opened_(std::make_unique<Opened>(settings)) {
+  HostResult& result = opened_->result;
+  FdFile& file = opened_->file;
   // The filter seeks, so a pipe cannot be read; and opening a named pipe that
   // nobody writes would wait for ever. Both are refused before the open,
   // which does not wait either (O_NONBLOCK) on a device.
@@ -137,35 +151,34 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
       (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
     result.status = HostStatus::CannotOpen;
     result.detail = "a pipe, not a file (the document must be read from a file)";
-    return result;
+    return;
   }
   file.fd = fromStdin ? SpoolStandardInput(settings.maxSize)
                       : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (file.fd < 0) {
     result.status = HostStatus::CannotOpen;
     result.detail = std::strerror(errno);
-    return result;
+    return;
   }
   if (int flags = ::fcntl(file.fd, F_GETFL); flags >= 0) {
     ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
   }
-  std::string modified;  // the file's modification time, for the document date
   if (::fstat(file.fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       result.status = HostStatus::CannotOpen;
       result.detail = std::strerror(EISDIR);
-      return result;
+      return;
     }
     result.size = static_cast<std::uint64_t>(st.st_size);
     if (settings.maxSize != 0 && result.size > settings.maxSize) {
       result.status = HostStatus::TooLarge;
-      return result;
+      return;
     }
     std::tm tm{};
     char date[32];
     if (gmtime_r(&st.st_mtime, &tm) != nullptr &&
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm) > 0) {
-      modified = date;
+      opened_->modified = date;  // the file's modification time
     }
   }
 
@@ -175,28 +188,52 @@ HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSe
   if (!ReadPrefix(file.fd, prefix, sizeof prefix, got, error)) {
     result.status = HostStatus::IoError;
     result.detail = std::strerror(error);
-    return result;
+    return;
   }
-  const bool headerCut = Inspect(result, prefix, got);
+  opened_->headerCut = Inspect(result, prefix, got);
   file.Connect();
-  if (!settings.date.empty()) modified = settings.date;
-  return DrivePasses(std::move(result), headerCut,
-                     {file.host, file.error, file.exhausted, modified}, output, settings,
-                     [&file] { file.Rewind(); });
+  if (!settings.date.empty()) opened_->modified = settings.date;
+  opened_->ready = true;
+}
+
+FilterInput::FilterInput(std::span<const std::uint8_t> bytes, const HostSettings& settings)
+    : opened_(std::make_unique<Opened>(settings)) {
+  opened_->result.size = bytes.size();
+  opened_->headerCut =
+      Inspect(opened_->result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
+  opened_->memory.emplace(bytes);
+  opened_->modified = settings.date;
+  opened_->ready = true;
+}
+
+FilterInput::~FilterInput() = default;
+
+HostResult FilterInput::Read(FilterOutput* output) {
+  Opened& o = *opened_;
+  if (!o.ready) return o.result;
+  auto rewind = [&o] {
+    if (o.memory) {
+      o.memory->at = 0;
+      o.memory->exhausted = false;
+    } else {
+      o.file.Rewind();
+    }
+  };
+  if (o.readOnce) rewind();
+  o.readOnce = true;
+  const HostInput input =
+      o.memory ? HostInput{o.memory->host, o.memory->error, o.memory->exhausted, o.modified}
+               : HostInput{o.file.host, o.file.error, o.file.exhausted, o.modified};
+  return DrivePasses(o.result, o.headerCut, input, output, o.settings, rewind);
+}
+
+HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings) {
+  return FilterInput(path, settings).Read(output);
 }
 
 HostResult RunFilter(std::span<const std::uint8_t> bytes, FilterOutput* output,
                      const HostSettings& settings) {
-  HostResult result;
-  result.size = bytes.size();
-  const bool headerCut = Inspect(result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
-  MemoryFile file(bytes);
-  return DrivePasses(std::move(result), headerCut,
-                     {file.host, file.error, file.exhausted, settings.date}, output, settings,
-                     [&file] {
-                       file.at = 0;
-                       file.exhausted = false;
-                     });
+  return FilterInput(bytes, settings).Read(output);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,7 +63,28 @@ struct HostSettings {
   FilterOutput* survey = nullptr;
 };
 
-// Runs one document through the filter; `output` may be null with openOnly.
+// A document opened once and read through the filter from its start as
+// often as asked: a writer whose spool failed reads it a second time. A file
+// is opened, its size checked and its identification bytes read at once;
+// what failed there is the answer of every Read.
+class FilterInput {
+ public:
+  FilterInput(const std::string& path, const HostSettings& settings);
+  // Bytes in memory, which stay put while the input is read.
+  FilterInput(std::span<const std::uint8_t> bytes, const HostSettings& settings);
+  FilterInput(const FilterInput&) = delete;
+  FilterInput& operator=(const FilterInput&) = delete;
+  ~FilterInput();
+
+  // `output` may be null with openOnly.
+  HostResult Read(FilterOutput* output);
+
+ private:
+  struct Opened;
+  std::unique_ptr<Opened> opened_;
+};
+
+// Runs one document through the filter once; `output` may be null with openOnly.
 HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings);
 // The same over a document in memory, which stays put until the call returns.
 HostResult RunFilter(std::span<const std::uint8_t> bytes, FilterOutput* output,

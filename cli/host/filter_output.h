@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "pfsfilter.h"
@@ -41,5 +43,9 @@ class FilterOutput {
   // which calls Char through this interface.
   virtual VwSoRoutine CharRoutine() { return nullptr; }
 };
+
+// Runs the filter over the document once more, from its start, into the
+// calls given; false with the reason when that read fails.
+using ReadAgain = std::function<bool(FilterOutput& calls, std::string& error)>;
 
 }  // namespace pfsconv

@@ -117,10 +117,13 @@ void FdFile::Connect() {
   host.tell = FdTell;
 }
 
-int OpenScratchFile() {
+std::string ScratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string name =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pfsconv-scratch-XXXXXX";
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+int OpenScratchFile() {
+  std::string name = ScratchFolder() + "/pfsconv-scratch-XXXXXX";
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(name.c_str());
   return fd;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "pfsfilter.h"
 
@@ -48,8 +49,11 @@ struct MemoryFile {
   bool exhausted = false;  // a read found no more bytes
 };
 
-// An unlinked file for the converter's own use, in TMPDIR (else /tmp), open
-// for reading and writing; -1 with errno set on failure.
+// The folder of the converter's own temporary files: TMPDIR, else /tmp.
+std::string ScratchFolder();
+
+// An unlinked file for the converter's own use in ScratchFolder(), open for
+// reading and writing; -1 with errno set on failure.
 int OpenScratchFile();
 
 // A copy of standard input in an unlinked temporary file, at its start: the

@@ -1,4 +1,5 @@
-// Body paragraphs written to a temporary file and read back in order.
+// Body paragraphs written to a temporary file and read back in order, or
+// read from the input again when the file fails.
 #include "model/paragraph_spool.h"
 
 #include <unistd.h>
@@ -6,176 +7,305 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "host/host_file.h"
+#include "model/paragraph_assembler.h"
 
 namespace pfsconv {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
 
-// A paragraph's fixed part, with the size of the whole record; its tab
-// stops follow when they changed, then each run: its fixed part and its text.
-struct SpooledParagraph {
-  std::uint64_t bytes;  // of the record, this part included
-  std::int32_t align, left, first, marginLeft, marginRight, spacing;
-  std::uint32_t runs;
-  std::uint32_t tabs;  // new stops that follow, plus one; 0: the last paragraph's
-  std::uint32_t breakBefore;
+// A paragraph starts with a byte: what follows it, and its number of runs
+// up to kManyRuns (more: the rest follows as a number). Then the look's six
+// numbers when they changed, the tab stops when they changed, and each run:
+// its attributes and note flag as one number, its text's size, its text.
+// Numbers take seven bits a byte, signed ones folded to unsigned first.
+enum : std::uint8_t {
+  kNewLook = 1,
+  kNewTabs = 2,
+  kBreakBefore = 4,
 };
+constexpr unsigned kRunShift = 3;
+constexpr std::uint64_t kManyRuns = 31;
+constexpr std::size_t kMaxNumber = 10;  // bytes of a 64-bit number
 
-struct SpooledRun {
-  std::uint32_t attrs;
-  std::uint32_t note;
-  std::uint64_t size;
+char* PutNumber(char* at, std::uint64_t value) {
+  while (value >= 0x80) {
+    *at++ = static_cast<char>(value | 0x80);
+    value >>= 7;
+  }
+  *at++ = static_cast<char>(value);
+  return at;
+}
+
+std::uint64_t Fold(std::int64_t value) {
+  return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+std::int64_t Unfold(std::uint64_t value) {
+  return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+bool SameLook(const ParagraphLook& a, const ParagraphLook& b) {
+  return a.align == b.align && a.left == b.left && a.first == b.first &&
+         a.marginLeft == b.marginLeft && a.marginRight == b.marginRight && a.spacing == b.spacing;
+}
+
+// The paragraphs of a second read, those the file gave already left out.
+class Forward : public ParagraphListener {
+ public:
+  Forward(ParagraphListener& to, std::uint64_t skip) : to_(to), skip_(skip) {}
+  void BodyParagraph(const ParagraphLook& look, bool breakBefore,
+                     std::span<const Run> runs) override {
+    if (seen_++ >= skip_) to_.BodyParagraph(look, breakBefore, runs);
+  }
+  // The survey took them in the first read.
+  void RegionParagraph(bool, const ParagraphLook&, std::span<const Run>) override {}
+  std::uint64_t seen() const { return seen_; }
+
+ private:
+  ParagraphListener& to_;
+  std::uint64_t skip_;
+  std::uint64_t seen_ = 0;
 };
-
-template <typename T>
-char* Put(char* at, const T& value) {
-  std::memcpy(at, &value, sizeof value);
-  return at + sizeof value;
-}
-
-// memcpy, which may not be given a null pointer even for no bytes.
-void Copy(void* to, const void* from, std::size_t size) {
-  if (size > 0) std::memcpy(to, from, size);
-}
-
-template <typename T>
-T Take(const char*& at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  at += sizeof value;
-  return value;
-}
 
 }  // namespace
 
-bool ParagraphSpool::Open(std::string& error) {
-  const int fd = OpenScratchFile();  // TMPDIR is honoured, as tmpfile() does not
-  if (fd >= 0) {
-    file_.reset(::fdopen(fd, "w+b"));
-    if (file_ == nullptr) ::close(fd);
-  }
-  if (file_ == nullptr) {
-    error = std::string("no temporary file: ") + std::strerror(errno);
-    return false;
+ParagraphSpool::ParagraphSpool(const CodePage& codePage, bool commands, ReadAgain readAgain)
+    : codePage_(codePage), commands_(commands), readAgain_(std::move(readAgain)) {}
+
+ParagraphSpool::~ParagraphSpool() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ParagraphSpool::Open() {
+  if (fd_ >= 0 || !fault_.empty()) return;
+  fd_ = OpenScratchFile();  // TMPDIR is honoured, as tmpfile() does not
+  if (fd_ < 0) {
+    Fail("cannot make a temporary file", errno);
+    return;
   }
   block_.resize(2 * kBlock);
-  return true;
+}
+
+void ParagraphSpool::Fail(const char* what, int error) {
+  if (fault_.empty()) {
+    fault_ = std::string(what) + " in " + ScratchFolder();
+    if (error != 0) fault_ += std::string(": ") + std::strerror(error);
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  // The paragraphs come from the input again: the file's room goes back.
+  std::vector<char>().swap(block_);
+  std::vector<Run>().swap(runs_);
+  used_ = start_ = at_ = 0;
 }
 
 void ParagraphSpool::Flush() {
-  if (used_ > 0 && !failed_ && std::fwrite(block_.data(), 1, used_, file_.get()) != used_) {
-    failed_ = true;
+  for (std::size_t done = 0; done < used_ && fd_ >= 0;) {
+    const ssize_t put = ::write(fd_, block_.data() + done, used_ - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      Fail("cannot write the temporary file", put < 0 ? errno : EIO);
+      return;
+    }
+    done += static_cast<std::size_t>(put);
+    written_ += static_cast<std::uint64_t>(put);
   }
   used_ = 0;
 }
 
 void ParagraphSpool::Add(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs) {
-  const bool newTabs = look.tabs != lastTabs_;
-  if (newTabs) lastTabs_ = look.tabs;
+  ++added_;
+  if (fd_ < 0) return;  // read again at the replay
+  const bool newLook = !SameLook(look, look_);
+  const bool newTabs = look.tabs != look_.tabs;
   const std::size_t tabBytes = newTabs ? look.tabs->size() * sizeof(TabStopRecord) : 0;
-  std::size_t bytes = sizeof(SpooledParagraph) + tabBytes;
-  for (const Run& run : runs) bytes += sizeof(SpooledRun) + run.text.size();
-  if (block_.size() - used_ < bytes) {
+  std::size_t most =
+      1 + kMaxNumber + (newLook ? 6 * kMaxNumber : 0) + (newTabs ? kMaxNumber + tabBytes : 0);
+  for (const Run& run : runs) most += 2 * kMaxNumber + run.text.size();
+  if (block_.size() - used_ < most) {
     Flush();
-    if (block_.size() < bytes) block_.resize(bytes);
+    if (fd_ < 0) return;
+    if (block_.size() < most) block_.resize(most);
   }
-  char* at = block_.data() + used_;
-  at = Put(at,
-           SpooledParagraph{bytes, look.align, look.left, look.first, look.marginLeft,
-                            look.marginRight, look.spacing, static_cast<std::uint32_t>(runs.size()),
-                            newTabs ? static_cast<std::uint32_t>(look.tabs->size() + 1) : 0u,
-                            breakBefore ? 1u : 0u});
+  char* const begin = block_.data() + used_;
+  char* at = begin;
+  const std::uint64_t count = runs.size();
+  *at++ = static_cast<char>((std::min(count, kManyRuns) << kRunShift) | (newLook ? kNewLook : 0) |
+                            (newTabs ? kNewTabs : 0) | (breakBefore ? kBreakBefore : 0));
+  if (count >= kManyRuns) at = PutNumber(at, count - kManyRuns);
+  if (newLook) {
+    for (std::int64_t value : {std::int64_t{look.align}, std::int64_t{look.left},
+                               std::int64_t{look.first}, std::int64_t{look.marginLeft},
+                               std::int64_t{look.marginRight}, std::int64_t{look.spacing}}) {
+      at = PutNumber(at, Fold(value));
+    }
+  }
   if (newTabs) {
-    Copy(at, look.tabs->data(), tabBytes);
+    at = PutNumber(at, look.tabs->size());
+    if (tabBytes > 0) std::memcpy(at, look.tabs->data(), tabBytes);
     at += tabBytes;
   }
   for (const Run& run : runs) {
-    at = Put(at, SpooledRun{run.attrs, run.note ? 1u : 0u, run.text.size()});
-    Copy(at, run.text.data(), run.text.size());
+    at = PutNumber(at, (std::uint64_t{run.attrs} << 1) | (run.note ? 1 : 0));
+    at = PutNumber(at, run.text.size());
+    if (!run.text.empty()) std::memcpy(at, run.text.data(), run.text.size());
     at += run.text.size();
   }
-  used_ += bytes;
+  used_ += static_cast<std::size_t>(at - begin);
+  look_ = look;
   if (used_ >= kBlock) Flush();
 }
 
-bool ParagraphSpool::Ensure(std::size_t size) {
-  if (used_ - readAt_ >= size) return true;
-  // What is left goes to the front, and the block grows for a paragraph larger than it.
-  std::memmove(block_.data(), block_.data() + readAt_, used_ - readAt_);
-  used_ -= readAt_;
-  readAt_ = 0;
-  if (block_.size() < size) block_.resize(std::max(size, 2 * kBlock));
-  while (used_ < size) {
-    const std::size_t got =
-        std::fread(block_.data() + used_, 1, block_.size() - used_, file_.get());
-    if (got == 0) return false;
-    used_ += got;
+bool ParagraphSpool::Need(std::size_t size) {
+  if (used_ - at_ >= size) return true;
+  if (size - (used_ - at_) > written_ - readFrom_) {
+    Fail("the temporary file was cut short", 0);
+    return false;
   }
+  // The paragraph begun goes to the front; the block grows for one larger than it.
+  std::memmove(block_.data(), block_.data() + start_, used_ - start_);
+  used_ -= start_;
+  at_ -= start_;
+  start_ = 0;
+  if (block_.size() < at_ + size) block_.resize(std::max(at_ + size, 2 * kBlock));
+  while (used_ - at_ < size) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(block_.size() - used_, written_ - readFrom_));
+    const ssize_t got = ::pread(fd_, block_.data() + used_, want, static_cast<off_t>(readFrom_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      Fail(got < 0 ? "cannot read the temporary file" : "the temporary file was cut short",
+           got < 0 ? errno : 0);
+      return false;
+    }
+    used_ += static_cast<std::size_t>(got);
+    readFrom_ += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+bool ParagraphSpool::Varint(std::uint64_t& value) {
+  value = 0;
+  for (unsigned shift = 0; shift < 7 * kMaxNumber; shift += 7) {
+    if (!Need(1)) return false;
+    const auto byte = static_cast<std::uint8_t>(block_[at_++]);
+    value |= std::uint64_t{byte & 0x7fu} << shift;
+    if (byte < 0x80) return true;
+  }
+  Fail("the temporary file is damaged", 0);
+  return false;
+}
+
+bool ParagraphSpool::ReadParagraph() {
+  start_ = at_;
+  if (!Need(1)) return false;
+  const auto head = static_cast<std::uint8_t>(block_[at_++]);
+  std::uint64_t count = head >> kRunShift;
+  if (count == kManyRuns) {
+    std::uint64_t more = 0;
+    if (!Varint(more)) return false;
+    count += more;
+  }
+  break_ = (head & kBreakBefore) != 0;
+  if (head & kNewLook) {
+    std::uint64_t v[6];
+    for (std::uint64_t& value : v) {
+      if (!Varint(value)) return false;
+    }
+    look_.align = static_cast<int>(Unfold(v[0]));
+    look_.left = static_cast<std::int32_t>(Unfold(v[1]));
+    look_.first = static_cast<std::int32_t>(Unfold(v[2]));
+    look_.marginLeft = static_cast<std::int32_t>(Unfold(v[3]));
+    look_.marginRight = static_cast<std::int32_t>(Unfold(v[4]));
+    look_.spacing = static_cast<std::int32_t>(Unfold(v[5]));
+  }
+  if (head & kNewTabs) {
+    std::uint64_t stops = 0;
+    if (!Varint(stops)) return false;
+    if (stops > written_ / sizeof(TabStopRecord)) {
+      Fail("the temporary file is damaged", 0);
+      return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(stops) * sizeof(TabStopRecord);
+    if (!Need(bytes)) return false;
+    std::vector<TabStopRecord> tabs(static_cast<std::size_t>(stops));
+    if (bytes > 0) std::memcpy(tabs.data(), block_.data() + at_, bytes);
+    at_ += bytes;
+    look_.tabs = std::make_shared<const std::vector<TabStopRecord>>(std::move(tabs));
+  }
+  // Every run takes two bytes at least.
+  if (!look_.tabs || count > written_ / 2) {
+    Fail("the temporary file is damaged", 0);
+    return false;
+  }
+  runs_.resize(static_cast<std::size_t>(count));
+  textAt_.resize(runs_.size());
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    std::uint64_t tag = 0, size = 0;
+    if (!Varint(tag) || !Varint(size)) return false;
+    if (size > written_ || !Need(static_cast<std::size_t>(size))) {
+      if (fd_ >= 0) Fail("the temporary file is damaged", 0);
+      return false;
+    }
+    runs_[r].attrs = static_cast<unsigned>(tag >> 1);
+    runs_[r].note = (tag & 1) != 0;
+    runs_[r].text = std::string_view(nullptr, static_cast<std::size_t>(size));
+    textAt_[r] = at_ - start_;  // the block may still move
+    at_ += static_cast<std::size_t>(size);
+  }
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    runs_[r].text = std::string_view(block_.data() + start_ + textAt_[r], runs_[r].text.size());
+  }
+  return true;
+}
+
+bool ParagraphSpool::ReadBack(ParagraphListener& listener) {
+  used_ = start_ = at_ = 0;
+  readFrom_ = 0;
+  look_ = ParagraphLook{};
+  look_.tabs = nullptr;
+  while (delivered_ < added_) {
+    if (!ReadParagraph()) return false;
+    ++delivered_;
+    listener.BodyParagraph(look_, break_, runs_);
+  }
+  if (at_ != used_ || readFrom_ != written_) {
+    Fail("the temporary file is damaged", 0);
+    return false;
+  }
+  return true;
+}
+
+bool ParagraphSpool::ReadInputAgain(ParagraphListener& listener, std::string& error) {
+  if (fault_.empty()) fault_ = "no temporary file";
+  if (!readAgain_) {
+    error = fault_;
+    return false;
+  }
+  Forward forward(listener, delivered_);
+  ParagraphAssembler assembler(codePage_, commands_, forward);
+  std::string why;
+  if (!readAgain_(assembler, why)) {
+    error = fault_ + "; reading the input again: " + why;
+    return false;
+  }
+  assembler.Finish();
+  if (forward.seen() != added_) {
+    error = fault_ + "; the input changed before it was read again";
+    return false;
+  }
+  delivered_ = added_;
   return true;
 }
 
 bool ParagraphSpool::Replay(ParagraphListener& listener, std::string& error) {
-  Flush();
-  if (failed_ || std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-    error = std::string("cannot write the temporary file: ") + std::strerror(errno);
-    return false;
-  }
-  used_ = readAt_ = 0;
-  ParagraphLook look;
-  std::vector<Run> runs;
-  while (Ensure(sizeof(SpooledParagraph))) {
-    const char* at = block_.data() + readAt_;
-    const auto p = Take<SpooledParagraph>(at);
-    if (p.bytes < sizeof p || !Ensure(p.bytes)) break;
-    // The record lies whole in the block now, which may have moved.
-    at = block_.data() + readAt_ + sizeof p;
-    const char* const end = block_.data() + readAt_ + p.bytes;
-    look.align = p.align;
-    look.left = p.left;
-    look.first = p.first;
-    look.marginLeft = p.marginLeft;
-    look.marginRight = p.marginRight;
-    look.spacing = p.spacing;
-    if (p.tabs != 0) {
-      if (static_cast<std::size_t>(end - at) < (p.tabs - 1) * sizeof(TabStopRecord)) break;
-      std::vector<TabStopRecord> stops(p.tabs - 1);
-      Copy(stops.data(), at, stops.size() * sizeof(TabStopRecord));
-      at += stops.size() * sizeof(TabStopRecord);
-      look.tabs = std::make_shared<const std::vector<TabStopRecord>>(std::move(stops));
-    }
-    runs.resize(p.runs);
-    bool whole = true;
-    for (Run& run : runs) {
-      if (static_cast<std::size_t>(end - at) < sizeof(SpooledRun)) {
-        whole = false;
-        break;
-      }
-      const auto r = Take<SpooledRun>(at);
-      if (static_cast<std::size_t>(end - at) < r.size) {
-        whole = false;
-        break;
-      }
-      run.attrs = r.attrs;
-      run.note = r.note != 0;
-      run.text = std::string_view(at, r.size);
-      at += r.size;
-    }
-    if (!whole || at != end || !look.tabs) break;
-    readAt_ += p.bytes;
-    listener.BodyParagraph(look, p.breakBefore != 0, runs);
-  }
-  if (std::ferror(file_.get())) {
-    error = std::string("cannot read the temporary file: ") + std::strerror(errno);
-    return false;
-  }
-  if (readAt_ != used_) {
-    error = "the temporary file was cut short";
-    return false;
-  }
-  return true;
+  if (fd_ >= 0) Flush();
+  if (fd_ >= 0 && ReadBack(listener)) return true;
+  return ReadInputAgain(listener, error);
 }
 
 }  // namespace pfsconv

@@ -1,17 +1,23 @@
 // The body spooled to a temporary file: every paragraph comes back as it
-// went in, and a document played in one pass with its body spooled is
-// played as with a survey pass first.
+// went in, an empty paragraph costs a byte, a document played in one pass
+// with its body spooled is played as with a survey pass first, and without
+// a file the input is read again for the same paragraphs.
 #include "model/paragraph_spool.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/filter_host.h"
 #include "model/document_player.h"
 #include "model/document_survey.h"
+#include "model/paragraph_assembler.h"
 #include "recording_document.h"
 #include "sample_documents.h"
 
@@ -67,9 +73,9 @@ void ExpectSame(const Got& a, const Got& b, size_t n) {
 // Paragraphs of every size, some larger than a block of the file, with tab
 // stops that change, come back whole and in order.
 TEST(ParagraphSpool, GivesBackEveryParagraphInOrder) {
-  ParagraphSpool spool;
+  ParagraphSpool spool(Cp437(), false);
+  spool.Open();
   std::string error;
-  ASSERT_TRUE(spool.Open(error)) << error;
   TabStops none = std::make_shared<const std::vector<TabStopRecord>>();
   TabStops some = std::make_shared<const std::vector<TabStopRecord>>(
       std::vector<TabStopRecord>{{1, 0, 0, {}, 2880}, {4, '.', 0, {}, 5040}});
@@ -84,23 +90,59 @@ TEST(ParagraphSpool, GivesBackEveryParagraphInOrder) {
     look.spacing = p % 3 == 0 ? 480 : 240;
     look.tabs = p % 7 < 3 ? some : none;
     std::vector<std::string> texts;
-    for (int r = 0; r < p % 4; ++r) {
+    // Up to 3 runs, and at 31 and 40 more than a paragraph's first byte counts.
+    const int count = p == 31 ? 31 : p == 40 ? 40 : p % 4;
+    for (int r = 0; r < count; ++r) {
       texts.push_back(
           std::string(p % 50 == 1 ? 70000 + r : p * 13 % 200, static_cast<char>('a' + r)));
     }
     std::vector<pfsconv::Run> runs;
     for (size_t r = 0; r < texts.size(); ++r) {
-      runs.push_back({static_cast<unsigned>(r + p) % kAttributeSets, texts[r], r == 2});
+      runs.push_back({static_cast<unsigned>(r + p) % (p == 7 ? 1000u : unsigned{kAttributeSets}),
+                      texts[r], r == 2});
     }
     in.BodyParagraph(look, p % 5 == 0, runs);
     spool.Add(look, p % 5 == 0, runs);
   }
   Recorder out;
   ASSERT_TRUE(spool.Replay(out, error)) << error;
+  EXPECT_EQ(spool.fault(), "");
   ASSERT_EQ(out.paragraphs.size(), in.paragraphs.size());
   for (size_t n = 0; n < in.paragraphs.size(); ++n) {
     ExpectSame(in.paragraphs[n], out.paragraphs[n], n);
   }
+}
+
+// An empty paragraph with the look of the one before costs a byte, one with
+// a page break before it too; a look or tab stops that change cost their numbers.
+TEST(ParagraphSpool, WritesWhatChangedOnly) {
+  ParagraphSpool spool(Cp437(), false);
+  spool.Open();
+  ParagraphLook look;
+  look.tabs = std::make_shared<const std::vector<TabStopRecord>>();
+  spool.Add(look, false, {});  // the first byte and the empty stops' count
+  const std::uint64_t first = 2;
+  for (int p = 0; p < 100000; ++p) spool.Add(look, p % 10 == 0, {});
+  Recorder out;
+  std::string error;
+  ASSERT_TRUE(spool.Replay(out, error)) << error;
+  EXPECT_EQ(spool.written(), first + 100000);
+  ASSERT_EQ(out.paragraphs.size(), 100001u);
+  EXPECT_TRUE(out.paragraphs[1].breakBefore);
+  EXPECT_FALSE(out.paragraphs[2].breakBefore);
+
+  ParagraphSpool changing(Cp437(), false);
+  changing.Open();
+  changing.Add(look, false, {});
+  // One number of six changes: all six follow, 720 and the spacing 240 in
+  // two bytes each, the others in one.
+  look.left = 720;
+  changing.Add(look, false, {});
+  const std::string text = "abc";
+  // The first byte, the attributes, the size and the text.
+  changing.Add(look, false, std::vector<pfsconv::Run>{{kBold, text, false}});
+  ASSERT_TRUE(changing.Replay(out, error)) << error;
+  EXPECT_EQ(changing.written(), first + (1 + 8) + (1 + 1 + 1 + 3));
 }
 
 std::vector<std::string> Calls(const RecordingDocument& doc) {
@@ -131,9 +173,8 @@ TEST(ParagraphSpool, PlaysAsASurveyPassDoes) {
       EXPECT_TRUE(two.Finish());
 
       DocumentSurvey made(Cp437(), commands);
-      ParagraphSpool spool;
-      std::string error;
-      ASSERT_TRUE(spool.Open(error)) << error;
+      ParagraphSpool spool(Cp437(), commands);
+      spool.Open();
       RecordingDocument once;
       PlayerSettings played;
       played.spool = &spool;
@@ -149,6 +190,125 @@ TEST(ParagraphSpool, PlaysAsASurveyPassDoes) {
     }
   }
   EXPECT_GE(documents, 10);
+}
+
+// TMPDIR set for a test's length.
+class ScratchFolderIs {
+ public:
+  explicit ScratchFolderIs(const std::string& folder) {
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~ScratchFolderIs() {
+    if (was_) {
+      ::setenv("TMPDIR", was_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// The body paragraphs of a document, through a spool whose file serves, or
+// one in a scratch folder that is not there, which reads the input again;
+// `reads` counts the reads of the input.
+std::vector<Got> Spooled(const std::string& path, bool commands, bool withFile, int& reads,
+                         std::string& fault, std::string& error) {
+  std::optional<ScratchFolderIs> missing;
+  if (!withFile) missing.emplace("/nonexistent/scratch");
+  HostSettings settings;
+  FilterInput input(path, settings);
+  reads = 0;
+  ParagraphSpool spool(Cp437(), commands, [&](FilterOutput& calls, std::string& why) {
+    ++reads;
+    const HostResult again = input.Read(&calls);
+    why = again.detail;
+    return again.status == HostStatus::Converted;
+  });
+  spool.Open();
+  struct Adder : ParagraphListener {
+    explicit Adder(ParagraphSpool& s) : spool(s) {}
+    void BodyParagraph(const ParagraphLook& look, bool breakBefore,
+                       std::span<const Run> runs) override {
+      spool.Add(look, breakBefore, runs);
+    }
+    void RegionParagraph(bool, const ParagraphLook&, std::span<const Run>) override {}
+    ParagraphSpool& spool;
+  } adder(spool);
+  ParagraphAssembler assembler(Cp437(), commands, adder);
+  ++reads;
+  EXPECT_EQ(input.Read(&assembler).status, HostStatus::Converted);
+  assembler.Finish();
+  Recorder out;
+  if (!spool.Replay(out, error)) out.paragraphs.clear();
+  fault = spool.fault();
+  return out.paragraphs;
+}
+
+// Every example: a spool without a file reads the input a second time and
+// gives the paragraphs the file gives, saying why it had no file.
+TEST(ParagraphSpool, WithoutAFileReadsTheInputAgain) {
+  for (const auto& entry : std::filesystem::directory_iterator(PFS_EXAMPLES_DIR)) {
+    if (entry.path().extension() != ".pfs") continue;
+    for (bool commands : {false, true}) {
+      SCOPED_TRACE(entry.path().string() + (commands ? " with commands" : ""));
+      int reads = 0;
+      std::string fault, error;
+      const std::vector<Got> fromFile =
+          Spooled(entry.path().string(), commands, true, reads, fault, error);
+      EXPECT_EQ(reads, 1);
+      EXPECT_EQ(fault, "");
+      const std::vector<Got> again =
+          Spooled(entry.path().string(), commands, false, reads, fault, error);
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(reads, 2);
+      EXPECT_EQ(fault, "cannot make a temporary file in /nonexistent/scratch: " +
+                           std::string(std::strerror(ENOENT)));
+      ASSERT_GT(fromFile.size(), 1u);
+      ASSERT_EQ(again.size(), fromFile.size());
+      for (size_t n = 0; n < again.size(); ++n) ExpectSame(fromFile[n], again[n], n);
+    }
+  }
+}
+
+// When the second read fails too, or finds other paragraphs than the first
+// did, the replay fails with both reasons, the scratch folder named.
+TEST(ParagraphSpool, FailsWhenTheSecondReadDoes) {
+  ScratchFolderIs missing("/nonexistent/scratch");
+  ParagraphLook look;
+  look.tabs = std::make_shared<const std::vector<TabStopRecord>>();
+  const std::string doc = std::string(PFS_EXAMPLES_DIR) + "/write-a.pfs";
+  struct Case {
+    const char* name;
+    ReadAgain readAgain;
+    const char* error;
+  } cases[] = {
+      {"no second read", {}, "cannot make a temporary file in /nonexistent/scratch: "},
+      {"a read that fails",
+       [](FilterOutput&, std::string& why) {
+         why = "Input/output error";
+         return false;
+       },
+       "; reading the input again: Input/output error"},
+      {"another document",
+       [&doc](FilterOutput& calls, std::string&) {
+         return RunFilter(doc, &calls, HostSettings{}).status == HostStatus::Converted;
+       },
+       "; the input changed before it was read again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParagraphSpool spool(Cp437(), false, c.readAgain);
+    spool.Open();
+    for (int p = 0; p < 3; ++p) spool.Add(look, false, {});
+    Recorder out;
+    std::string error;
+    EXPECT_FALSE(spool.Replay(out, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("cannot make a temporary file in /nonexistent/scratch", 0), 0u) << error;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The converter where the system holds back: a scratch folder too small for
+# the spool (a real tmpfs of 64 KiB, mounted in a mount namespace of its
+# own) gives the output of an ordinary run.
+#
+# Usage: fault_injection.sh PFSCONV EXAMPLES_DIR
+set -u
+export LC_ALL=C.UTF-8
+pfsconv=$(realpath "$1")
+examples=$(realpath "$2")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+passed=0
+failed=0
+skipped=0
+
+# expect NAME COMMAND...: the command must succeed.
+expect() {
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name"
+    failed=$((failed + 1))
+  fi
+}
+
+skip() {
+  echo "SKIP $1"
+  skipped=$((skipped + 1))
+}
+
+# A document of 300,000 empty lines, whose spool outgrows the folder.
+{
+  head -c 1025 "$examples/write-a.pfs"
+  head -c 300000 /dev/zero | tr '\0' '\r'
+  printf '\x0e'
+} >lines.pfs
+cp "$examples/write-a.pfs" "$examples/firstchoice-3.pfs" .
+
+# in_tiny_scratch COMMAND...: runs the command with TMPDIR on a tmpfs of 64
+# KiB, as root in a mount namespace, else as the user mapped to root in a
+# user namespace of their own.
+in_tiny_scratch() {
+  local mount='mkdir -p tiny && mount -t tmpfs -o size=64k tmpfs tiny && TMPDIR=$PWD/tiny "$@"'
+  if [[ $(id -u) == 0 ]]; then
+    unshare --mount --propagation private bash -c "$mount" tiny "$@"
+  else
+    unshare --user --map-root-user --mount bash -c "$mount" tiny "$@"
+  fi
+}
+
+if ! in_tiny_scratch bash -c '[[ $(df --output=size -k "$TMPDIR" | tail -n 1) -le 64 ]]' \
+  2>"$work/unshare.err"; then
+  skip "tiny scratch folder: no mount namespace here ($(head -n 1 "$work/unshare.err"))"
+else
+  for format in text html odt fodt epub raw; do
+    for doc in lines.pfs write-a.pfs firstchoice-3.pfs; do
+      name="$format of $doc with a full scratch folder"
+      "$pfsconv" --max-size 0 -t "$format" -o "ordinary.$format" "$doc"
+      in_tiny_scratch "$pfsconv" --max-size 0 -t "$format" -o "tiny.$format" "$doc" \
+        2>"$work/tiny.err"
+      status=$?
+      expect "$name: status $status" [ $status -eq 0 ]
+      expect "$name: no message" [ ! -s "$work/tiny.err" ]
+      expect "$name: the ordinary run's output" cmp -s "ordinary.$format" "tiny.$format"
+      rm -f "ordinary.$format" "tiny.$format"
+    done
+  done
+  # The spool did meet the full folder on the way.
+  if command -v strace >/dev/null; then
+    in_tiny_scratch strace -f -qq -e trace=write -e status=failed -o "$work/strace" \
+      "$pfsconv" -t odt -o tiny.odt lines.pfs
+    expect "a write of the spool found the folder full" grep -q ENOSPC "$work/strace"
+  else
+    skip "the spool's failed write: no strace"
+  fi
+fi
+
+echo "$passed passed, $failed failed, $skipped skipped"
+[[ $failed -eq 0 ]]
