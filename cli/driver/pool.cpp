@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,7 +27,22 @@ void RunPool(std::size_t count, unsigned jobs, const std::function<void(std::siz
   };
   std::vector<std::thread> threads;
   unsigned n = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
-  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+  // Under a limit on tasks (ulimit -u, a container's pids, TasksMax) fewer
+  // threads may start: the work goes on with those, or on this one.
+  for (unsigned t = 0; t < n; ++t) {
+    try {
+      threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      work(i);
+      done(i);
+    }
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     std::unique_lock lock(mutex);
     ready.wait(lock, [&] { return finished[i] != 0; });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The converter where the system holds back: a scratch folder too small for
 # the spool (a real tmpfs of 64 KiB, mounted in a mount namespace of its
-# own) gives the output of an ordinary run.
+# own) and a limit on tasks that lets few threads or none start each give
+# the output of an ordinary run.
 #
 # Usage: fault_injection.sh PFSCONV EXAMPLES_DIR
 set -u
@@ -78,6 +79,45 @@ else
   else
     skip "the spool's failed write: no strace"
   fi
+fi
+
+# in_thread_limit N COMMAND...: runs the command under `ulimit -u N` as an
+# unprivileged user (root's tasks are not limited: as root, as nobody), so
+# that the process and its threads may be N tasks of the user's at most.
+in_thread_limit() {
+  local limit=$1
+  shift
+  if [[ $(id -u) == 0 ]]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+      bash -c 'ulimit -u "$0" && exec "$@"' "$limit" "$@"
+  else
+    bash -c 'ulimit -u "$0" && exec "$@"' "$limit" "$@"
+  fi
+}
+
+chmod 755 "$work"  # for nobody
+mkdir -m 777 batch
+cp lines.pfs write-a.pfs firstchoice-3.pfs batch/
+cp lines.pfs batch/lines2.pfs
+chmod 644 batch/*
+if [[ $(id -u) == 0 ]] && ! command -v setpriv >/dev/null; then
+  skip "thread limit: root, and no setpriv to become another user"
+else
+  "$pfsconv" --max-size 0 -j 8 -t odt -o "$work/batch/ordinary" batch/*.pfs 2>"$work/ordinary.err"
+  # One task: no thread starts. Four: a few do, for the batch and the
+  # packages' deflating.
+  for limit in 1 4; do
+    name="-j 8 under ulimit -u $limit"
+    in_thread_limit $limit "$pfsconv" --max-size 0 -j 8 -t odt -o "$work/batch/limited$limit" \
+      batch/*.pfs 2>"$work/limit.err"
+    status=$?
+    expect "$name: status $status" [ $status -eq 0 ]
+    expect "$name: the ordinary run's messages" cmp -s "$work/ordinary.err" "$work/limit.err"
+    expect "$name: the ordinary run's outputs" diff -r batch/ordinary "batch/limited$limit"
+  done
+  # The limit holds: under it Python cannot start a thread.
+  in_thread_limit 1 python3 -c 'import threading; threading.Thread().start()' 2>/dev/null
+  expect "ulimit -u 1 stops a thread" [ $? -ne 0 ]
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"
