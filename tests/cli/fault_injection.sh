@@ -73,7 +73,8 @@ else
   done
   # The spool did meet the full folder on the way.
   if command -v strace >/dev/null; then
-    in_tiny_scratch strace -f -qq -e trace=write -e status=failed -o "$work/strace" \
+    # The leak checker of a sanitizer build does not work under ptrace.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 in_tiny_scratch strace -f -qq -e trace=write -e status=failed -o "$work/strace" \
       "$pfsconv" -t odt -o tiny.odt lines.pfs
     expect "a write of the spool found the folder full" grep -q ENOSPC "$work/strace"
   else
@@ -87,6 +88,8 @@ fi
 in_thread_limit() {
   local limit=$1
   shift
+  # The leak checker of a sanitizer build needs a thread of its own at the end.
+  local -x ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   if [[ $(id -u) == 0 ]]; then
     setpriv --reuid=65534 --regid=65534 --clear-groups \
       bash -c 'ulimit -u "$0" && exec "$@"' "$limit" "$@"
