@@ -240,7 +240,7 @@ def identify(source: Source, name: Optional[PathLike] = None,
     return record
 
 
-def conversion(source: Source, to: str = "text", encoding: str = "cp437",
+def conversion(source: Source, to: str = "text", encoding: Optional[str] = None,
                commands: bool = False, title: Union[str, bytes, None] = None,
                name: Optional[PathLike] = None, output: Optional[PathLike] = None,
                paper: str = "letter", proportional: bool = False, layout: bool = False,
@@ -302,8 +302,8 @@ def conversion(source: Source, to: str = "text", encoding: str = "cp437",
     return Conversion(converted, [], "", answer.type, answer.format_id)
 
 
-def convert(source: Source, to: str = "text", encoding: str = "cp437", commands: bool = False,
-            title: Union[str, bytes, None] = None, name: Optional[PathLike] = None,
+def convert(source: Source, to: str = "text", encoding: Optional[str] = None,
+            commands: bool = False, title: Union[str, bytes, None] = None, name: Optional[PathLike] = None,
             output: Optional[PathLike] = None, paper: str = "letter",
             proportional: bool = False, layout: bool = False, lang: Optional[str] = None,
             date: Optional[str] = None, max_size: int = 0,
@@ -312,7 +312,9 @@ def convert(source: Source, to: str = "text", encoding: str = "cp437", commands:
 
     Answers str for the text formats and bytes for odt and epub; with output
     (a path) writes there instead and answers None. encoding is the code page
-    of the document's characters (any name iconv knows); commands keeps
+    of the document's characters (any name iconv knows; by default CP437),
+    and of a file name that is not UTF-8 where it becomes the title (by
+    default such bytes become U+FFFD, as pfsconv makes them); commands keeps
     command text and the spaces of blank lines; paper is "letter" or "a4";
     proportional sets a proportional font; layout lays text out as printed
     (to="text" only); lang is the language tag of the metadata; title is the

@@ -3,7 +3,7 @@
 # Debian's Python with no network (`pip install python/`, from a copy of the
 # tree), then runs its tests with pytest against the built libraries.
 #
-# Usage: run_pytest.sh SOURCE_DIR LIBPFSCONV LIBPFSFILTER PFSCONV EXAMPLES_DIR
+# Usage: run_pytest.sh SOURCE_DIR LIBPFSCONV LIBPFSFILTER PFSCONV EXAMPLES_DIR MAKE_BENCH_DOCUMENT
 set -euo pipefail
 source_dir=$1
 absolute() { realpath "$1"; }
@@ -30,10 +30,11 @@ if ! "$python" -m mypy --strict --cache-dir "$work/mypy" "$site/pfsfilter" >"$wo
   exit 1
 fi
 
-# The venv's copy first on the path, ahead of any installed one; pytest is
-# the system's. A fixed date in the EPUB, so that two conversions made a
+# The venv's copy first on the path, ahead of any installed one; pytest and
+# Dask are the system's, and the Dask batch must not skip. A fixed date in the EPUB, so that two conversions made a
 # second apart agree.
 SOURCE_DATE_EPOCH=946684800 PYTHONPATH=$site PFSCONV_LIBRARY=$(absolute "$2") PFSFILTER_LIBRARY=$(absolute "$3") \
   PFSCONV=$(absolute "$4") PFS_EXAMPLES_DIR=$(absolute "$5") PFS_PACKAGE_DIR=$site/pfsfilter \
   PFS_LIBRARIES=$(absolute "$2"):$(absolute "$3") \
+  PFS_BENCH_DOCUMENT=$(absolute "$6") PFS_REQUIRE_DASK=1 \
   "$python" -m pytest --rootdir "$work" -q -p no:cacheprovider "$work/tree/python/tests"
