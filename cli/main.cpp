@@ -1,9 +1,11 @@
 // pfsconv: converts PFS-family word-processor documents.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "defaults.h"
 #include "driver/batch.h"
 #include "driver/output_file.h"
 #include "driver/shown_text.h"
@@ -22,10 +24,11 @@ int PrintText(const std::string& text, const std::string& program) {
   return 1;
 }
 
-int Run(const pfsconv::Options& options, const std::string& program) {
+int Run(const pfsconv::Options& options, const std::string& program,
+        const pfsconv::Defaults& defaults) {
   switch (options.mode) {
     case pfsconv::Mode::Help:
-      return PrintText(pfsconv::UsageText(program), program);
+      return PrintText(pfsconv::UsageText(program) + pfsconv::DefaultsHelp(defaults), program);
     case pfsconv::Mode::Version:
       return PrintText(pfsconv::VersionText(program), program);
     case pfsconv::Mode::Identify:
@@ -44,13 +47,18 @@ int main(int argc, char** argv) {
       args.empty() ? "pfsconv" : std::filesystem::path(args[0]).filename().string();
   if (program.empty()) program = "pfsconv";
 
-  pfsconv::ParsedArguments parsed = pfsconv::ParseArguments(args);
+  const pfsconv::Defaults defaults = pfsconv::ReadDefaults(std::getenv);
+  if (!defaults.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), pfsconv::ShownText(defaults.error).c_str());
+    return 2;
+  }
+  pfsconv::ParsedArguments parsed = pfsconv::ParseArguments(pfsconv::WithDefaults(args, defaults));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
                  pfsconv::ShownText(parsed.error).c_str(), program.c_str());
     return 2;
   }
-  int status = Run(parsed.options, program);
+  int status = Run(parsed.options, program, defaults);
   // Output that the system took but could not keep shows at the latest here.
   std::string error;
   if (!pfsconv::CloseStandardOutput(error)) {

@@ -32,7 +32,7 @@ done
 # the library is made of) reads the format names and the look, and nothing
 # of the document model or the format writers, which it reaches through
 # libpfsconv alone.
-for file in cli/options.h cli/options.cpp cli/main.cpp cli/driver/*.h cli/driver/*.cpp; do
+for file in cli/options.h cli/options.cpp cli/defaults.h cli/defaults.cpp cli/main.cpp cli/driver/*.h cli/driver/*.cpp; do
   case $file in cli/driver/output_file.* | cli/driver/identify_one.*) continue ;; esac
   for included in $(sed -n 's/^#include "\(.*\)"/\1/p' "$file"); do
     if [[ $included == model/* ||

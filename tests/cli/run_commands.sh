@@ -19,6 +19,9 @@ bindir=$(dirname "$pfsconv")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# The user's own defaults stay out of it (the case "defaults" sets some).
+unset PFSCONV_OPTIONS
+export XDG_CONFIG_HOME=$work/config
 
 passed=0
 failed=0
@@ -264,6 +267,17 @@ run_case too-large-standard-input bash -c "'$pfsconv' --max-size 2K - <docs/writ
   echo status \$?; yes | timeout 20 '$pfsconv' --max-size 1K -; echo status \$?;
   '$pfsconv' --max-size 4K - <docs/write-a.pfs | head -1"
 run_case help "$pfsconv" --help
+# Defaults set once: the configuration file, or the variable, which comes
+# first; the command line overrides them; an option that could change what
+# a command writes cannot be one; --help shows those in force.
+mkdir -p config/pfsconv
+printf '# the office prints on A4\n--paper a4\n' >config/pfsconv/options
+run_case defaults bash -c "'$pfsconv' -t html docs/letter.pfs | grep -o '@page[^;]*';
+  '$pfsconv' -t html --paper letter docs/letter.pfs | grep -o '@page[^;]*';
+  PFSCONV_OPTIONS='--lang de' '$pfsconv' -t html docs/letter.pfs | grep -o -e '@page[^;]*' -e '<html[^>]*>';
+  PFSCONV_OPTIONS='-o elsewhere' '$pfsconv' docs/letter.pfs; echo status \$?;
+  PFSCONV_OPTIONS='--paper a4 -j 2' '$pfsconv' --help | tail -1"
+rm -r config
 # The filter's build date and time change with every build.
 run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
 # Output that cannot be written is an error in every mode, said once.
