@@ -66,6 +66,20 @@ def test_identify_gives_the_record_of_identify_json(example):
                                                           expected["format_id"], [])
 
 
+@pytest.mark.skipif("PFSCONV_HEADER" not in os.environ, reason="the C header is not installed")
+def test_every_status_of_the_c_api_has_its_name():
+    import re
+    header = pathlib.Path(os.environ["PFSCONV_HEADER"]).read_text()
+    statuses = dict(re.findall(r"^\s*PFSCONV_(\w+) = (\d+)", header, re.M))
+    assert statuses["OK"] == "0" and len(statuses) > 10
+    for name, number in statuses.items():
+        if name != "OK":
+            # PFSCONV_ERROR_TOO_LARGE is "too_large"; the warnings are "warnings".
+            expected = name.removeprefix("ERROR_").lower() if name.startswith("ERROR_") else (
+                "warnings")
+            assert pfsfilter.PfsError(int(number), "").status == expected, name
+
+
 def test_the_version_is_the_librarys():
     assert pfsfilter.__version__ == pfsfilter.library_version()
     assert pfsfilter.raw.build() == json.loads(subprocess.run(

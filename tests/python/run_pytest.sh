@@ -37,4 +37,5 @@ SOURCE_DATE_EPOCH=946684800 PYTHONPATH=$site PFSCONV_LIBRARY=$(absolute "$2") PF
   PFSCONV=$(absolute "$4") PFS_EXAMPLES_DIR=$(absolute "$5") PFS_PACKAGE_DIR=$site/pfsfilter \
   PFS_LIBRARIES=$(absolute "$2"):$(absolute "$3") \
   PFS_BENCH_DOCUMENT=$(absolute "$6") PFS_REQUIRE_DASK=1 \
+  PFSCONV_HEADER=$(absolute "$source_dir/include/pfsconv.h") \
   "$python" -m pytest --rootdir "$work" -q -p no:cacheprovider "$work/tree/python/tests"
