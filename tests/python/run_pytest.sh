@@ -31,11 +31,14 @@ if ! "$python" -m mypy --strict --cache-dir "$work/mypy" "$site/pfsfilter" >"$wo
 fi
 
 # The venv's copy first on the path, ahead of any installed one; pytest and
-# Dask are the system's, and the Dask batch must not skip. A fixed date in the EPUB, so that two conversions made a
-# second apart agree.
+# Dask are the system's, and the Dask batch must not skip. A fixed date in
+# the EPUB, so that two conversions made a second apart agree. pfsconv's
+# defaults are the user's, not the tests': PFSCONV_OPTIONS set and empty
+# gives none, so that pfsconv converts as the package does.
 SOURCE_DATE_EPOCH=946684800 PYTHONPATH=$site PFSCONV_LIBRARY=$(absolute "$2") PFSFILTER_LIBRARY=$(absolute "$3") \
   PFSCONV=$(absolute "$4") PFS_EXAMPLES_DIR=$(absolute "$5") PFS_PACKAGE_DIR=$site/pfsfilter \
   PFS_LIBRARIES=$(absolute "$2"):$(absolute "$3") \
   PFS_BENCH_DOCUMENT=$(absolute "$6") PFS_REQUIRE_DASK=1 \
   PFSCONV_HEADER=$(absolute "$source_dir/include/pfsconv.h") \
+  PFSCONV_OPTIONS= \
   "$python" -m pytest --rootdir "$work" -q -p no:cacheprovider "$work/tree/python/tests"
