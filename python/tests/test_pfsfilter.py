@@ -176,6 +176,12 @@ def test_a_nul_or_text_that_is_not_utf8_is_refused_never_cut(tmp_path):
         # A lone surrogate, as os.fsdecode makes of a Latin-1 file name.
         (lambda: pfsfilter.convert(example, title="r\udce9sum\udce9"), "title 'r\\udce9sum"),
         (lambda: pfsfilter.convert(example, title=b"r\xe9sum\xe9"), "title b'r\\xe9sum"),
+        # A name stands for a path in messages and the title: text, as the
+        # library takes it (a Latin-1 one in bytes, or decoded as os.fsdecode does).
+        (lambda: pfsfilter.convert(data, name=b"r\xe9sum\xe9.pfs"),
+         "the name is not valid UTF-8"),
+        (lambda: pfsfilter.identify(data, name="r\udce9sum\udce9.pfs"),
+         "the name is not valid UTF-8"),
     ]
     for call, start in cases:
         with pytest.raises(pfsfilter.PfsError) as caught:
@@ -183,17 +189,6 @@ def test_a_nul_or_text_that_is_not_utf8_is_refused_never_cut(tmp_path):
         assert (caught.value.status, str(caught.value)[:len(start)]) == ("argument", start)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["a.pfs"]
     assert pfsfilter.convert(example, title=b"Caf\xc3\xa9", to="html").count("<title>Caf\u00e9<") == 1
-
-
-@pytest.mark.parametrize("to", [to for to, binary in pfsfilter.FORMATS.items() if not binary])
-def test_a_name_that_is_not_utf8_gives_text_or_pfs_error(to):
-    # Bytes named as an old archive names them, in Latin-1: never a UnicodeError.
-    try:
-        assert isinstance(pfsfilter.convert(EXAMPLES[0].read_bytes(), to=to,
-                                            name=b"r\xe9sum\xe9.pfs"), str)
-    except pfsfilter.PfsError as error:
-        # The library takes a name as text, and refuses one that is not UTF-8.
-        assert error.status == "argument" and "not valid UTF-8" in error.message, error
 
 
 def trace_line(call):
