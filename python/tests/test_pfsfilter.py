@@ -188,7 +188,8 @@ def test_a_nul_or_text_that_is_not_utf8_is_refused_never_cut(tmp_path):
             call()
         assert (caught.value.status, str(caught.value)[:len(start)]) == ("argument", start)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["a.pfs"]
-    assert pfsfilter.convert(example, title=b"Caf\xc3\xa9", to="html").count("<title>Caf\u00e9<") == 1
+    html = pfsfilter.convert(example, title=b"Caf\xc3\xa9", to="html")
+    assert html.count("<title>Caf\u00e9<") == 1
 
 
 def trace_line(call):
