@@ -304,9 +304,9 @@ def conversion(source: Source, to: str = "text", encoding: Optional[str] = None,
 
 def convert(source: Source, to: str = "text", encoding: Optional[str] = None,
             commands: bool = False, title: Union[str, bytes, None] = None,
-            name: Optional[PathLike] = None, output: Optional[PathLike] = None, paper: str = "letter",
-            proportional: bool = False, layout: bool = False, lang: Optional[str] = None,
-            date: Optional[str] = None, max_size: int = 0,
+            name: Optional[PathLike] = None, output: Optional[PathLike] = None,
+            paper: str = "letter", proportional: bool = False, layout: bool = False,
+            lang: Optional[str] = None, date: Optional[str] = None, max_size: int = 0,
             strict: bool = False) -> Union[str, bytes, None]:
     """Converts a path or bytes to the format `to`.
 
