@@ -172,13 +172,26 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   // A file found in the walk where this run writes an output, and that is no
   // document, is an output of an earlier run: left out, and the plan made
   // again without it. A document there stays an input, and is not written over.
+  // Beside the inputs such a file is also where another input, a document,
+  // would write had the two names not met, which made it keep its extension.
   std::vector<std::string> earlier;
-  for (const Job& job : jobs) {
-    if (job.overwrites.empty()) continue;
+  auto noteEarlier = [&](const std::string& path) {
     auto input = std::find_if(inputs.begin(), inputs.end(),
-                              [&](const Input& in) { return in.path == job.overwrites; });
-    if (input != inputs.end() && input->walked && !IsDocument(input->path)) {
-      earlier.push_back(input->path);
+                              [&](const Input& in) { return in.path == path; });
+    if (input != inputs.end() && input->walked && !IsDocument(input->path) &&
+        std::find(earlier.begin(), earlier.end(), path) == earlier.end()) {
+      earlier.push_back(path);
+    }
+  };
+  for (const Job& job : jobs) {
+    if (!job.overwrites.empty()) noteEarlier(job.overwrites);
+    if (!eachNamed || job.output == outputFor(job.input, false)) continue;
+    struct stat st {};
+    if (::stat(outputFor(job.input, false).c_str(), &st) != 0) continue;
+    auto found = inputFiles.find(std::pair(st.st_dev, st.st_ino));
+    if (found != inputFiles.end() && found->second != job.input.path &&
+        IsDocument(job.input.path)) {
+      noteEarlier(found->second);
     }
   }
   if (earlier.empty()) return true;

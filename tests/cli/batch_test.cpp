@@ -210,6 +210,27 @@ TEST(PlanJobs, AnOutputThatIsAnotherInputIsRefused) {
   EXPECT_EQ(alone[1].overwrites, "");
 }
 
+// A second run beside the inputs finds the first one's outputs in the walk:
+// those are no inputs, so a document's output keeps its plain name (and is
+// found to be there already) rather than taking a new one beside the old.
+// Two files that are no documents keep theirs, as before.
+TEST(PlanJobs, BesideTheInputsAnEarlierRunsOutputIsNoInput) {
+  ScratchDir dir;
+  const std::string doc = dir.Write("a.pfs", WriteDocument(2, "", "", "\rHello.\r\x0e"));
+  const std::string earlier = dir.Write("a.html", "<p>Hello.</p>");
+  const std::string letter = dir.Write("notes.doc", "a letter, no PFS document");
+  const std::string page = dir.Write("notes.html", "a page, no output of ours");
+  auto jobs = Plan("--beside", {{doc, "a.pfs", true},
+                                {earlier, "a.html", true},
+                                {letter, "notes.doc", true},
+                                {page, "notes.html", true}});
+  std::vector<std::string> outputs;
+  for (const Job& job : jobs) outputs.push_back(job.input.path + " -> " + job.output);
+  EXPECT_EQ(outputs,
+            (std::vector<std::string>{doc + " -> " + earlier, letter + " -> " + letter + ".html",
+                                      page + " -> " + page + ".html"}));
+}
+
 TEST(PlanJobs, SeveralInputsNeedADirectory) {
   ScratchDir dir;
   const std::vector<Input> two = {{"a", "a", false}, {"b", "b", false}};

@@ -239,13 +239,22 @@ run_case unwritable-output-file "$pfsconv" -o plainfile/letter.txt docs/letter.p
 cp docs/letter.pfs letter.txt
 run_case never-over-the-input "$pfsconv" -t text -o letter.txt letter.txt
 expect "input left unchanged" cmp -s letter.txt docs/letter.pfs
-# Beside the inputs, letter.pfs's text would land on letter.txt, an input too:
-# the two keep their extensions, and letter.txt is left alone.
+# Beside the inputs, letter.pfs's text would land on letter.txt, found in the
+# walk and no document: an earlier run's output, as far as anyone can tell,
+# so it is there already, as under -o DIR, and left alone.
 mkdir pair
 cp docs/letter.pfs pair/
 echo "notes kept by hand" >pair/letter.txt
 run_case never-over-another-input bash -c "'$pfsconv' --beside pair; s=\$?; ls pair; exit \$s"
 expect "other input left unchanged" grep -qx "notes kept by hand" pair/letter.txt
+# A second run beside the inputs finds the first one's output there already,
+# skips it with --skip-existing and replaces it with --overwrite; it never
+# writes a second output beside the first.
+mkdir again
+cp docs/letter.pfs again/
+run_case beside-second-run bash -c "'$pfsconv' --beside again; echo status \$?;
+  '$pfsconv' --beside again; echo status \$?; '$pfsconv' -v --beside --skip-existing again;
+  echo status \$?; '$pfsconv' -v --beside --overwrite again; echo status \$?; ls again"
 # A failed write names the file, the operation and the system's reason, once.
 # The full device is reached through a link, so that a converter that
 # replaced its target would replace only the link.
