@@ -75,7 +75,10 @@ std::string ShownSize(std::uint64_t bytes) {
   return text;
 }
 
-// "2001-02-03T04:05:06Z", as the outputs' metadata carries a date.
+// "2001-02-03T04:05:06Z", as the outputs' metadata carries a date, and a
+// real one: a month's own days (February's 29th in leap years only), hours
+// to 23, minutes and seconds to 59, and no year 0, which the ISO dates of
+// XML Schema lack.
 bool IsUtcTime(const std::string& text) {
   static const std::string kShape = "dddd-dd-ddTdd:dd:ddZ";
   if (text.size() != kShape.size()) return false;
@@ -83,7 +86,17 @@ bool IsUtcTime(const std::string& text) {
     bool digit = text[i] >= '0' && text[i] <= '9';
     if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
   }
-  return true;
+  auto number = [&](std::size_t at, std::size_t digits) {
+    int n = 0;
+    for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year == 0 || month < 1 || month > 12 || day < 1) return false;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  return number(11, 2) <= 23 && number(14, 2) <= 59 && number(17, 2) <= 59;
 }
 
 bool SetFlag(bool& flag, const std::string& key, const std::string& value, std::string& error) {
@@ -135,7 +148,7 @@ bool SetOption(ApiOptions& options, const std::string& key, const std::string& v
     options.look.language = value;
   } else if (key == "date") {
     if (!value.empty() && !IsUtcTime(value)) {
-      error = "date takes a time such as 2001-02-03T04:05:06Z, not '" + value + "'";
+      error = "date takes a real time such as 2001-02-03T04:05:06Z, not '" + value + "'";
       return false;
     }
     options.date = value;

@@ -489,7 +489,22 @@ TEST(PfsconvApi, OptionsRefuseUnknownKeysAndValuesAndStayAsTheyWere) {
       {"lang", "en_GB", PFSCONV_ERROR_ARGUMENT,
        "lang takes a language tag such as en or de-CH, not 'en_GB'"},
       {"date", "2001-02-03", PFSCONV_ERROR_ARGUMENT,
-       "date takes a time such as 2001-02-03T04:05:06Z, not '2001-02-03'"},
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '2001-02-03'"},
+      // The shape of a time, but no time there is.
+      {"date", "2001-02-30T25:61:61Z", PFSCONV_ERROR_ARGUMENT,
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '2001-02-30T25:61:61Z'"},
+      {"date", "2001-02-29T00:00:00Z", PFSCONV_ERROR_ARGUMENT,
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '2001-02-29T00:00:00Z'"},
+      {"date", "1900-02-29T00:00:00Z", PFSCONV_ERROR_ARGUMENT,
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '1900-02-29T00:00:00Z'"},
+      {"date", "2001-13-01T00:00:00Z", PFSCONV_ERROR_ARGUMENT,
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '2001-13-01T00:00:00Z'"},
+      {"date", "2001-04-31T00:00:00Z", PFSCONV_ERROR_ARGUMENT,
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '2001-04-31T00:00:00Z'"},
+      {"date", "2001-01-01T23:59:60Z", PFSCONV_ERROR_ARGUMENT,
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '2001-01-01T23:59:60Z'"},
+      {"date", "0000-01-01T00:00:00Z", PFSCONV_ERROR_ARGUMENT,
+       "date takes a real time such as 2001-02-03T04:05:06Z, not '0000-01-01T00:00:00Z'"},
       {"title", "r\xE9sum\xE9", PFSCONV_ERROR_ARGUMENT, "title is not valid UTF-8"},
       {"font", "mono", PFSCONV_ERROR_ARGUMENT, "unknown option 'font'"},
       {nullptr, "x", PFSCONV_ERROR_ARGUMENT, "options, key and value must not be null"},
@@ -503,6 +518,12 @@ TEST(PfsconvApi, OptionsRefuseUnknownKeysAndValuesAndStayAsTheyWere) {
   }
   EXPECT_EQ(Convert("write-a.pfs", options.get()),
             ReadAll(std::string(PFS_GOLDEN_DIR) + "/write-a.pfs.html"));
+  // Real times at the edges are taken.
+  Options dated = WithFormat("text");
+  for (const char* date : {"2000-02-29T23:59:59Z", "2024-02-29T00:00:00Z", "0001-01-01T00:00:00Z",
+                           "9999-12-31T23:59:59Z"}) {
+    EXPECT_EQ(pfsconv_options_set(dated.get(), "date", date, nullptr), PFSCONV_OK) << date;
+  }
 }
 
 TEST(PfsconvApi, OptionsChangeTheOutput) {
