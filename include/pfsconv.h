@@ -139,7 +139,8 @@ PFSCONV_API pfsconv_status pfsconv_convert_memory(const void* data, size_t size,
 typedef struct pfsconv_conversion {
   uint32_t structSize;
   /* The input: a file (as pfsconv_convert_file's path; "-" is standard
-   * input, copied first), or with path null, the `size` bytes at `data`. */
+   * input, read whole first: in memory up to a megabyte, else copied into
+   * TMPDIR), or with path null, the `size` bytes at `data`. */
   const char* path;
   const void* data;
   size_t size;

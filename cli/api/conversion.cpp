@@ -29,6 +29,7 @@ pfsconv_status StatusOf(HostStatus status) {
       return PFSCONV_ERROR_TOO_LARGE;
     case HostStatus::IoError:
     case HostStatus::Stopped:
+    case HostStatus::ScratchFailed:
       break;
   }
   return PFSCONV_ERROR_IO;
@@ -48,6 +49,8 @@ std::string HostError(const std::string& path, const HostResult& r) {
       break;
     case HostStatus::Stopped:
       return path + ": stopped";
+    case HostStatus::ScratchFailed:
+      return path + ": " + r.detail;
     case HostStatus::TooLarge:  // worded by the caller, who knows the limit
     case HostStatus::Converted:
       break;

@@ -51,6 +51,10 @@ IdentifyReport Identified(const std::string& path, const HostResult& result) {
       report.readable = false;
       report.error = "larger than the size limit";
       return report;
+    case HostStatus::ScratchFailed:
+      report.readable = false;
+      report.error = result.detail;
+      return report;
     case HostStatus::NotPfs:
       report.signature = Signature{};
       report.error = result.detail;  // empty unless the filter and the bytes disagree

@@ -14,6 +14,7 @@
 #include "host/header_damage.h"
 #include "host/host_file.h"
 #include "host/output_routines.h"
+#include "identify/report.h"
 
 namespace pfsconv {
 namespace {
@@ -133,6 +134,7 @@ struct FilterInput::Opened {
   bool headerCut = false;
   bool readOnce = false;  // the next Read starts by rewinding
   FdFile file;
+  std::vector<std::uint8_t> standardInput;  // standard input, when it fits in memory
   std::optional<MemoryFile> memory;
   std::string modified;  // the document's date
 };
@@ -144,7 +146,7 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
   // The filter seeks, so a pipe cannot be read; and opening a named pipe that
   // nobody writes would wait for ever. Both are refused before the open,
   // which does not wait either (O_NONBLOCK) on a device.
-  // "-" is standard input, copied first to a file that the filter can seek in.
+  // "-" is standard input, read whole first: the filter seeks.
   const bool fromStdin = path == "-";
   struct stat st {};
   if (!fromStdin && ::stat(path.c_str(), &st) == 0 &&
@@ -153,8 +155,37 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
     result.detail = "a pipe, not a file (the document must be read from a file)";
     return;
   }
-  file.fd = fromStdin ? SpoolStandardInput(settings.maxSize)
-                      : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fromStdin) {
+    StandardInput in = ReadStandardInput(settings.maxSize);
+    if (in.error != 0) {
+      result.status = in.scratchFailed ? HostStatus::ScratchFailed : HostStatus::CannotOpen;
+      result.detail = std::strerror(in.error);
+      if (in.scratchFailed) {
+        result.detail = "cannot keep a copy in the scratch folder " + ScratchFolderShown() + ": " +
+                        result.detail;
+      }
+      return;
+    }
+    if (in.fd < 0) {
+      result.size = in.bytes.size();
+      if (settings.maxSize != 0 && result.size > settings.maxSize) {
+        result.status = HostStatus::TooLarge;
+        return;
+      }
+      // Its date, as a file's, is the time standard input was last written.
+      if (::fstat(STDIN_FILENO, &st) == 0) opened_->modified = UtcTime(st.st_mtime);
+      if (!settings.date.empty()) opened_->modified = settings.date;
+      opened_->standardInput = std::move(in.bytes);
+      const std::span<const std::uint8_t> bytes(opened_->standardInput);
+      opened_->headerCut = Inspect(result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
+      opened_->memory.emplace(bytes);
+      opened_->ready = true;
+      return;
+    }
+    file.fd = in.fd;
+  } else {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  }
   if (file.fd < 0) {
     result.status = HostStatus::CannotOpen;
     result.detail = std::strerror(errno);
@@ -181,6 +212,8 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
       opened_->modified = date;  // the file's modification time
     }
   }
+  // Standard input's own date, not its copy's, as it has in memory.
+  if (fromStdin && ::fstat(STDIN_FILENO, &st) == 0) opened_->modified = UtcTime(st.st_mtime);
 
   std::uint8_t prefix[kSignatureSpan];
   std::size_t got = 0;

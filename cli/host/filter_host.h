@@ -24,6 +24,9 @@ enum class HostStatus {
   IoError,
   Stopped,   // the caller asked for a stop between two reads
   TooLarge,  // the file is larger than the settings allow; nothing was read
+  // Standard input, too long to keep in memory, could not be copied into the
+  // scratch folder; the detail names the folder and the reason.
+  ScratchFailed,
 };
 
 struct HostResult {

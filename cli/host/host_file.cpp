@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -122,6 +123,11 @@ std::string ScratchFolder() {
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
+std::string ScratchFolderShown() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? std::string(tmp) + " (TMPDIR)" : ScratchFolder();
+}
+
 int OpenScratchFile() {
   std::string name = ScratchFolder() + "/pfsconv-scratch-XXXXXX";
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -129,25 +135,46 @@ int OpenScratchFile() {
   return fd;
 }
 
-int SpoolStandardInput(std::uint64_t limit) {
-  int fd = OpenScratchFile();
-  if (fd < 0) return -1;
+StandardInput ReadStandardInput(std::uint64_t limit) {
+  StandardInput in;
+  auto fail = [&in](bool scratch) {
+    in.error = errno != 0 ? errno : EIO;
+    in.scratchFailed = scratch;
+    if (in.fd >= 0) ::close(in.fd);
+    in.fd = -1;
+    in.bytes = {};
+    return in;
+  };
+  const std::uint64_t wanted = limit != 0 ? limit + 1 : UINT64_MAX;
+  std::uint64_t total = 0;
   char block[65536];
-  std::uint64_t copied = 0;
-  for (;;) {
-    std::size_t want = sizeof block;
-    if (limit != 0)
-      want = static_cast<std::size_t>(std::min<std::uint64_t>(want, limit + 1 - copied));
-    ssize_t got = want == 0 ? 0 : ::read(STDIN_FILENO, block, want);
+  while (total < wanted) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, wanted - total));
+    ssize_t got = ::read(STDIN_FILENO, block, want);
     if (got < 0 && errno == EINTR) continue;
-    if (got == 0 && ::lseek(fd, 0, SEEK_SET) == 0) return fd;
-    if (got <= 0 || !WriteAll(fd, block, static_cast<std::size_t>(got))) break;
-    copied += static_cast<std::uint64_t>(got);
+    if (got < 0) return fail(false);
+    if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (in.fd < 0 && in.bytes.size() + static_cast<std::size_t>(got) <= StandardInput::kInMemory) {
+      in.bytes.insert(in.bytes.end(), block, block + got);
+      continue;
+    }
+    // Longer than memory holds for it: all of it goes into a scratch file.
+    if (in.fd < 0) {
+      errno = 0;
+      in.fd = OpenScratchFile();
+      if (in.fd < 0 ||
+          !WriteAll(in.fd, reinterpret_cast<const char*>(in.bytes.data()), in.bytes.size())) {
+        return fail(true);
+      }
+      in.bytes = {};
+    }
+    errno = 0;
+    if (!WriteAll(in.fd, block, static_cast<std::size_t>(got))) return fail(true);
   }
-  int saved = errno;
-  ::close(fd);
-  errno = saved;
-  return -1;
+  if (in.fd >= 0 && ::lseek(in.fd, 0, SEEK_SET) != 0) return fail(true);
+  return in;
 }
 
 bool ReadPrefix(int fd, std::uint8_t* dest, std::size_t want, std::size_t& got, int& error) {

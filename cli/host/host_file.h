@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pfsfilter.h"
 
@@ -49,17 +50,27 @@ struct MemoryFile {
   bool exhausted = false;  // a read found no more bytes
 };
 
-// The folder of the converter's own temporary files: TMPDIR, else /tmp.
+// The scratch folder: TMPDIR, else /tmp; for messages, said to be TMPDIR
+// when it is.
 std::string ScratchFolder();
+std::string ScratchFolderShown();
 
-// An unlinked file for the converter's own use in ScratchFolder(), open for
-// reading and writing; -1 with errno set on failure.
+// An unlinked file for the converter's own use, in the scratch folder, open
+// for reading and writing; -1 with errno set on failure.
 int OpenScratchFile();
 
-// A copy of standard input in an unlinked temporary file, at its start: the
-// filter seeks, which a pipe cannot. With a `limit`, the copy stops a byte
-// past it, the rest left unread. -1 with errno set on failure.
-int SpoolStandardInput(std::uint64_t limit = 0);
+// Standard input, read whole before the filter reads it, since the filter
+// seeks and a pipe cannot: in memory when it ends within kInMemory bytes,
+// as the documents of these word processors do, else copied on into an
+// unlinked scratch file. With a `limit`, no more than a byte past it is read.
+struct StandardInput {
+  static constexpr std::size_t kInMemory = 1 << 20;
+  std::vector<std::uint8_t> bytes;  // all of it, when there is no copy
+  int fd = -1;                      // the copy, at its start; the caller closes it
+  int error = 0;                    // errno of the failed read or copy
+  bool scratchFailed = false;       // the error is the copy's, in the scratch folder
+};
+StandardInput ReadStandardInput(std::uint64_t limit);
 
 // Reads what the identification bytes need, however short the file is;
 // false with errno in `error` when a read fails.

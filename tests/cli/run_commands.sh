@@ -275,6 +275,18 @@ run_case too-large bash -c "'$pfsconv' --max-size 2K docs/letter.pfs docs/write-
 run_case too-large-standard-input bash -c "'$pfsconv' --max-size 2K - <docs/write-a.pfs;
   echo status \$?; yes | timeout 20 '$pfsconv' --max-size 1K -; echo status \$?;
   '$pfsconv' --max-size 4K - <docs/write-a.pfs | head -1"
+# Standard input that ends within a megabyte stays in memory, so no scratch
+# folder is needed; a longer one is copied into the scratch folder, and when
+# that is missing or full the message says so.
+{
+  head -c 1025 docs/write-a.pfs
+  head -c 2000000 /dev/zero | tr '\0' '\r'
+  printf '\x0e'
+} >long-input.pfs
+run_case scratch-folder bash -c "TMPDIR=./missing '$pfsconv' - <docs/letter.pfs | head -1;
+  TMPDIR=./missing '$pfsconv' - <long-input.pfs | wc -c;
+  env -u TMPDIR '$pfsconv' - <long-input.pfs | wc -c;
+  (trap '' XFSZ; ulimit -f 1024; env -u TMPDIR '$pfsconv' - <long-input.pfs | wc -c)"
 run_case help "$pfsconv" --help
 # Defaults set once: the configuration file, or the variable, which comes
 # first; the command line overrides them; an option that could change what
