@@ -1,6 +1,9 @@
 // Writing the --report records, as JSON Lines or CSV.
 #include "driver/conversion_report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -24,8 +27,9 @@ std::string ConversionReport::CsvHeader() {
 bool ConversionReport::Open(const std::string& path, bool csv, const Options& options,
                             std::string& error) {
   toStdout_ = path == "-";
-  file_ = toStdout_ ? stdout : std::fopen(path.c_str(), "we");
-  if (file_ == nullptr) {
+  fd_ = toStdout_ ? STDOUT_FILENO
+                  : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
     error = path + ": cannot create the report: " + std::strerror(errno);
     return false;
   }
@@ -35,15 +39,33 @@ bool ConversionReport::Open(const std::string& path, bool csv, const Options& op
   converter_ = "pfsconv " PFSCONV_VERSION;
   const FilterBuild build = FilterBuildInfo();
   filter_ = "libpfsfilter " PFSCONV_VERSION " built " + build.date + " " + build.time;
-  if (csv_) {
-    std::fprintf(file_, "%s\n", CsvHeader().c_str());
-    failed_ = std::fflush(file_) != 0;
-  }
+  if (csv_) WriteLine(CsvHeader() + "\n");
   return true;
 }
 
+bool ConversionReport::WriteLine(const std::string& line) {
+  if (fd_ < 0 || error_ != 0) return false;
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);  // -1 on a pipe
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (error_ == 0) return true;
+  // A record cut off would read as a damaged one: it goes where it can.
+  if (done > 0) {
+    cutLine_ = start < 0 || ::ftruncate(fd_, start) != 0 || ::lseek(fd_, start, SEEK_SET) != start;
+  }
+  return false;
+}
+
 void ConversionReport::Write(const ReportRecord& r) {
-  if (file_ == nullptr) return;
+  if (fd_ < 0) return;
   const std::string now = UtcTime(static_cast<std::int64_t>(std::time(nullptr)));
   const Options& o = *options_;
   std::string line;
@@ -85,18 +107,23 @@ void ConversionReport::Write(const ReportRecord& r) {
     line = j.str();
   }
   line += '\n';
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
-    failed_ = true;
-  }
+  if (WriteLine(line)) ++records_;
 }
 
 bool ConversionReport::Close(std::string& error) {
-  if (file_ == nullptr) return true;
-  bool ok = !failed_ && std::fflush(file_) == 0;
-  if (!toStdout_ && std::fclose(file_) != 0) ok = false;
-  file_ = nullptr;
-  if (!ok) error = path_ + ": the report could not be written in full";
-  return ok;
+  if (fd_ < 0) return true;
+  if (!toStdout_ && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  if (error_ == 0) return true;
+  const std::string held = records_ == 0   ? "no record"
+                           : records_ == 1 ? "the first record"
+                                           : "the first " + std::to_string(records_) + " records";
+  error = path_ + ": the report could not be written in full: " + std::strerror(error_) +
+          "; it holds " + held +
+          (cutLine_        ? " and a part of the next"
+           : records_ != 0 ? ", each whole"
+                           : "");
+  return false;
 }
 
 }  // namespace pfsconv

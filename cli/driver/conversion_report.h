@@ -3,8 +3,8 @@
 // finished.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,20 +38,27 @@ class ConversionReport {
   // Creates (or empties) `path`, "-" for standard output, in JSON Lines or
   // CSV (with a header line); false with a message when it cannot.
   bool Open(const std::string& path, bool csv, const Options& options, std::string& error);
-  bool open() const { return file_ != nullptr; }
-  // One line, flushed at once.
+  bool open() const { return fd_ >= 0; }
+  // One line, written at once. A write that fails ends the report: the part
+  // of the line written is taken back where the report is a file, so that
+  // every line in it is a whole record, and no later record follows.
   void Write(const ReportRecord& record);
-  // False with a message when a write failed on the way.
+  // False with a message when a write failed on the way: the system's
+  // reason and how many records the report holds.
   bool Close(std::string& error);
 
   // The CSV columns, in order.
   static std::string CsvHeader();
 
  private:
-  std::FILE* file_ = nullptr;
+  bool WriteLine(const std::string& line);
+
+  int fd_ = -1;
   bool toStdout_ = false;
   bool csv_ = false;
-  bool failed_ = false;
+  int error_ = 0;         // errno of the write that failed
+  bool cutLine_ = false;  // a part of that line stays: the report is no file
+  std::size_t records_ = 0;
   std::string path_;
   std::string converter_;
   std::string filter_;

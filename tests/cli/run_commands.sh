@@ -287,6 +287,15 @@ run_case scratch-folder bash -c "TMPDIR=./missing '$pfsconv' - <docs/letter.pfs 
   TMPDIR=./missing '$pfsconv' - <long-input.pfs | wc -c;
   env -u TMPDIR '$pfsconv' - <long-input.pfs | wc -c;
   (trap '' XFSZ; ulimit -f 1024; env -u TMPDIR '$pfsconv' - <long-input.pfs | wc -c)"
+# A report that cannot be written in full says why and how much it holds,
+# and holds only whole records: a file size limit cuts the fourth line, which
+# is taken back.
+mkdir many
+for i in 1 2 3 4 5 6; do cp docs/letter.pfs "many/letter$i.pfs"; done
+run_case report-cut-short bash -c "(trap '' XFSZ; ulimit -f 2; '$pfsconv' -q -j 2 -o many-out \
+  --report cut.jsonl many); echo status \$?; wc -l <cut.jsonl; python3 -c '
+import json, sys; [json.loads(line) for line in open(\"cut.jsonl\")]' && echo every line whole;
+  '$pfsconv' -q -o many-full --report /dev/full many"
 run_case help "$pfsconv" --help
 # Defaults set once: the configuration file, or the variable, which comes
 # first; the command line overrides them; an option that could change what
