@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -277,27 +278,73 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+// This machine and PID namespace as 16 hex digits, so that a process id in
+// a temporary file's name is judged only where it means that process: a
+// shared folder (NFS, a volume of several containers) holds names that other
+// machines and namespaces made. The kernel's boot id tells machines (and
+// boots) apart, the PID namespace's inode containers on one kernel; both
+// hashed (FNV-1a). All zeros where /proc does not tell them.
+const std::string& MachineToken() {
+  static const std::string token = [] {
+    std::string boot;
+    if (std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+      char line[64] = {};
+      if (std::fgets(line, sizeof line, f) != nullptr) boot = line;
+      std::fclose(f);
+    }
+    char ns[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+    if (boot.empty() || n <= 0) return std::string(16, '0');
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : boot + "/" + std::string(ns, static_cast<std::size_t>(n))) {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(hex);
+  }();
+  return token;
+}
+
+bool IsHex(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
 std::string TemporaryName() {
   static std::atomic<unsigned> serial{0};
-  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
+  return std::string(kTemporaryPrefix) + MachineToken() + "-" + std::to_string(::getpid()) + "-" +
          std::to_string(serial.fetch_add(1));
 }
 
 bool IsStaleTemporary(const std::string& name, std::int64_t ageSeconds) {
   if (name.rfind(kTemporaryPrefix, 0) != 0) return false;
-  // Earlier versions named theirs by mkstemp alone, with no writer to ask
-  // about: a day untouched is far longer than any conversion writes.
   const std::string_view rest = std::string_view(name).substr(kTemporaryPrefix.size());
-  if (rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0;
-      })) {
-    return ageSeconds >= kOldTemporaryAge;
-  }
+  // Ours: TOKEN-PID-SERIAL[-XXXXXX]; an earlier version's PID-SERIAL[-XXXXXX]
+  // or, earlier still, XXXXXX of mkstemp alone. Nothing else is ours.
+  const bool tokened = rest.size() > 17 && rest[16] == '-' && IsHex(rest.substr(0, 16));
+  std::string_view pidAt = tokened ? rest.substr(17) : rest;
   char* end = nullptr;
-  const char* digits = name.c_str() + kTemporaryPrefix.size();
-  long pid = std::strtol(digits, &end, 10);
-  if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  const std::string digits(pidAt);
+  const long pid = std::strtol(digits.c_str(), &end, 10);
+  const bool numbered = !digits.empty() && digits[0] >= '0' && digits[0] <= '9' && *end == '-' &&
+                        pid > 0 && pid <= INT_MAX;
+  const bool mkstempOnly =
+      !tokened && rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+      });
+  if (!numbered && !mkstempOnly) return false;
+  // A process id is asked about only on the machine and in the namespace
+  // that made the name; any other name of ours is left to its own writer
+  // for a day, far longer than any conversion writes without a byte.
+  const bool here =
+      tokened && rest.substr(0, 16) == MachineToken() && MachineToken() != std::string(16, '0');
+  if (here && numbered) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  return ageSeconds >= kOldTemporaryAge;
 }
 
 }  // namespace pfsconv

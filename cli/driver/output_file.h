@@ -65,9 +65,11 @@ bool CloseStandardOutput(std::string& error);
 // Whether two paths name the same file.
 bool SameFile(const std::string& a, const std::string& b);
 
-// The name a temporary file of this process takes, and whether `name`, last
-// written `ageSeconds` ago, is one that no running writer will finish: of a
-// process that no longer runs, or of an earlier version left for a day.
+// The name a temporary file of this process takes (this machine and PID
+// namespace, the process id, a serial), and whether `name`, last written
+// `ageSeconds` ago, is one that no running writer will finish: made here by a
+// process that no longer runs, or another of ours (another machine's or
+// namespace's, an earlier boot's or version's) left untouched for a day.
 std::string TemporaryName();
 bool IsStaleTemporary(const std::string& name, std::int64_t ageSeconds);
 

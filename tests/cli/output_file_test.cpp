@@ -123,13 +123,23 @@ TEST(WriteOutputFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(error, std::strerror(ENOSPC));
 }
 
+// A temporary file is removed when the process that made it on this machine
+// and in this PID namespace is gone, or when it is another machine's, another
+// namespace's or an earlier version's and untouched for a day: on a shared
+// folder another machine's process id says nothing here.
 TEST(WriteOutputFile, RemovesTheTemporaryFilesOfARunThatIsGone) {
   pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ASSERT_GT(gone, 0);
   ::waitpid(gone, nullptr, 0);
   const std::string mine = TemporaryName();
-  const std::string dead = ".pfsconv-" + std::to_string(gone) + "-0";
+  // ".pfsconv-" TOKEN "-" PID "-" SERIAL: this machine's token, 16 digits.
+  const std::string token = mine.substr(9, 16);
+  ASSERT_NE(token, std::string(16, '0')) << "no boot id or PID namespace to tell this machine by";
+  const std::string dead = ".pfsconv-" + token + "-" + std::to_string(gone) + "-0";
+  const std::string elsewhere = ".pfsconv-" + std::string(token[0] == 'f' ? "e" : "f") +
+                                token.substr(1) + "-" + std::to_string(gone) + "-0";
+  const std::string earlier = ".pfsconv-" + std::to_string(gone) + "-0";
   constexpr std::int64_t kDay = 24 * 60 * 60;
   const struct {
     std::string name;
@@ -138,10 +148,16 @@ TEST(WriteOutputFile, RemovesTheTemporaryFilesOfARunThatIsGone) {
   } cases[] = {
       {mine, 2 * kDay, false},  // this run's own, however old
       {dead, 0, true},
+      {dead + "-AbC123", 0, true},    // made by mkstemp where no unnamed file can be
+      {elsewhere, kDay - 60, false},  // another machine's: its writer may still run
+      {elsewhere, kDay, true},
+      {earlier, kDay - 60, false},  // the previous version's, from any machine
+      {earlier + "-AbC123", kDay, true},
       {".pfsconv-AbC123", kDay - 60, false},  // an earlier version's: may be being written
       {".pfsconv-AbC123", kDay, true},
       {".pfsconv-AbC12", 2 * kDay, false},
       {".pfsconv-AbC1234", 2 * kDay, false},
+      {".pfsconv- 123-0", 2 * kDay, false},
       {"letter.txt", 2 * kDay, false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsStaleTemporary(c.name, c.age), c.stale) << c.name;
@@ -149,6 +165,7 @@ TEST(WriteOutputFile, RemovesTheTemporaryFilesOfARunThatIsGone) {
   ScratchDir dir;
   dir.Write(mine, "being written");
   dir.Write(dead, "left by a kill");
+  dir.Write(elsewhere, "being written on another machine");
   dir.Write(".pfsconv-Old123", "left by an earlier version");
   dir.Write(".pfsconv-New123", "being written by an earlier version");
   const std::string old = dir.path() + "/.pfsconv-Old123";
@@ -157,7 +174,9 @@ TEST(WriteOutputFile, RemovesTheTemporaryFilesOfARunThatIsGone) {
   ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
   std::string error;
   ASSERT_TRUE(Write(dir.path() + "/out.txt", "text", error)) << error;
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{mine, ".pfsconv-New123", "out.txt"}));
+  std::vector<std::string> kept = {mine, elsewhere, ".pfsconv-New123", "out.txt"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir.path()), kept);
 }
 
 }  // namespace
