@@ -135,6 +135,23 @@ def test_the_command_line_reads_a_list_and_exits_as_pfsconv(where, tmp_path, req
     assert tree(tmp_path / "got") == tree(tmp_path / "expected")
 
 
+def test_a_task_run_again_after_writing_its_output_converts_again(tmp_path, monkeypatch):
+    # As when a worker dies after the output was linked into place but before
+    # its record reached the client: the scheduler runs the task again.
+    monkeypatch.chdir(tmp_path)
+    names = inputs(tmp_path)[:1]
+    [job] = batch.plan(names, "out")
+    first = batch.convert_job(job, batch.Settings())
+    again = batch.convert_job(job, batch.Settings())
+    assert (first["status"], again["status"]) == ("converted", "converted")
+    assert again["output_sha256"] == first["output_sha256"]
+    # An output there before the run began is another matter.
+    [job] = batch.plan(names, "out")
+    assert batch.convert_job(job, batch.Settings())["error"] == (
+        "a/doc.pfs: out/doc.txt is there already; give --overwrite to replace it, or "
+        "--skip-existing")
+
+
 def executing(dask_worker):
     return len(dask_worker.state.executing)
 
