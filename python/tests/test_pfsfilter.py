@@ -136,6 +136,8 @@ def test_every_failure_raises_pfs_error_with_its_message(tmp_path):
         (lambda: pfsfilter.convert(example, output=example), "write",
          f"{example}: cannot write {example}: it is the input file"),
         (lambda: pfsfilter.convert(example, max_size=100), "too_large", too_large),
+        (lambda: pfsfilter.convert(example, date="2001-02-30T25:61:61Z"), "argument",
+         "date takes a real time such as 2001-02-03T04:05:06Z, not '2001-02-30T25:61:61Z'"),
         (lambda: pfsfilter.identify(missing), "open",
          f"{missing}: cannot open: No such file or directory"),
         (lambda: list(pfsfilter.raw.calls(text, name="t.txt")), "not_document",
