@@ -326,6 +326,8 @@ def check_failures(session, letter):
         ("fails.pfs", {}, "cannot convert"),
         ("letter.pfs", {"MaxSize": "1K"}, "%d bytes, larger than the limit of 1024 bytes; "
          "the setting MaxSize raises it" % os.path.getsize(letter)),
+        ("letter.pfs", {"MaxSize": "lots"}, "the setting MaxSize 'lots' names no size"),
+        ("letter.pfs", {"Encoding": "$(id)"}, "the setting Encoding '$(id)': no code page name"),
     ]
     for name, settings, reason in cases:
         session.configure(**settings)
@@ -388,7 +390,7 @@ def check_code_pages(session, pfsconv, work, cafe):
     if doc is not None:
         fail("filter options --help loaded a document")
         doc.close(True)
-    elif not any("name no code page" in getattr(r, "Message", "") for r in recorder.requests):
+    elif not any("no code page name" in getattr(r, "Message", "") for r in recorder.requests):
         fail("filter options --help: no error says so: %r" % recorder.requests)
 
 
