@@ -5,11 +5,15 @@
  * Every call answers a status; given a result pointer it also hands back a
  * result (free it with pfsconv_result_free) holding the message of any
  * failure, a warning, the output bytes or the identification. Nothing is
- * printed and the process never exits. Calls on distinct documents may run on
+ * printed and the process never exits: a write to a pipe or socket whose
+ * reader has gone answers PFSCONV_ERROR_WRITE with "Broken pipe" in the
+ * message, the SIGPIPE it raised taken back (one already pending for the
+ * thread is left as it was). Calls on distinct documents may run on
  * distinct threads at once; an options object is read, never written, by a
  * conversion, so one may be shared by threads once set up. Everything runs
  * in the calling thread: no thread or child process is started, the raw
- * format's log included, which the library writes itself.
+ * format's log included, which the library writes itself, unless the
+ * options' threads is "1".
  */
 #ifndef PFSCONV_H
 #define PFSCONV_H
@@ -86,7 +90,10 @@ typedef struct pfsconv_identity {
  * lines; proportional "1" for a proportional font instead of the monospaced
  * one; paper "letter" (the default) or "a4"; layout "1" to lay text out as
  * printed (format text only: another format is refused at the conversion);
- * lang, a language tag such as "en" or "de-CH" for the metadata; title, the
+ * lang, a language tag such as "en" or "de-CH" for the metadata; threads
+ * "0" (the default) or "1" to let ODT, flat ODT and EPUB deflate a large
+ * member on a thread of its own beside the writing, where one can start;
+ * title, the
  * document title of the formats that have one, in UTF-8 (default: the
  * input's file name without its extension: kept when it is UTF-8, else
  * decoded through the encoding when one was set, else with U+FFFD for each

@@ -9,6 +9,7 @@
 #include "driver/output_file.h"
 #include "formats/format_table.h"
 #include "formats/writer.h"
+#include "formats/zip_writer.h"
 #include "host/filter_host.h"
 #include "identify/utf8.h"
 #include "model/file_name_text.h"
@@ -133,6 +134,8 @@ bool SetOption(ApiOptions& options, const std::string& key, const std::string& v
     options.codePage = std::make_shared<const CodePage>(std::move(*page));
   } else if (key == "commands") {
     if (!SetFlag(options.commands, key, value, error)) return false;
+  } else if (key == "threads") {
+    if (!SetFlag(options.threads, key, value, error)) return false;
   } else if (key == "proportional") {
     if (!SetFlag(options.look.proportional, key, value, error)) return false;
   } else if (key == "layout") {
@@ -190,6 +193,7 @@ ApiResult Identify(const ApiInput& input, bool hash) {
 
 ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptions& options) {
   ApiResult result;
+  const DeflateThreads threads(options.threads);
   const std::string& name = input.shown();
   const std::string& outputPath = target.path;
   std::shared_ptr<const CodePage> codePage = options.codePage;

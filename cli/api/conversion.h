@@ -27,7 +27,8 @@ struct ApiOptions {
   bool commands = false;
   std::optional<std::string> title;  // UTF-8
   Look look;
-  std::string date;  // the document date; empty: the file's modification time
+  std::string date;      // the document date; empty: the file's modification time
+  bool threads = false;  // a package's large member may be deflated on a thread of its own
 };
 
 // A file by its path, or bytes that `path` stands for in messages.

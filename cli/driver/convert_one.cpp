@@ -1,6 +1,8 @@
 // Converting one planned job, with the message the user sees.
 #include "driver/convert_one.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +17,17 @@ namespace {
 
 // The library's conversion stops when the user asked for a stop.
 int Stopped(void*) { return StopRequested() ? 1 : 0; }
+
+// The library answers a write to a pipe whose reader has gone with "Broken
+// pipe"; the converter, like any filter, ends by SIGPIPE there without a
+// word, unless it was started with SIGPIPE ignored.
+void EndByPipeIfReaderGone(int fd) {
+  pollfd out{fd, POLLOUT, 0};
+  if (::poll(&out, 1, 0) != 1 || (out.revents & POLLERR) == 0) return;
+  struct sigaction now {};
+  if (::sigaction(SIGPIPE, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+  ::raise(SIGPIPE);
+}
 
 JobResult Convert(const Job& job, const Options& options, const pfsconv_options& library) {
   JobResult result;
@@ -70,6 +83,7 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
   pfsconv_result* answer = nullptr;
   const pfsconv_status status = pfsconv_convert(&c, &library, &answer);
   LibraryResult held(answer);
+  if (status == PFSCONV_ERROR_WRITE && c.useOutputFd != 0) EndByPipeIfReaderGone(c.outputFd);
   // Without a result the library could not even allocate one.
   result.message = answer != nullptr ? pfsconv_result_message(answer) : "out of memory";
   // The library's "out of memory" or "unexpected failure", for this document.
@@ -107,6 +121,8 @@ LibraryOptions MakeLibraryOptions(const Options& options, std::string& error) {
       {"proportional", options.look.proportional ? "1" : "0"},
       {"paper", options.look.paper == Paper::A4 ? "a4" : "letter"},
       {"layout", options.look.textLayout ? "1" : "0"},
+      // The converter deflates a package's large member beside its writer.
+      {"threads", "1"},
   };
   if (!options.look.language.empty()) settings.emplace_back("lang", options.look.language);
   // Only a code page the user chose is one file names may be in.

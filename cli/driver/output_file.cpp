@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,31 @@ constexpr std::string_view kTemporaryPrefix = ".pfsconv-";
 constexpr std::int64_t kOldTemporaryAge = 24 * 60 * 60;  // seconds
 
 std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// A write that answers EPIPE where the reader has gone, rather than raising
+// SIGPIPE, which would end a host that never chose to die of it: a socket
+// is sent to without the signal; a pipe is written with SIGPIPE held back on
+// this thread, and one the write raised taken back before it is let through,
+// unless one was waiting already.
+ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
+  const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+  if (sent >= 0 || errno != ENOTSOCK) return sent;
+  sigset_t pipe, held, waiting;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, &held);
+  const bool waited = ::sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1;
+  const ssize_t put = ::write(fd, data, size);
+  const int error = errno;
+  if (put < 0 && error == EPIPE && !waited) {
+    const timespec now{};
+    while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &held, nullptr);
+  errno = error;
+  return put;
+}
 
 // The end of the chain of links at `path`; `path` itself when it is none.
 bool FollowLinks(std::string& path, std::string& error) {
@@ -143,7 +169,7 @@ bool FdStream::Buffer::Drain() {
   const char* at = pbase();
   if (at < pptr()) Open();
   while (at < pptr() && error == 0) {
-    ssize_t n = ::write(fd, at, static_cast<std::size_t>(pptr() - at));
+    ssize_t n = WriteWithoutSigpipe(fd, at, static_cast<std::size_t>(pptr() - at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = n < 0 ? errno : EIO;

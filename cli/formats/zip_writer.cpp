@@ -56,14 +56,23 @@ void Put64(std::string& out, std::uint64_t v) {
 // The extra field of zip64's sizes and offsets.
 constexpr std::uint16_t kZip64Tag = 0x0001;
 
+thread_local bool tDeflateThreads = false;
+
 }  // namespace
 
+DeflateThreads::DeflateThreads(bool allowed) : was_(tDeflateThreads) { tDeflateThreads = allowed; }
+
+DeflateThreads::~DeflateThreads() { tDeflateThreads = was_; }
+
+bool DeflateThreads::allowed() { return tDeflateThreads; }
+
 // Deflates a member's bytes, given in chunks, and sums their CRC. Once a
-// second chunk comes, the work moves to a thread of its own, so that the
-// writer goes on making the next bytes meanwhile; a few chunks wait at most.
+// second chunk comes, the work moves to a thread of its own where threads
+// are allowed, so that the writer goes on making the next bytes meanwhile;
+// a few chunks wait at most.
 class ZipMember::Compressor {
  public:
-  Compressor() {
+  Compressor() : started_(!DeflateThreads::allowed()) {
     if (deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::bad_alloc();
     }
@@ -176,8 +185,8 @@ class ZipMember::Compressor {
   z_stream z_{};
   std::string out_;
   std::uint32_t crc_ = crc32(0, nullptr, 0);
-  bool failed_ = false;  // written by the worker, read after it has ended
-  bool started_ = false;
+  bool failed_ = false;   // written by the worker, read after it has ended
+  bool started_ = false;  // a thread was asked for, or none is allowed
   std::thread worker_;
   std::mutex mutex_;
   std::condition_variable ready_, room_;

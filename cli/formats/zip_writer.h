@@ -1,6 +1,7 @@
 // Zip packages (ODF, EPUB): each member deflated as its bytes come (a large
-// one on a thread of its own, beside the writer that makes its bytes), the
-// archive written to the output once every member is complete.
+// one on a thread of its own beside the writer that makes its bytes, where
+// threads are allowed), the archive written to the output once every member
+// is complete.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,24 @@ namespace pfsconv {
 struct ZipLimits {
   std::uint64_t size = 0xffffffffu;
   std::uint64_t count = 0xffffu;
+};
+
+// Whether a member's deflating may move to a thread of its own (see
+// ZipMember) in the conversions that the thread making this runs while it
+// lives: the library starts no thread unless its caller allows one, and
+// without this every member is deflated in the thread that appends to it.
+// The permission is the calling thread's alone, so that a conversion
+// allowed threads on one thread says nothing of another's.
+class DeflateThreads {
+ public:
+  explicit DeflateThreads(bool allowed);
+  DeflateThreads(const DeflateThreads&) = delete;
+  DeflateThreads& operator=(const DeflateThreads&) = delete;
+  ~DeflateThreads();
+  static bool allowed();
+
+ private:
+  bool was_;
 };
 
 class ZipMember {

@@ -1,8 +1,12 @@
 // libpfsconv's C API: conversions equal the converter's golden outputs from
 // a file and from memory, every failure is a status with a message and
-// nothing printed, and threads converting distinct documents agree with one.
+// nothing printed, threads converting distinct documents agree with one,
+// a reader that has gone is a status and no SIGPIPE, and no thread starts
+// unless the options allow one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -485,6 +489,7 @@ TEST(PfsconvApi, OptionsRefuseUnknownKeysAndValuesAndStayAsTheyWere) {
        "unknown encoding 'NO-SUCH-CODE-PAGE'"},
       {"commands", "yes", PFSCONV_ERROR_ARGUMENT, "commands takes 0 or 1, not 'yes'"},
       {"layout", "", PFSCONV_ERROR_ARGUMENT, "layout takes 0 or 1, not ''"},
+      {"threads", "2", PFSCONV_ERROR_ARGUMENT, "threads takes 0 or 1, not '2'"},
       {"paper", "b5", PFSCONV_ERROR_ARGUMENT, "paper takes letter or a4, not 'b5'"},
       {"lang", "en_GB", PFSCONV_ERROR_ARGUMENT,
        "lang takes a language tag such as en or de-CH, not 'en_GB'"},
@@ -614,6 +619,125 @@ TEST(PfsconvApi, ThreadsConvertingDistinctDocumentsAgreeWithOne) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+// SIGPIPE left at its default, which ends the process, for a test's length.
+class DefaultSigpipe {
+ public:
+  DefaultSigpipe() {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &fallback, &was_);
+  }
+  ~DefaultSigpipe() { ::sigaction(SIGPIPE, &was_, nullptr); }
+
+ private:
+  struct sigaction was_ {};
+};
+
+bool SigpipePending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+// A pipe or a socket whose reader has gone: the conversion answers "Broken
+// pipe" and the process lives on, with no SIGPIPE left waiting; one that
+// was waiting before, blocked by the host, is still there after.
+TEST(PfsconvApi, AReaderThatHasGoneIsAWriteFailureNotASignal) {
+  DefaultSigpipe fatal;
+  const std::string example = Example("write-a.pfs");
+  for (const std::string format : {"text", "odt"}) {
+    for (bool socket : {false, true}) {
+      for (bool alreadyPending : {false, true}) {
+        SCOPED_TRACE(format + (socket ? " to a socket" : " to a pipe") +
+                     (alreadyPending ? ", a SIGPIPE waiting" : ""));
+        int ends[2];
+        ASSERT_EQ(socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends), 0);
+        ::close(socket ? ends[1] : ends[0]);
+        const int out = socket ? ends[0] : ends[1];
+        sigset_t pipe, was;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        if (alreadyPending) {
+          ::pthread_sigmask(SIG_BLOCK, &pipe, &was);
+          ::pthread_kill(::pthread_self(), SIGPIPE);
+        }
+        Options options = WithFormat(format);
+        pfsconv_conversion c{};
+        c.structSize = sizeof c;
+        c.path = example.c_str();
+        c.name = "shown.pfs";
+        c.useOutputFd = 1;
+        c.outputFd = out;
+        c.outputName = "the reader";
+        pfsconv_result* raw = nullptr;
+        EXPECT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_ERROR_WRITE);
+        Result r(raw);
+        EXPECT_STREQ(pfsconv_result_message(raw),
+                     "shown.pfs: cannot write the reader: Broken pipe");
+        EXPECT_EQ(SigpipePending(), alreadyPending);
+        if (alreadyPending) {
+          const timespec now{};
+          EXPECT_EQ(::sigtimedwait(&pipe, nullptr, &now), SIGPIPE);
+          ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        }
+        ::close(out);
+      }
+    }
+  }
+}
+
+// The threads of this process now.
+int ThreadCount() {
+  int count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) count += task.exists();
+  return count;
+}
+
+// A document whose package members are large enough to be deflated beside
+// the writer: the threads counted at every stop check of its conversion
+// stay those of before, unless the options allow a thread.
+TEST(PfsconvApi, NoThreadStartsUnlessTheOptionsAllowIt) {
+  std::string doc = ReadAll(Example("write-a.pfs")).substr(0, 1025);
+  for (int line = 0; line < 40000; ++line) {
+    doc += "Line " + std::to_string(line) + " of a document long enough to deflate apart.\r";
+  }
+  doc += '\x0e';
+  struct Seen {
+    int most = 0;
+  };
+  auto count = [](void* context) {
+    auto* seen = static_cast<Seen*>(context);
+    seen->most = std::max(seen->most, ThreadCount());
+    return 0;
+  };
+  for (const std::string format : {"odt", "fodt", "epub"}) {
+    for (bool allowed : {false, true}) {
+      SCOPED_TRACE(format + (allowed ? " with threads" : ""));
+      Options options = WithFormat(format);
+      if (allowed) {
+        ASSERT_EQ(pfsconv_options_set(options.get(), "threads", "1", nullptr), PFSCONV_OK);
+      }
+      pfsconv_conversion c{};
+      c.structSize = sizeof c;
+      c.data = doc.data();
+      c.size = doc.size();
+      Seen seen;
+      c.stop = count;
+      c.stopContext = &seen;
+      const int before = ThreadCount();
+      pfsconv_result* raw = nullptr;
+      EXPECT_EQ(pfsconv_convert(&c, options.get(), &raw), PFSCONV_OK);
+      Result r(raw);
+      EXPECT_GT(Data(r).size(), 10000u);
+      if (allowed) {
+        EXPECT_GT(seen.most, before);
+      } else {
+        EXPECT_EQ(seen.most, before);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 # The converter where the system holds back: a scratch folder too small for
 # the spool (a real tmpfs of 64 KiB, mounted in a mount namespace of its
 # own) and a limit on tasks that lets few threads or none start each give
-# the output of an ordinary run.
+# the output of an ordinary run; a reader of standard output that has gone
+# ends the converter as it ends any filter, by SIGPIPE without a word, or
+# where SIGPIPE is ignored, with the system's reason.
 #
 # Usage: fault_injection.sh PFSCONV EXAMPLES_DIR
 set -u
@@ -122,6 +124,23 @@ else
   in_thread_limit 1 python3 -c 'import threading; threading.Thread().start()' 2>/dev/null
   expect "ulimit -u 1 stops a thread" [ $? -ne 0 ]
 fi
+
+# Both outputs are larger than a pipe holds.
+for format in text html; do
+  "$pfsconv" --max-size 0 -t $format lines.pfs 2>"$work/pipe.err" | head -c 10 >/dev/null
+  status=${PIPESTATUS[0]}
+  expect "$format to a closed pipe: ended by SIGPIPE (status $status)" [ $status -eq 141 ]
+  expect "$format to a closed pipe: no message" [ ! -s "$work/pipe.err" ]
+  (
+    trap '' PIPE
+    "$pfsconv" --max-size 0 -t $format lines.pfs 2>"$work/pipe.err" | head -c 10 >/dev/null
+    exit "${PIPESTATUS[0]}"
+  )
+  status=$?
+  expect "$format to a closed pipe, SIGPIPE ignored: status $status" [ $status -eq 1 ]
+  expect "$format to a closed pipe, SIGPIPE ignored: the reason" \
+    grep -qx "pfsconv: lines.pfs: cannot write standard output: Broken pipe" "$work/pipe.err"
+done
 
 echo "$passed passed, $failed failed, $skipped skipped"
 [[ $failed -eq 0 ]]
