@@ -10,6 +10,10 @@ namespace {
 // Bytes of the body gathered before they are handed on.
 constexpr std::size_t kPiece = 64 * 1024;
 
+// ODF 1.2, the version ISO/IEC 26300 standardises and preservation policies
+// name; every consumer of ours reads it.
+constexpr std::string_view kOdfVersion = "1.2";
+
 // Every stream declares the same namespaces.
 librevenge::RVNGPropertyList DocumentAttributes() {
   librevenge::RVNGPropertyList a;
@@ -34,7 +38,8 @@ librevenge::RVNGPropertyList DocumentAttributes() {
   for (const auto& [prefix, uri] : kNamespaces)
     a.insert(("xmlns:" + std::string(prefix)).c_str(), uri);
   // As text: a number would be written with four decimals.
-  a.insert("office:version", librevenge::RVNGPropertyFactory::newStringProp("1.1"));
+  a.insert("office:version",
+           librevenge::RVNGPropertyFactory::newStringProp(std::string(kOdfVersion).c_str()));
   return a;
 }
 
@@ -44,8 +49,8 @@ constexpr std::string_view kDefaultStyles =
     "<style:default-style style:family=\"graphic\"/><style:default-style "
     "style:family=\"paragraph\"><style:paragraph-properties style:line-break=\"strict\" "
     "style:punctuation-wrap=\"hanging\" style:tab-stop-distance=\"0.5in\" "
-    "style:text-autospace=\"ideograph-alpha\" style:use-window-font-color=\"true\" "
-    "style:writing-mode=\"page\"/></style:default-style><style:default-style "
+    "style:text-autospace=\"ideograph-alpha\" style:writing-mode=\"page\"/><style:text-"
+    "properties style:use-window-font-color=\"true\"/></style:default-style><style:default-style "
     "style:family=\"table\"/><style:default-style style:family=\"table-row\"><style:table-row-"
     "properties fo:keep-together=\"auto\"/></style:default-style><style:default-style "
     "style:family=\"table-column\"/><style:default-style style:family=\"table-cell\"/>";
@@ -107,11 +112,14 @@ constexpr std::string_view kDefaultMasterPages =
     "style:page-layout-name=\"PL0\"/><style:master-page style:display-name=\"EndNote\" "
     "style:name=\"PM1\" style:page-layout-name=\"PL1\"/>";
 
-constexpr std::string_view kManifest =
+// The package's version, on the manifest and on its entry for the document.
+constexpr std::string_view kManifestHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
-    "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-"
-    "entry manifest:full-path=\"/\" "
-    "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
+    "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"";
+constexpr std::string_view kManifestRoot =
+    "\"><manifest:file-entry manifest:full-path=\"/\" manifest:version=\"";
+constexpr std::string_view kManifest =
+    "\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
     "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/><manifest:file-entry "
     "manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/><manifest:file-entry "
     "manifest:full-path=\"settings.xml\" manifest:media-type=\"text/xml\"/><manifest:file-"
@@ -512,6 +520,10 @@ std::string OdtTextGenerator::settings() {
   return std::move(out.str());
 }
 
-std::string OdtTextGenerator::manifest() { return std::string(kManifest); }
+std::string OdtTextGenerator::manifest() {
+  std::string xml(kManifestHead);
+  for (std::string_view piece : {kOdfVersion, kManifestRoot, kOdfVersion, kManifest}) xml += piece;
+  return xml;
+}
 
 }  // namespace pfsconv

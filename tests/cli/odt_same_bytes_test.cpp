@@ -1,8 +1,8 @@
 // The ODT and FODT writers give the bytes that libodfgen gave (meta:generator
-// aside, which no longer names it), for call sequences that the examples'
-// goldens do not reach: styles shared between and kept apart across the
-// header, the footer and the body, many distinct styles, empty documents,
-// comments, spaces, page spans and metadata.
+// aside, which no longer names it, and the ODF version with what 1.2 moved), for call sequences
+// that the examples' goldens do not reach: styles shared between and kept apart across the header,
+// the footer and the body, many distinct styles, empty documents, comments, spaces, page spans and
+// metadata.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,10 +195,23 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
      }},
 };
 
-// The reference's bytes, without the generator's name after ours.
+// The reference's bytes as ours: without the generator's name after ours,
+// declaring ODF 1.2 where libodfgen declares 1.1, and with the window's font
+// colour among the default paragraph style's text properties, where the
+// schema has it, rather than among its paragraph properties.
 std::string WithoutOdfgen(std::string xml) {
   static const std::regex kOdfgen(" \\(libodfgen/[0-9.]+\\)</meta:generator>");
-  return std::regex_replace(xml, kOdfgen, "</meta:generator>");
+  static const std::regex kVersion("office:version=\"1\\.1\"");
+  static const std::regex kManifest(
+      "(xmlns:manifest=\"[^\"]*\")(><manifest:file-entry manifest:full-path=\"/\")");
+  static const std::regex kWindowColour(
+      " style:use-window-font-color=\"true\"( style:writing-mode=\"page\"/>)");
+  xml = std::regex_replace(xml, kOdfgen, "</meta:generator>");
+  xml = std::regex_replace(xml, kVersion, "office:version=\"1.2\"");
+  xml =
+      std::regex_replace(xml, kManifest, "$1 manifest:version=\"1.2\"$2 manifest:version=\"1.2\"");
+  return std::regex_replace(xml, kWindowColour,
+                            "$1<style:text-properties style:use-window-font-color=\"true\"/>");
 }
 
 TEST(OdtSameBytes, AsLibodfgenGaveForEverySequence) {
