@@ -1,36 +1,19 @@
 // The book's sections, tables and package.
 #include "formats/epub_book_writer.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "formats/epub_package_documents.h"
+#include "formats/name_based_uuid.h"
 
 namespace pfsconv {
 namespace {
 
-// A name-based identifier: the same text gives the same book.
-class ContentIdentifier {
- public:
-  void Add(std::string_view content) {
-    for (unsigned char c : content) {
-      a_ = (a_ ^ c) * 0x100000001b3ull;
-      b_ = (b_ ^ c) * 0x100000001b3ull + 1;
-    }
-  }
-  std::string str() const {
-    char id[64];
-    std::snprintf(id, sizeof id, "urn:uuid:%08x-%04x-5%03x-%04x-%012llx",
-                  static_cast<unsigned>(a_ >> 32), static_cast<unsigned>((a_ >> 16) & 0xffff),
-                  static_cast<unsigned>(a_ & 0xfff), static_cast<unsigned>(0x8000 | (b_ >> 50)),
-                  static_cast<unsigned long long>(b_ & 0xffffffffffffull));
-    return id;
-  }
-
- private:
-  std::uint64_t a_ = 0xcbf29ce484222325ull, b_ = 0x84222325cbf29ce4ull;
-};
+// The namespace of our books' identifiers, whose names are the book's
+// files: the same book gets the same identifier.
+constexpr NameBasedUuid::Bytes kBookNamespace = {0xa5, 0xcd, 0xb1, 0xc8, 0x73, 0x3f, 0x48, 0xac,
+                                                 0x8f, 0xd8, 0xbe, 0x7b, 0x0e, 0x3f, 0x8d, 0x2e};
 
 std::string Utc(time_t t) {
   std::tm tm{};
@@ -214,7 +197,7 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
 
   book.identifier = Value(metadata_, "dc:identifier");
   if (book.identifier.empty()) {
-    ContentIdentifier content;
+    NameBasedUuid content(kBookNamespace);
     for (std::string_view file :
          std::initializer_list<std::string_view>{container, nav, ncx, stylesheet}) {
       content.Add(file);
@@ -222,7 +205,7 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
     for (const Section& s : sections_) {
       s.member.Read([&content](std::string_view bytes) { content.Add(bytes); });
     }
-    book.identifier = content.str();
+    book.identifier = "urn:uuid:" + content.Finish();
   }
 
   std::vector<ZipMember> files;

@@ -47,8 +47,18 @@ TEST(EpubSink, IsReproducibleUnderSourceDateEpoch) {
   EXPECT_EQ(first, second);
   std::string opf = ByName(ReadZip(first))["OEBPS/content.opf"];
   EXPECT_NE(opf.find(">2000-01-01T00:00:00Z</meta>"), std::string::npos) << opf;
-  EXPECT_NE(opf.find("<dc:identifier id=\"unique-identifier\">urn:uuid:"), std::string::npos)
-      << opf;
+  // A name-based identifier (version 5) of the book's text: another text, another book.
+  static const std::regex kIdentifier(
+      "<dc:identifier id=\"unique-identifier\">urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-"
+      "[89ab][0-9a-f]{3}-[0-9a-f]{12}</dc:identifier>");
+  std::smatch identifier;
+  ASSERT_TRUE(std::regex_search(opf, identifier, kIdentifier)) << opf;
+  const std::string other =
+      ByName(ReadZip(Render(MakeEpubSink, [](librevenge::RVNGTextInterface& doc) {
+        doc.startDocument({});
+        doc.endDocument();
+      })))["OEBPS/content.opf"];
+  EXPECT_EQ(other.find(identifier.str()), std::string::npos) << other;
   EXPECT_EQ(opf.find("pfsconv-identifier"), std::string::npos) << opf;
 }
 
