@@ -170,7 +170,7 @@ void EpubBookWriter::NewSection() {
 void EpubBookWriter::EndSection() {
   if (!current_) return;
   ZipMember member = current_->Finish();
-  sections_.push_back({std::move(member), current_->firstWords()});
+  sections_.push_back({std::move(member), current_->label()});
   current_.reset();
   page_span_in_section_ = false;
 }
@@ -186,7 +186,7 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   book.language = Value(metadata_, "dc:language");
   book.modified = ModifiedDate(metadata_);
   book.generator = Value(metadata_, "meta:generator");
-  for (const Section& s : sections_) book.labels.push_back(s.firstWords);
+  for (const Section& s : sections_) book.labels.push_back(s.label);
 
   std::string stylesheet = "body { font-family: " + std::string(face_.css) +
                            "; font-size: " + std::to_string(static_cast<int>(kFontSizePoints)) +

@@ -55,7 +55,7 @@ class EpubBookWriter : public NullText, public KnownProperties {
  private:
   struct Section {
     ZipMember member;
-    std::string firstWords;
+    std::string label;
   };
   // The classes of the properties last known by these numbers, a few.
   class KnownClasses {

@@ -17,8 +17,8 @@ std::string SectionId(std::size_t index) {
   return id;
 }
 
-std::string Label(const EpubBook& book, std::size_t index) {
-  return book.labels[index].empty() ? "Section " + std::to_string(index + 1) : book.labels[index];
+std::string Title(const EpubBook& book) {
+  return EscapeXmlText(book.title.empty() ? "Unknown Title" : book.title);
 }
 
 void Append(std::string& xml, std::initializer_list<std::string_view> pieces) {
@@ -78,7 +78,7 @@ std::string PackageOpf(const EpubBook& book) {
     Append(xml, {open, EscapeXmlText(text), close});
   };
   element("<dc:identifier id=\"unique-identifier\">", book.identifier, "</dc:identifier>");
-  element("<dc:title>", book.title.empty() ? "Unknown Title" : book.title, "</dc:title>");
+  Append(xml, {"<dc:title>", Title(book), "</dc:title>"});
   if (!book.creator.empty()) element("<dc:creator>", book.creator, "</dc:creator>");
   element("<dc:language>", book.language.empty() ? "en" : book.language, "</dc:language>");
   element("<meta property=\"dcterms:modified\">", book.modified, "</meta>");
@@ -99,10 +99,11 @@ std::string NavXhtml(const EpubBook& book) {
   std::string xml(kDeclaration);
   xml +=
       "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">"
-      "<head/><body><nav epub:type=\"toc\"><ol>";
+      "<head><title>";
+  Append(xml, {Title(book), "</title></head><body><nav epub:type=\"toc\"><ol>"});
   for (std::size_t i = 0; i < book.labels.size(); ++i) {
     Append(xml,
-           {"<li><a href=\"sections/", SectionId(i), ".xhtml\">", Label(book, i), "</a></li>"});
+           {"<li><a href=\"sections/", SectionId(i), ".xhtml\">", book.labels[i], "</a></li>"});
   }
   return xml + "</ol></nav></body></html>";
 }
@@ -116,7 +117,7 @@ std::string NcxXml(const EpubBook& book) {
     const std::string n = std::to_string(i + 1);
     Append(xml,
            {"<navPoint class=\"document\" id=\"section", n, "\" playOrder=\"", n,
-            "\"><navLabel><text>", Label(book, i), "</text></navLabel><content src=\"sections/",
+            "\"><navLabel><text>", book.labels[i], "</text></navLabel><content src=\"sections/",
             SectionId(i), ".xhtml\"/></navPoint>"});
   }
   return xml + "</navMap></ncx>";

@@ -15,8 +15,7 @@ struct EpubBook {
   std::string language;  // "en" when empty
   std::string modified;  // dcterms:modified, as 2000-01-01T00:00:00Z
   std::string generator;
-  // Each section's label in the tables of contents, escaped; an empty one
-  // stands for "Section N".
+  // Each section's label in the tables of contents, escaped.
   std::vector<std::string> labels;
 };
 

@@ -9,10 +9,14 @@ namespace {
 // Markup is handed to the member in pieces of about this size.
 constexpr std::size_t kPiece = 64 * 1024;
 
+// The head, around the section's title.
 constexpr std::string_view kHead =
-    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta content=\"text/html; "
-    "charset=UTF-8\" http-equiv=\"content-type\"/><link href=\"../styles/stylesheet.css\" "
-    "rel=\"stylesheet\" type=\"text/css\"/></head>";
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html "
+    "xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta content=\"text/html; "
+    "charset=UTF-8\" http-equiv=\"content-type\"/><title>";
+constexpr std::string_view kHeadEnd =
+    "</title><link href=\"../styles/stylesheet.css\" rel=\"stylesheet\" "
+    "type=\"text/css\"/></head>";
 
 std::string SectionName(int number) {
   char name[48];
@@ -69,10 +73,8 @@ void FirstWords::End() {
   std::string().swap(word_);
 }
 
-EpubSection::EpubSection(int number) : member_(SectionName(number)) {
-  xml_.Declaration();
-  xml_.Raw(kHead);
-  Flush(true);
+// The head, which holds the section's first words, goes in front at the end.
+EpubSection::EpubSection(int number) : member_(SectionName(number)), number_(number) {
   librevenge::RVNGPropertyList body;
   body.insert("xmlns:epub", "http://www.idpf.org/2007/ops");
   xml_.Open("body", body);
@@ -126,6 +128,11 @@ ZipMember EpubSection::Finish() {
   xml_.Close("html");
   Flush(true);
   first_words_.End();
+  label_ =
+      first_words_.words().empty() ? "Section " + std::to_string(number_) : first_words_.words();
+  std::string head(kHead);
+  for (std::string_view piece : {std::string_view(label_), kHeadEnd}) head += piece;
+  member_.Prepend(head);
   member_.Close();
   return std::move(member_);
 }

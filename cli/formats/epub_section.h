@@ -1,6 +1,7 @@
 // One section of the book, an XHTML file written as its paragraphs come and
 // deflated on the way, so that only its compressed bytes are kept. It also
-// notes its first six words, which name it in the table of contents.
+// notes its first six words, which name it in its title and in the table of
+// contents.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +48,13 @@ class EpubSection {
   void Text(std::string_view text, bool counts = true);
   void LineBreak();
 
-  // Ends the file; its member, complete.
+  // Ends the file, its title the label; its member, complete.
   ZipMember Finish();
   // The bytes of markup written so far.
   std::uint64_t size() const { return flushed_ + xml_.str().size(); }
-  const std::string& firstWords() const { return first_words_.words(); }
+  // After Finish(): what names the section, in its head and in the tables of
+  // contents: its first words, or "Section 3" when it has none.
+  const std::string& label() const { return label_; }
 
  private:
   void Flush(bool always = false);
@@ -62,6 +65,8 @@ class EpubSection {
   FirstWords first_words_;
   std::string tag_;            // the start tag being written
   std::uint64_t flushed_ = 0;  // bytes handed to the member
+  int number_;
+  std::string label_;
   bool has_text_ = false;
 };
 

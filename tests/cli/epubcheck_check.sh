@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # epubcheck validates our EPUB: every example document is converted to EPUB
-# and each book must pass with no error. A copy of one book with its content
+# and each book must pass with no error and no warning. A copy of one book with its content
 # document damaged must fail, so that a check that passes whatever it reads
 # cannot pass here.
 #
@@ -52,9 +52,9 @@ export jar
 status=0
 printf '%s\n' "${books[@]}" | xargs -P 4 -I{} bash -c 'check "$1" || touch "$1.failed"' _ {}
 for book in "${books[@]}"; do
-  if [[ -e $book.failed ]]; then
-    echo "FAIL epubcheck finds errors in $(basename "$book"):"
-    grep -E '^(ERROR|FATAL)' "$book.log" | head -20
+  if [[ -e $book.failed ]] || grep -q '^WARNING' "$book.log"; then
+    echo "FAIL epubcheck finds errors or warnings in $(basename "$book"):"
+    grep -E '^(ERROR|FATAL|WARNING)' "$book.log" | head -20
     status=1
   fi
 done
@@ -62,5 +62,5 @@ if check "$work/damaged.epub"; then
   echo "FAIL epubcheck passes a damaged book"
   status=1
 fi
-[[ $status -eq 0 ]] && echo "epubcheck: ${#books[@]} books valid"
+[[ $status -eq 0 ]] && echo "epubcheck: ${#books[@]} books valid, without a warning"
 exit $status

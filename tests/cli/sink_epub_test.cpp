@@ -37,6 +37,8 @@ TEST(EpubSink, ZipsTheBookWithMimetypeFirstAndKeepsTheText) {
   EXPECT_GT(footer, body);
   EXPECT_NE(members["OEBPS/content.opf"].find("<dc:title>Sample &amp; &lt;Title&gt;</dc:title>"),
             std::string::npos);
+  EXPECT_NE(members["OEBPS/toc.xhtml"].find("<head><title>Sample &amp; &lt;Title&gt;</title>"),
+            std::string::npos);
 }
 
 TEST(EpubSink, IsReproducibleUnderSourceDateEpoch) {
@@ -153,7 +155,8 @@ TEST(EpubBook, GivesEachDistinctStyleOneClassAndOneRule) {
 }
 
 // A page break starts a section once the current one has text; the tables
-// of contents and the spine list every section, named by its first words.
+// of contents and the spine list every section, named by its first words,
+// which are its title too.
 TEST(EpubBook, StartsASectionAtAPageBreakAfterText) {
   Book book = Play([](librevenge::RVNGTextInterface& doc) {
     doc.startDocument({});
@@ -191,6 +194,9 @@ TEST(EpubBook, StartsASectionAtAPageBreakAfterText) {
     std::snprintf(id, sizeof id, "section%04d", i + 1);
     const std::string file = "sections/" + std::string(id) + ".xhtml";
     EXPECT_TRUE(book.members.count("OEBPS/" + file)) << file;
+    EXPECT_NE(book.members["OEBPS/" + file].find("<title>" + std::string(labels[i]) + "</title>"),
+              std::string::npos)
+        << file;
     EXPECT_NE(nav.find("<a href=\"" + file + "\">" + labels[i] + "</a>"), std::string::npos) << nav;
     EXPECT_NE(ncx.find("<text>" + std::string(labels[i]) + "</text></navLabel><content src=\"" +
                        file + "\"/>"),
@@ -302,7 +308,8 @@ namespace {
 // A document without page breaks is no single file a reader must load
 // whole: past 256 KiB of markup the section ends with the paragraph that
 // took it there, no paragraph is cut (one longer than a section stays
-// whole), and the tables of contents name every section by its first words.
+// whole), and the tables of contents and its title name every section by
+// its first words.
 TEST(EpubBook, ALongDocumentWithoutPageBreaksIsSplitAtParagraphEnds) {
   static constexpr int kParagraphs = 3000;
   Book book = Play([](librevenge::RVNGTextInterface& doc) {
@@ -323,24 +330,25 @@ TEST(EpubBook, ALongDocumentWithoutPageBreaksIsSplitAtParagraphEnds) {
   for (size_t i = 0; i < book.sections.size(); ++i) {
     const std::string& section = book.sections[i];
     all += section;
+    const size_t markup = section.size() - section.find("<body");  // the head aside
     if (i > 0 && i + 1 < book.sections.size()) {
-      EXPECT_GE(section.size(), kSection) << i;
-      EXPECT_LT(section.size(), kSection + kParagraph) << i;
+      EXPECT_GE(markup, kSection) << i;
+      EXPECT_LT(markup, kSection + kParagraph) << i;
     }
     if (i == 0) continue;
     const size_t text = section.find("<p class=\"para0\">") + 17;
-    const std::string first = section.substr(text, section.find(' ', text) - text);
+    const std::string label =
+        section.substr(text, section.find(' ', text) - text) + " " + std::string(200, 'x') + " p";
     char file[48];
     std::snprintf(file, sizeof file, "sections/section%04zu.xhtml", i + 1);
-    EXPECT_NE(nav.find(std::string("<a href=\"") + file + "\">" + first + " " +
-                       std::string(200, 'x') + " p"),
-              std::string::npos)
-        << file << " " << first;
+    EXPECT_NE(nav.find(std::string("<a href=\"") + file + "\">" + label), std::string::npos)
+        << file;
+    EXPECT_NE(section.find("<title>" + label), std::string::npos) << file;
   }
   EXPECT_EQ(Count(all, "<p "), static_cast<size_t>(kParagraphs + 1));
   size_t at = 0;
   for (int i = 0; i < kParagraphs && at != std::string::npos; ++i) {
-    at = all.find(">p" + std::to_string(i) + " x", at);
+    at = all.find("<p class=\"para0\">p" + std::to_string(i) + " x", at);
     EXPECT_NE(at, std::string::npos) << "p" << i << " missing or out of order";
   }
 }
