@@ -9,18 +9,11 @@
 # desktop opens that type with.
 #
 # Usage: bundled_extension_check.sh ROOT EXAMPLE
-# Exit status 77 (skipped) without soffice unless PFS_REQUIRE_LIBREOFFICE=1.
+# Exit status 77 (skipped) without soffice, once the rest is checked, unless
+# PFS_REQUIRE_LIBREOFFICE=1.
 set -u
 root=$(realpath "$1")
 example=$2
-if ! command -v soffice >/dev/null 2>&1; then
-  if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
-    echo "FAIL soffice is not installed and PFS_REQUIRE_LIBREOFFICE=1"
-    exit 1
-  fi
-  echo "SKIP soffice is not installed: the bundled extension is not opened"
-  exit 77
-fi
 extensions=$root/usr/lib/libreoffice/share/extensions
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,6 +51,16 @@ type=$("${xdg[@]}" gio info -a standard::content-type "$work/letter" |
 application=$("${xdg[@]}" xdg-mime query default "$type")
 grep -q '^Exec=libreoffice --writer %U$' "$data/applications/$application" 2>/dev/null ||
   fail "the type $type opens with '$application', not LibreOffice Writer"
+
+if ! command -v soffice >/dev/null 2>&1; then
+  if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
+    fail "soffice is not installed and PFS_REQUIRE_LIBREOFFICE=1"
+    exit 1
+  fi
+  [[ $status -eq 0 ]] || exit $status
+  echo "SKIP soffice is not installed: the bundled extension is not opened"
+  exit 77
+fi
 
 libdir=$(dirname "$(find "$root/usr/lib" -name 'libpfsconv.so.1' -print -quit)")
 cat >"$work/pfsconv" <<EOF
