@@ -45,10 +45,11 @@ skip() {
 cp "$examples/write-a.pfs" "$examples/firstchoice-3.pfs" .
 
 # in_tiny_scratch COMMAND...: runs the command with TMPDIR on a tmpfs of 64
-# KiB, as root in a mount namespace, else as the user mapped to root in a
-# user namespace of their own.
+# KiB (or $scratch_size), as root in a mount namespace, else as the user
+# mapped to root in a user namespace of their own.
 in_tiny_scratch() {
-  local mount='mkdir -p tiny && mount -t tmpfs -o size=64k tmpfs tiny && TMPDIR=$PWD/tiny "$@"'
+  local mount="mkdir -p tiny && mount -t tmpfs -o size=${scratch_size:-64k} tmpfs tiny &&"
+  mount+=' TMPDIR=$PWD/tiny "$@"'
   if [[ $(id -u) == 0 ]]; then
     unshare --mount --propagation private bash -c "$mount" tiny "$@"
   else
@@ -73,6 +74,24 @@ else
       rm -f "ordinary.$format" "tiny.$format"
     done
   done
+  # Standard input is copied to the scratch folder, which then holds the
+  # copy (240 KiB) but not the spool (its accented letters take two bytes
+  # each): the second read is of the copy. The date is the copy's.
+  {
+    head -c 1025 "$examples/write-a.pfs"
+    for i in $(seq 1 4000); do printf '%s\r' "$(head -c 60 /dev/zero | tr '\0' '\202')"; done
+    printf '\x0e'
+  } >accents.pfs
+  undated() { sed 's/<dc:date>[^<]*<\/dc:date>//' "$1"; }
+  "$pfsconv" -t fodt - <accents.pfs >ordinary.fodt
+  scratch_size=300k in_tiny_scratch "$pfsconv" -t fodt - <accents.pfs >tiny.fodt 2>"$work/tiny.err"
+  status=$?
+  expect "fodt of standard input with a full scratch folder: status $status" [ $status -eq 0 ]
+  expect "fodt of standard input with a full scratch folder: the ordinary run's output" \
+    cmp -s <(undated ordinary.fodt) <(undated tiny.fodt)
+  scratch_size=300k in_tiny_scratch bash -c 'head -c 250000 /dev/zero >"$TMPDIR/fill"'
+  expect "the 300 KiB folder holds standard input's copy" [ $? -eq 0 ]
+
   # The spool did meet the full folder on the way.
   if command -v strace >/dev/null; then
     # The leak checker of a sanitizer build does not work under ptrace.
