@@ -71,7 +71,7 @@ const OptionSpec kOptions[] = {
     {"skip-existing", 0, "", kConverting,
      "leave output files that are there already, and convert\nonly the rest (to resume a batch)",
      [](ParseState& s, const std::string&, const std::string&) { s.options.skipExisting = true; }},
-    {"strict", 0, "", kConverting,
+    {"strict", 0, "", kBoth,
      "files found in a folder that are no PFS documents fail\nthe run instead of being skipped",
      [](ParseState& s, const std::string&, const std::string&) { s.options.strict = true; }},
     {"report", 0, "FILE", kConverting,
@@ -160,7 +160,7 @@ const OptionSpec kOptions[] = {
      }},
     {"null", '0', "", kBoth, "the --files-from lists' names end in NUL, not a line end",
      [](ParseState& s, const std::string&, const std::string&) { s.options.nullSeparated = true; }},
-    {"max-size", 0, "SIZE", kConverting, "refuse larger inputs (default 8M; K, M, G; 0: no limit)",
+    {"max-size", 0, "SIZE", kConverting, "refuse larger documents (default 8M; K, M, G; 0: none)",
      [](ParseState& s, const std::string& typed, const std::string& value) {
        if (!ParseSize(value, s.options.maxSize)) {
          s.error = typed + " wants a size such as 8M, 512K or 0 (no limit), not '" + value + "'";
@@ -374,8 +374,8 @@ std::string UsageText(std::string_view program) {
          "\n"
          "Folders are walked recursively; files in them that are no PFS documents are\n"
          "skipped. Under -o DIR each folder keeps its tree, and outputs that are there\n"
-         "already are not replaced. Exit status: 0 when every document converted, 1 when\n"
-         "any failed (or, with --identify, was not recognised), 2 for wrong usage, 3 when\n"
+         "already are not replaced. Exit status: 0 when every document converted (or,\n"
+         "with --identify, was recognised), 1 when any failed, 2 for wrong usage, 3 when\n"
          "all converted but some with warnings of damage.\n";
 }
 

@@ -245,7 +245,7 @@ int RunIdentify(const Options& options, const std::string& program) {
     return 1;
   }
   std::vector<IdentifyReport> reports(inputs.size());
-  bool allRecognised = true;
+  bool failed = false;
   FdStream out(STDOUT_FILENO);
   if (options.csv) out << IdentifyCsvHeader(options.hash) << '\n';
   RunPool(
@@ -262,7 +262,9 @@ int RunIdentify(const Options& options, const std::string& program) {
       },
       [&](std::size_t i) {
         const IdentifyReport& r = reports[i];
-        if (!r.recognised) allRecognised = false;
+        // As a conversion: what a walk finds that is no document is skipped,
+        // not failed, unless --strict; a named file must be one.
+        if (!r.readable || (!r.recognised && (!inputs[i].walked || options.strict))) failed = true;
         if (!r.readable && !options.json && !options.csv) {
           Print(program, r.path + ": " + r.error);
           return;
@@ -279,7 +281,7 @@ int RunIdentify(const Options& options, const std::string& program) {
     Print(program, "cannot write standard output: " + std::string(std::strerror(out.error())));
     return 1;
   }
-  return allRecognised ? 0 : 1;
+  return failed ? 1 : 0;
 }
 
 }  // namespace pfsconv

@@ -168,16 +168,17 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
     }
     if (in.fd < 0) {
       result.size = in.bytes.size();
-      if (settings.maxSize != 0 && result.size > settings.maxSize) {
-        result.status = HostStatus::TooLarge;
-        return;
-      }
       // Its date, as a file's, is the time standard input was last written.
       if (::fstat(STDIN_FILENO, &st) == 0) opened_->modified = UtcTime(st.st_mtime);
       if (!settings.date.empty()) opened_->modified = settings.date;
       opened_->standardInput = std::move(in.bytes);
       const std::span<const std::uint8_t> bytes(opened_->standardInput);
       opened_->headerCut = Inspect(result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
+      // The limit is for documents, as for a file.
+      if (settings.maxSize != 0 && result.size > settings.maxSize) {
+        result.status = result.signature.recognised ? HostStatus::TooLarge : HostStatus::NotPfs;
+        return;
+      }
       opened_->memory.emplace(bytes);
       opened_->ready = true;
       return;
@@ -201,10 +202,6 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
       return;
     }
     result.size = static_cast<std::uint64_t>(st.st_size);
-    if (settings.maxSize != 0 && result.size > settings.maxSize) {
-      result.status = HostStatus::TooLarge;
-      return;
-    }
     std::tm tm{};
     char date[32];
     if (gmtime_r(&st.st_mtime, &tm) != nullptr &&
@@ -224,6 +221,12 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
     return;
   }
   opened_->headerCut = Inspect(result, prefix, got);
+  // The limit is for documents: what the signature already refuses (a video
+  // in a walked folder) is no document, whatever its size.
+  if (settings.maxSize != 0 && result.size > settings.maxSize) {
+    result.status = result.signature.recognised ? HostStatus::TooLarge : HostStatus::NotPfs;
+    return;
+  }
   file.Connect();
   if (!settings.date.empty()) opened_->modified = settings.date;
   opened_->ready = true;

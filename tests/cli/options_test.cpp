@@ -131,8 +131,8 @@ TEST(ParseArguments, PrefixesAndTheMessagesThatNameThem) {
        "'-' reads one document from standard input; it takes no other input and no --beside"},
       {{"pfsconv", "--files-from", "list", "-"},
        "'-' reads one document from standard input; it takes no other input and no --beside"},
-      {{"pfsconv", "-i", "--strict", "a"},
-       "option '--strict' does not apply with '-i': identification converts nothing"},
+      {{"pfsconv", "-i", "--skip-existing", "a"},
+       "option '--skip-existing' does not apply with '-i': identification converts nothing"},
   };
   for (const auto& [args, error] : cases) {
     EXPECT_EQ(ParseArguments(args).error, error) << args[1];

@@ -270,6 +270,16 @@ run_case names-with-control-characters bash -c "'$pfsconv' -i odd*; '$pfsconv' -
 run_case too-large bash -c "'$pfsconv' --max-size 2K docs/letter.pfs docs/write-a.pfs -o sized;
   '$pfsconv' --max-size=1M docs/write-a.pfs | head -1; '$pfsconv' --max-size 0 docs/write-a.pfs |
   head -1; '$pfsconv' --max-size 2x docs/write-a.pfs"
+# A walked folder of everything: what the identification bytes refuse is
+# skipped whatever its size, the limit is for documents, and identifying
+# the folder follows the same rule as converting it (--strict as well).
+mkdir mixed
+cp docs/letter.pfs docs/write-a.pfs mixed/
+head -c 5000 /dev/zero >mixed/video.mp4
+echo "a readme" >mixed/README
+run_case mixed-folder bash -c "'$pfsconv' --max-size 4K -o mixed-out mixed; echo status \$?;
+  '$pfsconv' -i mixed; echo status \$?; '$pfsconv' -i --strict mixed; echo status \$?;
+  '$pfsconv' -i mixed/README; echo status \$?"
 # Standard input too, copied no further than a byte past the limit: an
 # endless one ends.
 run_case too-large-standard-input bash -c "'$pfsconv' --max-size 2K - <docs/write-a.pfs;
