@@ -74,6 +74,9 @@ const OptionSpec kOptions[] = {
     {"strict", 0, "", kBoth,
      "files found in a folder that are no PFS documents fail\nthe run instead of being skipped",
      [](ParseState& s, const std::string&, const std::string&) { s.options.strict = true; }},
+    {"deleted", 0, "", kConverting,
+     "convert the deleted documents that a disk image still\nholds, marked as recovered",
+     [](ParseState& s, const std::string&, const std::string&) { s.options.deleted = true; }},
     {"report", 0, "FILE", kConverting,
      "write a record of each conversion to FILE ('-': standard\noutput), a JSON line each",
      [](ParseState& s, const std::string&, const std::string& value) {

@@ -35,6 +35,7 @@ struct Options {
   bool overwrite = false;      // replace outputs that are there already
   bool skipExisting = false;   // leave them, and their inputs, alone
   bool strict = false;         // files found in a folder that are no documents fail
+  bool deleted = false;        // convert the deleted documents a disk image still holds
   std::string report;          // --report: a record of each conversion, "-" standard output
   bool reportCsv = false;      // --report-format csv, not JSON Lines
   unsigned jobs = 0;           // 0: one per core

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "containers/scratch_space.h"
 #include "driver/conversion_report.h"
 #include "driver/convert_one.h"
 #include "driver/inputs.h"
@@ -30,6 +31,11 @@ namespace fs = std::filesystem;
 
 namespace pfsconv {
 namespace {
+
+// The space the copies of containers' members may take at a time: the
+// documents, each within --max-size, and a container inside another (a
+// hard disk's image in a zip) while it is walked.
+constexpr std::uint64_t kScratchBudget = std::uint64_t{4} << 30;
 
 void Print(const std::string& program, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program.c_str(), ShownText(message).c_str());
@@ -51,6 +57,8 @@ const char* StatusName(Outcome outcome) {
       return "skipped-not-pfs";
     case Outcome::SkippedExisting:
       return "skipped-existing";
+    case Outcome::SkippedDeleted:
+      return "skipped-deleted";
     case Outcome::Failed:
       break;
   }
@@ -60,15 +68,25 @@ const char* StatusName(Outcome outcome) {
 // The report's record of one job: the input as it is now, with its digest.
 ReportRecord ReportOf(const Job& job, const JobResult& result) {
   ReportRecord r;
-  r.input = job.input.path;
+  r.input = job.input.shown();
   r.status = StatusName(result.outcome);
   r.warnings = result.warnings;
   if (result.outcome == Outcome::Failed) r.error = result.message;
+  if (const std::optional<Member>& m = job.input.member; m) {
+    r.container = m->container;
+    r.member = m->inside;
+    r.recovered = m->deleted;
+    r.sizeKnown = true;
+    r.size = m->size;
+    r.modified = m->modified;
+    r.sha256 = m->sha256;
+  }
   struct stat st {};
-  if (job.input.path != "-" && ::stat(job.input.path.c_str(), &st) == 0) {
+  if (job.input.path != "-" && !job.input.path.empty() &&
+      ::stat(job.input.path.c_str(), &st) == 0) {
     r.sizeKnown = true;
     r.size = static_cast<std::uint64_t>(st.st_size);
-    r.modified = UtcTime(st.st_mtime);
+    if (!job.input.member) r.modified = UtcTime(st.st_mtime);
     std::string ignored;
     if (S_ISREG(st.st_mode)) r.sha256 = FileSha256(job.input.path, ignored).value_or("");
   }
@@ -81,6 +99,29 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
     std::string ignored;
     if (!job.output.empty()) r.outputSha256 = FileSha256(job.output, ignored).value_or("");
   }
+  return r;
+}
+
+IdentifyReport Identify(const std::string& path, bool hash);
+
+// A container's member: its copy identified, or what the walk found of it.
+IdentifyReport IdentifyMember(const Input& in, bool hash) {
+  const Member& m = *in.member;
+  IdentifyReport r;
+  if (!in.path.empty() && in.error.empty()) {
+    r = Identify(in.path, hash);
+  } else {
+    r.sha256 = m.sha256;
+    r.readable = in.error.empty();
+    r.error = in.error;
+  }
+  r.path = in.shown();
+  r.container = m.container;
+  r.member = m.inside;
+  r.deleted = m.deleted;
+  r.size = m.size;
+  r.sizeKnown = true;
+  r.modified = m.modified;
   return r;
 }
 
@@ -134,7 +175,8 @@ int RunConvert(const Options& options, const std::string& program) {
     return 2;
   }
   std::vector<Input> inputs;
-  if (!CollectInputs(options, inputs, error)) {
+  ScratchSpace scratch(kScratchBudget);
+  if (!CollectInputs(options, inputs, error, &scratch)) {
     Print(program, error);
     return 1;
   }
@@ -193,7 +235,7 @@ int RunConvert(const Options& options, const std::string& program) {
         // Errors always; warnings unless --quiet; skips and successes with -v.
         std::string line = result.message;
         if (result.outcome == Outcome::Converted) {
-          line = jobs[i].input.path + " -> " +
+          line = jobs[i].input.shown() + " -> " +
                  (jobs[i].output.empty() ? "standard output" : jobs[i].output);
         }
         const bool shown = result.outcome == Outcome::Failed ||
@@ -215,6 +257,7 @@ int RunConvert(const Options& options, const std::string& program) {
     std::fprintf(stderr, "%s: stopped by %s; converted %zu of %zu files\n", program.c_str(),
                  strsignal(signal), converted, jobs.size());
     std::fflush(stderr);
+    scratch.RemoveAll();  // the signal ends the process without the destructors
     ::signal(signal, SIG_DFL);
     ::raise(signal);
     return 1;
@@ -226,6 +269,7 @@ int RunConvert(const Options& options, const std::string& program) {
         {Outcome::ConvertedWithWarnings, " converted with warnings"},
         {Outcome::SkippedNotPfs, " skipped as not PFS documents"},
         {Outcome::SkippedExisting, " skipped as converted already"},
+        {Outcome::SkippedDeleted, " skipped as deleted (--deleted recovers them)"},
         {Outcome::Failed, " failed"},
     };
     for (const auto& [outcome, words] : parts) {
@@ -240,7 +284,8 @@ int RunConvert(const Options& options, const std::string& program) {
 int RunIdentify(const Options& options, const std::string& program) {
   std::vector<Input> inputs;
   std::string error;
-  if (!CollectInputs(options, inputs, error)) {
+  ScratchSpace scratch(kScratchBudget);
+  if (!CollectInputs(options, inputs, error, &scratch)) {
     Print(program, error);
     return 1;
   }
@@ -251,10 +296,12 @@ int RunIdentify(const Options& options, const std::string& program) {
   RunPool(
       inputs.size(), JobCount(options),
       [&](std::size_t i) {
-        if (inputs[i].error.empty()) {
+        if (inputs[i].member) {
+          reports[i] = IdentifyMember(inputs[i], options.hash);
+        } else if (inputs[i].error.empty()) {
           reports[i] = Identify(inputs[i].path, options.hash);
         } else {
-          reports[i].path = inputs[i].path;
+          reports[i].path = inputs[i].shown();
           reports[i].sizeKnown = false;
           reports[i].readable = false;
           reports[i].error = inputs[i].error;

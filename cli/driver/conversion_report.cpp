@@ -21,7 +21,7 @@ ConversionReport::~ConversionReport() {
 
 std::string ConversionReport::CsvHeader() {
   return "input,size,modified,sha256,format_id,type,output,output_sha256,status,warnings,error,"
-         "converter,filter,format,encoding,commands,time";
+         "container,member,recovered,converter,filter,format,encoding,commands,time";
 }
 
 bool ConversionReport::Open(const std::string& path, bool csv, const Options& options,
@@ -70,14 +70,27 @@ void ConversionReport::Write(const ReportRecord& r) {
   const Options& o = *options_;
   std::string line;
   if (csv_) {
-    const std::string fields[] = {r.input,    r.sizeKnown ? std::to_string(r.size) : "",
-                                  r.modified, r.sha256,
-                                  r.formatId, r.typeName,
-                                  r.output,   r.outputSha256,
-                                  r.status,   JoinWarnings(r.warnings),
-                                  r.error,    converter_,
-                                  filter_,    std::string(o.format->name),
-                                  o.encoding, o.commands ? "true" : "false",
+    const std::string fields[] = {r.input,
+                                  r.sizeKnown ? std::to_string(r.size) : "",
+                                  r.modified,
+                                  r.sha256,
+                                  r.formatId,
+                                  r.typeName,
+                                  r.output,
+                                  r.outputSha256,
+                                  r.status,
+                                  JoinWarnings(r.warnings),
+                                  r.error,
+                                  r.container,
+                                  r.member,
+                                  r.container.empty() ? ""
+                                  : r.recovered       ? "true"
+                                                      : "false",
+                                  converter_,
+                                  filter_,
+                                  std::string(o.format->name),
+                                  o.encoding,
+                                  o.commands ? "true" : "false",
                                   now};
     for (const std::string& field : fields) line += (line.empty() ? "" : ",") + CsvField(field);
   } else {
@@ -98,8 +111,13 @@ void ConversionReport::Write(const ReportRecord& r) {
     for (std::size_t i = 0; i < r.warnings.size(); ++i) {
       j << (i == 0 ? "" : ",") << JsonString(r.warnings[i]);
     }
-    j << "],\"error\":" << JsonStringOrNull(r.error) << ",\"converter\":" << JsonString(converter_)
-      << ",\"filter\":" << JsonString(filter_)
+    j << "],\"error\":" << JsonStringOrNull(r.error)
+      << ",\"container\":" << JsonStringOrNull(r.container)
+      << ",\"member\":" << JsonStringOrNull(r.member) << ",\"recovered\":"
+      << (r.container.empty() ? "null"
+          : r.recovered       ? "true"
+                              : "false")
+      << ",\"converter\":" << JsonString(converter_) << ",\"filter\":" << JsonString(filter_)
       << ",\"options\":{\"format\":" << JsonString(std::string(o.format->name))
       << ",\"encoding\":" << JsonString(o.encoding)
       << ",\"commands\":" << (o.commands ? "true" : "false") << "},\"time\":" << JsonString(now)

@@ -13,7 +13,10 @@
 namespace pfsconv {
 
 struct ReportRecord {
-  std::string input;
+  std::string input;       // "floppy.img!/LETTERS/BRIEF.PFS" for a container's member
+  std::string container;   // the file on disk that holds it; empty for a file
+  std::string member;      // its path inside the container
+  bool recovered = false;  // a deleted file that a disk image still held
   std::uint64_t size = 0;
   bool sizeKnown = false;
   std::string modified;  // UTC; empty when unknown
@@ -22,8 +25,8 @@ struct ReportRecord {
   std::string typeName;
   std::string output;  // empty: standard output, or none written
   std::string outputSha256;
-  std::string
-      status;  // converted, converted-with-warnings, skipped-not-pfs, skipped-existing, failed
+  std::string status;  // converted, converted-with-warnings, skipped-not-pfs, skipped-existing,
+                       // skipped-deleted, failed
   std::vector<std::string> warnings;
   std::string error;
 };

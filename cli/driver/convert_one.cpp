@@ -31,9 +31,24 @@ void EndByPipeIfReaderGone(int fd) {
 
 JobResult Convert(const Job& job, const Options& options, const pfsconv_options& library) {
   JobResult result;
-  const std::string path = job.input.path == "-" ? "standard input" : job.input.path;
+  const std::string path = job.input.path == "-" ? "standard input" : job.input.shown();
   if (!job.input.error.empty()) {
     result.message = path + ": " + job.input.error;
+    return result;
+  }
+  // A container's member that is no document was never copied out.
+  if (job.input.member && !job.input.member->document) {
+    if (options.strict) {
+      result.message = path + ": not a PFS document";
+      return result;
+    }
+    result.outcome = Outcome::SkippedNotPfs;
+    result.message = path + ": skipped: not a PFS document";
+    return result;
+  }
+  if (job.input.member && job.input.member->deleted && !options.deleted) {
+    result.outcome = Outcome::SkippedDeleted;
+    result.message = path + ": skipped: a deleted document (--deleted recovers it)";
     return result;
   }
   if (!job.output.empty() && SameFile(job.input.path, job.output)) {
@@ -144,7 +159,7 @@ JobResult ConvertOne(const Job& job, const Options& options, const pfsconv_optio
   } catch (const std::bad_alloc&) {
     // The batch goes on without this document.
     JobResult failed;
-    failed.message = job.input.path + ": out of memory";
+    failed.message = job.input.shown() + ": out of memory";
     return failed;
   }
 }
@@ -154,7 +169,7 @@ JobResult ConvertOne(const Job& job, const Options& options) {
   LibraryOptions library = MakeLibraryOptions(options, error);
   if (!library) {
     JobResult failed;
-    failed.message = job.input.path + ": " + error;
+    failed.message = job.input.shown() + ": " + error;
     return failed;
   }
   return ConvertOne(job, options, *library);

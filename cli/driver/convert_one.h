@@ -17,6 +17,7 @@ enum class Outcome {
   ConvertedWithWarnings,  // damage found; the output holds what could be read
   SkippedNotPfs,          // found in a folder, and no document
   SkippedExisting,        // --skip-existing, and the output is there
+  SkippedDeleted,         // a deleted document in a disk image, without --deleted
 };
 
 struct JobResult {

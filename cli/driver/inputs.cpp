@@ -9,6 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
+
+#include "containers/container_walk.h"
+#include "driver/pool.h"
 
 namespace fs = std::filesystem;
 
@@ -98,13 +102,65 @@ bool ReadList(const Options& options, const std::string& name, std::vector<Input
   return true;
 }
 
+unsigned Threads(const Options& options) {
+  if (options.jobs != 0) return options.jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+// Each file that is a container gives way to its members, a folder's files
+// below the container's name; the files are looked at side by side.
+void OpenContainers(const Options& options, std::vector<Input>& inputs, ScratchSpace& scratch) {
+  ContainerLimits limits;
+  limits.maxDocument = options.maxSize;
+  limits.copyDeleted = options.mode == Mode::Identify || options.deleted;
+  // The records name a digest for every input: --hash, or a report.
+  limits.hash = options.mode == Mode::Identify ? options.hash : !options.report.empty();
+  std::vector<ContainerWalk> walks(inputs.size());
+  RunPool(
+      inputs.size(), Threads(options),
+      [&](std::size_t i) {
+        if (inputs[i].error.empty() && inputs[i].path != "-") {
+          walks[i] = WalkContainer(inputs[i].path, scratch, limits);
+        }
+      },
+      [](std::size_t) {});
+  std::vector<Input> expanded;
+  expanded.reserve(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    Input& container = inputs[i];
+    ContainerWalk& walk = walks[i];
+    if (!walk.container) {
+      expanded.push_back(std::move(container));
+      continue;
+    }
+    // A named container's members go below its name, as a folder's do.
+    const std::string below = container.walked ? container.relative + "/" : "";
+    for (ContainerMember& m : walk.members) {
+      Input in{m.copy, below + m.inside, true, m.error, container.argument};
+      if (m.tooLarge) in.error = "larger than the size limit (--max-size raises it)";
+      in.member =
+          Member{container.path, m.shown, m.size, m.modified, m.sha256, m.deleted, m.document};
+      expanded.push_back(std::move(in));
+    }
+    if (!walk.error.empty()) {
+      Input failed{"", container.relative, true, walk.kind + ": " + walk.error, container.argument};
+      failed.path = container.path;
+      expanded.push_back(std::move(failed));
+    }
+  }
+  inputs = std::move(expanded);
+}
+
 }  // namespace
 
-bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error) {
+bool CollectInputs(const Options& options, std::vector<Input>& inputs, std::string& error,
+                   ScratchSpace* scratch) {
   for (const std::string& path : options.inputs) AddPath(path, inputs);
   for (const std::string& list : options.filesFrom) {
     if (!ReadList(options, list, inputs, error)) return false;
   }
+  if (scratch != nullptr) OpenContainers(options, inputs, *scratch);
   return true;
 }
 

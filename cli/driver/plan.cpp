@@ -76,6 +76,14 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     error = "-o - writes one document to standard output, and there are several inputs";
     return false;
   }
+  const auto inContainer = std::find_if(inputs.begin(), inputs.end(), [](const Input& in) {
+    return in.member && in.member->document;
+  });
+  if (inContainer != inputs.end() && (options.beside || options.output.empty())) {
+    // Beside a member is inside its container, where nothing is written.
+    error = "the documents in " + inContainer->member->container + " need -o DIR for their outputs";
+    return false;
+  }
   if (batch && options.output.empty() && !options.beside) {
     error = std::string(fromFolder ? "a folder needs" : "several inputs need") +
             " -o DIR for the outputs, or --beside to write each beside its input";

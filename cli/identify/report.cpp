@@ -33,7 +33,8 @@ std::string CsvField(const std::string& text) {
 std::string IdentifyLine(const IdentifyReport& report) {
   std::string line = report.path + ": ";
   if (!report.recognised) {
-    return line + (report.readable ? "not a PFS document" : report.error);
+    return line + (report.readable ? "not a PFS document" : report.error) +
+           (report.deleted ? "; deleted" : "");
   }
   line += report.typeName + " (layout " + std::to_string(report.signature.layout);
   if (report.signature.generation != 0) {
@@ -41,6 +42,7 @@ std::string IdentifyLine(const IdentifyReport& report) {
   }
   line += ")";
   if (!report.warnings.empty()) line += "; warning: " + JoinWarnings(report.warnings);
+  if (report.deleted) line += "; deleted, recovered from the disk";
   return line;
 }
 
@@ -79,13 +81,19 @@ std::string IdentifyJson(const IdentifyReport& r) {
   for (std::size_t i = 0; i < r.warnings.size(); ++i) {
     o << (i == 0 ? "" : ",") << JsonString(r.warnings[i]);
   }
-  o << "],\"error\":" << JsonStringOrNull(r.error) << "}";
+  o << "],\"error\":" << JsonStringOrNull(r.error)
+    << ",\"container\":" << JsonStringOrNull(r.container)
+    << ",\"member\":" << JsonStringOrNull(r.member) << ",\"deleted\":"
+    << (r.container.empty() ? "null"
+        : r.deleted         ? "true"
+                            : "false")
+    << "}";
   return o.str();
 }
 
 std::string IdentifyCsvHeader(bool hash) {
   return std::string("filename,filesize,modified,errors,") + (hash ? "sha256," : "") +
-         "namespace,id,format,version,mime,basis,warning";
+         "namespace,id,format,version,mime,basis,warning,container,member,deleted";
 }
 
 std::string IdentifyCsv(const IdentifyReport& r, bool hash) {
@@ -94,9 +102,13 @@ std::string IdentifyCsv(const IdentifyReport& r, bool hash) {
                     r.modified + "," + CsvField(r.error) + ",";
   if (hash) row += r.sha256 + ",";
   row += std::string(kFormatNamespace) + ",";
+  const std::string where = "," + CsvField(r.container) + "," + CsvField(r.member) + "," +
+                            (r.container.empty() ? ""
+                             : r.deleted         ? "true"
+                                                 : "false");
   if (type == nullptr) {
     // As identification tools write a file that matches nothing.
-    return row + "UNKNOWN,,,,,no match";
+    return row + "UNKNOWN,,,,,no match" + where;
   }
   std::string version = "layout " + std::to_string(r.signature.layout);
   if (r.signature.generation != 0) {
@@ -106,7 +118,7 @@ std::string IdentifyCsv(const IdentifyReport& r, bool hash) {
                       std::to_string(r.signature.text.size()) + " (" + r.signature.text + ")";
   return row + std::string(type->formatId) + "," + CsvField(r.typeName) + "," + CsvField(version) +
          "," + std::string(type->mime) + "," + CsvField(basis) + "," +
-         CsvField(JoinWarnings(r.warnings));
+         CsvField(JoinWarnings(r.warnings)) + where;
 }
 
 }  // namespace pfsconv

@@ -26,6 +26,11 @@ struct IdentifyReport {
   std::vector<std::string> warnings;  // damage found while reading it through
   bool readable = true;
   std::string error;  // why it could not be read, or why the filter disagrees
+  // A member of a container: the file on disk that holds it, its path
+  // inside, and whether it is a deleted file that a disk image still held.
+  std::string container;
+  std::string member;
+  bool deleted = false;
 };
 
 // "FILE: TYPE NAME (layout N[, generation G])" or "FILE: not a PFS document".

@@ -2,7 +2,6 @@
 #include "identify/sha256.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,5 +54,13 @@ std::string Sha256(std::string_view bytes) {
   sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
   return Hex(context);
 }
+
+Sha256Stream::Sha256Stream() { sha256_init(&context_); }
+
+void Sha256Stream::Update(const void* bytes, std::size_t size) {
+  sha256_update(&context_, size, static_cast<const std::uint8_t*>(bytes));
+}
+
+std::string Sha256Stream::Hex() { return pfsconv::Hex(context_); }
 
 }  // namespace pfsconv

@@ -1,6 +1,9 @@
 // SHA-256 of a file, for the identification records and the conversion report.
 #pragma once
 
+#include <nettle/sha2.h>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,5 +16,17 @@ std::optional<std::string> FileSha256(const std::string& path, std::string& erro
 
 // Of bytes in memory.
 std::string Sha256(std::string_view bytes);
+
+// Of bytes that come in pieces, such as a container's member as it is read.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  void Update(const void* bytes, std::size_t size);
+  // The lower-case hex digest of what came; the stream starts again.
+  std::string Hex();
+
+ private:
+  sha256_ctx context_;
+};
 
 }  // namespace pfsconv

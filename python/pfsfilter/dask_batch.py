@@ -154,7 +154,7 @@ def convert_job(job: Job, settings: Settings) -> Dict[str, Any]:
     record: Dict[str, Any] = {
         "input": job.input, "size": None, "modified": None, "sha256": None, "format_id": None,
         "type": None, "output": None, "output_sha256": None, "status": "failed",
-        "warnings": [], "error": None}
+        "warnings": [], "error": None, **_not_in_a_container()}
     try:
         st = os.stat(job.path)
         record.update(size=st.st_size, modified=_utc(st.st_mtime), sha256=_sha256(job.path))
@@ -190,6 +190,12 @@ def convert_job(job: Job, settings: Settings) -> Dict[str, Any]:
     return record
 
 
+def _not_in_a_container() -> Dict[str, Any]:
+    """pfsconv's keys for a member of a disk image or archive, which the
+    batch takes as files only."""
+    return {"container": None, "member": None, "recovered": None}
+
+
 @functools.lru_cache(maxsize=None)
 def _filter_build() -> str:
     return pfsfilter.raw.build()
@@ -207,7 +213,8 @@ def _failed_task(job: Job, settings: Settings, why: BaseException) -> Dict[str, 
     return {"input": job.input, "size": None, "modified": None, "sha256": None,
             "format_id": None, "type": None, "output": None, "output_sha256": None,
             "status": "failed", "warnings": [], "error": f"{job.input}: {why!r}",
-            **_provenance(settings), "time": _utc(datetime.datetime.now().timestamp())}
+            **_not_in_a_container(), **_provenance(settings),
+            "time": _utc(datetime.datetime.now().timestamp())}
 
 
 def run(client: Any, inputs: Sequence[str], out_dir: str, report: IO[str],

@@ -12,7 +12,8 @@ declare -A allowed=(
   [host]="host identify"
   [model]="model host identify"
   [formats]="formats model host identify"
-  [driver]="driver formats model host identify options.h pfsconv.h"
+  [containers]="containers host identify"
+  [driver]="driver containers formats model host identify options.h pfsconv.h"
   [api]="api driver formats model host identify pfsconv.h"
 )
 for room in "${!allowed[@]}"; do

@@ -117,11 +117,12 @@ TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
                 "\"mime\":\"application/x-pfs-write-b\",\"type\":\"PFS: WRITE B\",\"layout\":2,"
                 "\"generation\":null,\"match\":{\"signature\":\"WRD PC\",\"offset\":641},"
                 "\"margins\":{\"left\":10,\"right\":70},\"tabs\":1,\"header_lines\":1,"
-                "\"footer_lines\":1,\"warnings\":[],\"error\":null}");
+                "\"footer_lines\":1,\"warnings\":[],\"error\":null,\"container\":null,"
+                "\"member\":null,\"deleted\":null}");
   EXPECT_EQ(IdentifyCsv(r, true),
             writeB + "," + std::to_string(r.size) + ",2001-02-03T04:05:06Z,," + r.sha256 +
                 ",pfsfilter,pfsfilter/2,PFS: WRITE B,layout 2,"
-                "application/x-pfs-write-b,\"byte match at 641, 6 (WRD PC)\",");
+                "application/x-pfs-write-b,\"byte match at 641, 6 (WRD PC)\",,,,");
 
   std::string fc3 = dir.Write("c.fc", FirstChoiceDocument('3', ""));
   r = IdentifyFile(fc3, false);
@@ -148,19 +149,20 @@ TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
                 "\"recognised\":false,\"format_id\":null,\"mime\":null,"
                 "\"type\":null,\"layout\":null,\"generation\":null,\"match\":null,"
                 "\"margins\":null,\"tabs\":null,\"header_lines\":null,"
-                "\"footer_lines\":null,\"warnings\":[],\"error\":null}");
+                "\"footer_lines\":null,\"warnings\":[],\"error\":null,\"container\":null,"
+                "\"member\":null,\"deleted\":null}");
   EXPECT_EQ(IdentifyCsv(r, false),
-            junk + ",5,2001-02-03T04:05:06Z,,pfsfilter,UNKNOWN,,,,,no match");
+            junk + ",5,2001-02-03T04:05:06Z,,pfsfilter,UNKNOWN,,,,,no match,,,");
 
   r = IdentifyFile(dir.path() + "/missing", true);
   EXPECT_FALSE(r.readable);
   EXPECT_EQ(r.error, "cannot open: No such file or directory");
   EXPECT_EQ(IdentifyCsv(r, true), dir.path() +
                                       "/missing,,,cannot open: No such file or directory,,"
-                                      "pfsfilter,UNKNOWN,,,,,no match");
+                                      "pfsfilter,UNKNOWN,,,,,no match,,,");
   EXPECT_EQ(IdentifyCsvHeader(true),
             "filename,filesize,modified,errors,sha256,namespace,id,format,version,mime,basis,"
-            "warning");
+            "warning,container,member,deleted");
 }
 
 // Every record has the same keys, in the same order, whatever the file.
@@ -173,7 +175,7 @@ TEST(IdentifyFile, EveryRecordHasTheSameKeys) {
       dir.path() + "/missing",
   };
   const std::vector<std::string> keys = TopKeys(IdentifyJson(IdentifyFile(files[0], true)));
-  EXPECT_EQ(keys.size(), 17u);
+  EXPECT_EQ(keys.size(), 20u);
   for (const std::string& file : files) {
     for (bool hash : {false, true}) {
       EXPECT_EQ(TopKeys(IdentifyJson(IdentifyFile(file, hash))), keys) << file;

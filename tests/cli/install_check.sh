@@ -42,9 +42,10 @@ if ! readelf -d "$program" | grep -q 'NEEDED.*\[libpfsconv\.so\.1\]'; then
   status=1
 fi
 # The writers' libraries are libpfsconv's alone: the program needs the two
-# libraries of its own, nettle for the report's digests and the C and C++
-# runtime (with the sanitizers' in such a build).
-runtime='libpfsconv|libpfsfilter|libnettle|libstdc\+\+|libm|libgcc_s|libc|libasan|libubsan'
+# libraries of its own, nettle for the report's digests, The Sleuth Kit and
+# libarchive for disk images and archives, and the C and C++ runtime (with
+# the sanitizers' in such a build).
+runtime='libpfsconv|libpfsfilter|libnettle|libtsk|libarchive|libstdc\+\+|libm|libgcc_s|libc|libasan|libubsan'
 extra=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
   grep -Ev "^($runtime)\.so(\.[0-9]+)*$")
 if [[ -n $extra ]]; then

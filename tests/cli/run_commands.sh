@@ -280,6 +280,27 @@ echo "a readme" >mixed/README
 run_case mixed-folder bash -c "'$pfsconv' --max-size 4K -o mixed-out mixed; echo status \$?;
   '$pfsconv' -i mixed; echo status \$?; '$pfsconv' -i --strict mixed; echo status \$?;
   '$pfsconv' -i mixed/README; echo status \$?"
+# A floppy image and a zip among the files: each walked like a folder,
+# outputs below the container's name, the report naming container and
+# member; the deleted document listed, and converted with --deleted only.
+# FAT and zip keep local times: UTC here, as the golden times are.
+export MTOOLS_SKIP_CHECK=1 TZ=UTC
+mkdir -p media/in
+mkfs.fat -C media/floppy.img 1440 >/dev/null
+mmd -i media/floppy.img ::LETTERS
+mcopy -m -i media/floppy.img docs/write-a.pfs ::LETTERS/BRIEF.PFS
+mcopy -m -i media/floppy.img docs/prowrite-1.pfs ::ONE.PFS
+mcopy -m -i media/floppy.img docs/notes.txt ::NOTES.TXT
+mdel -i media/floppy.img ::ONE.PFS
+cp -p docs/letter.pfs media/in/
+(cd media/in && zip -q ../docs.zip letter.pfs)
+rm -r media/in
+touch -d '2001-02-03 04:05:06 UTC' media/*
+run_case containers bash -c "'$pfsconv' -i media; echo status \$?;
+  '$pfsconv' -o media-out --report - media | sed -E '$unstable'; echo status \$?;
+  '$pfsconv' -q --deleted --skip-existing -o media-out media; echo status \$?;
+  find media-out -type f | sort;
+  '$pfsconv' -o - media/floppy.img"
 # Standard input too, copied no further than a byte past the limit: an
 # endless one ends.
 run_case too-large-standard-input bash -c "'$pfsconv' --max-size 2K - <docs/write-a.pfs;
