@@ -34,7 +34,7 @@ ContainerKind SniffContainer(int fd, const std::uint8_t* prefix, std::size_t got
   if (At(prefix, got, 257, "ustar")) return ContainerKind::Archive;
   // A disk: an EWF segment, or the 0x55 0xAA that ends a boot sector or a
   // partition table (FAT, and a hard disk's MBR or GPT's guard).
-  if (At(prefix, got, 0, "EVF\x09\x0d\x0a\xff\x00"sv)) return ContainerKind::DiskImage;
+  if (At(prefix, got, 0, "EVF\x09\x0d\x0a\xff\x00"sv)) return ContainerKind::EwfImage;
   if (At(prefix, got, 510, "\x55\xaa"sv)) return ContainerKind::DiskImage;
   // ISO 9660: its volume descriptor at sector 16.
   char mark[5];

@@ -10,7 +10,8 @@ namespace pfsconv {
 
 enum class ContainerKind {
   None,
-  DiskImage,   // a boot sector or partition table, or an EWF segment: The Sleuth Kit
+  DiskImage,   // a boot sector or partition table: The Sleuth Kit
+  EwfImage,    // an EWF segment (E01): The Sleuth Kit, built with libewf
   Archive,     // zip, tar, 7z, cpio, ISO 9660, perhaps compressed: libarchive
   Compressed,  // a compressed stream, perhaps of a tar, perhaps of one document
 };

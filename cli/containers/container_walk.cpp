@@ -238,8 +238,10 @@ void WalkInside(Walk& walk, const std::string& path, const std::string& name, in
   if (DetectSignature(prefix, got).recognised) return;
   const ContainerKind sniffed = SniffContainer(file.fd, prefix, got);
   if (sniffed == ContainerKind::None) return;
+  const bool disk = sniffed == ContainerKind::DiskImage || sniffed == ContainerKind::EwfImage;
   std::unique_ptr<MemberSource> source =
-      sniffed == ContainerKind::DiskImage ? OpenDiskImage(path) : OpenArchive(path, name, sniffed);
+      disk ? OpenDiskImage(path, sniffed == ContainerKind::EwfImage)
+           : OpenArchive(path, name, sniffed);
   if (!source) return;
   container = true;
   kind = source->kind();

@@ -100,9 +100,12 @@ class DiskImageSource : public MemberSource {
  public:
   std::string kind() const override { return kind_; }
 
-  bool Open(const std::string& path) {
+  bool Open(const std::string& path, bool ewf) {
     tsk_error_reset();
-    img_.reset(tsk_img_open_utf8_sing(path.c_str(), TSK_IMG_TYPE_DETECT, 0));
+    // The kind the first bytes named: the library's own guessing would try
+    // every image format it knows on each file.
+    img_.reset(
+        tsk_img_open_utf8_sing(path.c_str(), ewf ? TSK_IMG_TYPE_EWF_EWF : TSK_IMG_TYPE_RAW, 0));
     if (!img_) return false;
     // A file system from the first sector (a floppy), else a partition table.
     if (FsPtr fs(tsk_fs_open_img(img_.get(), 0, TSK_FS_TYPE_DETECT)); fs) {
@@ -158,9 +161,9 @@ class DiskImageSource : public MemberSource {
 
 }  // namespace
 
-std::unique_ptr<MemberSource> OpenDiskImage(const std::string& path) {
+std::unique_ptr<MemberSource> OpenDiskImage(const std::string& path, bool ewf) {
   auto source = std::make_unique<DiskImageSource>();
-  if (!source->Open(path)) return nullptr;
+  if (!source->Open(path, ewf)) return nullptr;
   return source;
 }
 

@@ -49,6 +49,7 @@ class MemberSource {
 // `name` is the container's file name, for the member of a compressed stream.
 std::unique_ptr<MemberSource> OpenArchive(const std::string& path, const std::string& name,
                                           ContainerKind kind);
-std::unique_ptr<MemberSource> OpenDiskImage(const std::string& path);
+// `ewf`: an EWF (E01) image, its other segments found beside it; else raw.
+std::unique_ptr<MemberSource> OpenDiskImage(const std::string& path, bool ewf);
 
 }  // namespace pfsconv
