@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "containers/member_source.h"
 
@@ -58,6 +59,12 @@ class ArchiveSource : public MemberSource {
     const int first = archive_read_next_header(a_.get(), &entry_);
     if (first == ARCHIVE_FATAL) return false;
     pending_ = first;
+    // A zip that starts with "mimetype" is a package (ODT, EPUB: our own
+    // outputs among them), one document of another kind, not a folder.
+    if (first == ARCHIVE_OK && archive_format(a_.get()) == ARCHIVE_FORMAT_ZIP) {
+      const char* name = archive_entry_pathname(entry_);
+      if (name != nullptr && std::string_view(name) == "mimetype") return false;
+    }
     const char* format = archive_format_name(a_.get());
     kind_ = std::string(format != nullptr ? format : "archive") + " archive";
     if (archive_format(a_.get()) == ARCHIVE_FORMAT_RAW) {

@@ -134,7 +134,10 @@ TEST_F(ContainerTest, FilesThatNoLibraryReadsAsAContainerAreNone) {
   sector[511] = '\xaa';
   dir_.Write("sector.bin", sector);
   dir_.Write("fake.zip", "PK\x03\x04 and then text");
-  for (const char* name : {"sector.bin", "fake.zip", "in/a.pfs", "in/notes.txt"}) {
+  // A package that starts with its mimetype, as ODT and EPUB do.
+  dir_.Write("mimetype", "application/vnd.oasis.opendocument.text");
+  Shell(dir_, "zip -q -X -0 package.odt mimetype && zip -q -r package.odt in");
+  for (const char* name : {"sector.bin", "fake.zip", "package.odt", "in/a.pfs", "in/notes.txt"}) {
     ContainerWalk walk = Walk(name);
     EXPECT_FALSE(walk.container) << name;
     EXPECT_TRUE(walk.members.empty()) << name;
