@@ -1,5 +1,6 @@
 // How close the filter comes to the limit of its interface. For each layout
-// family it reads a generated document of ordinary prose through
+// family it reads a generated document of ordinary prose, in the dense mix
+// and in the plain one (kit/bench_document.h), through
 // VwStreamRead of the shared library, loaded as a host loads it, with output
 // routines that do nothing; in the same run, interleaved, it times
 //   - the bare loop: the same bytes read through the same HostFile in blocks
@@ -11,7 +12,8 @@
 // every extra read by a seek back across a block edge; it exits with 3 when
 // some read is not so explained.
 //
-//   filter_bench [--size BYTES] [--runs N] [--filter LIB] [--floor LIB] [--family NAME] [--tsv]
+//   filter_bench [--size BYTES] [--runs N] [--filter LIB] [--floor LIB] [--family NAME]
+//                [--prose dense|plain] [--tsv]
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -236,6 +238,7 @@ struct Options {
   std::string filter = PFS_FILTER_LIBRARY;
   std::string floor = PFS_FLOOR_LIBRARY;
   std::string family;  // empty: every family
+  std::string prose;   // empty: both mixes
   bool tsv = false;
 };
 
@@ -254,12 +257,15 @@ Options Parse(int argc, char** argv) {
       o.floor = argv[++i];
     } else if (a == "--family" && more) {
       o.family = argv[++i];
+    } else if (a == "--prose" && more &&
+               (argv[i + 1] == std::string("dense") || argv[i + 1] == std::string("plain"))) {
+      o.prose = argv[++i];
     } else if (a == "--tsv") {
       o.tsv = true;
     } else {
       std::fprintf(stderr,
                    "usage: filter_bench [--size BYTES] [--runs N] [--filter LIB] [--floor LIB] "
-                   "[--family NAME] [--tsv]\n");
+                   "[--family NAME] [--prose dense|plain] [--tsv]\n");
       std::exit(2);
     }
   }
@@ -276,47 +282,55 @@ int main(int argc, char** argv) {
   if (o.tsv) {
     std::printf(
         "family\tbytes\tbare_mbs\tfilter_mbs\tfloor_mbs\tfilter_ratio\tfloor_ratio\tblocks\treads\t"
-        "extra_reads\tseeks_back\tseeks\ttells\texplained\n");
+        "extra_reads\tseeks_back\tseeks\ttells\texplained\tfilter_to_floor\n");
   } else {
     std::printf("%d runs each, interleaved; medians. MB/s = 10^6 bytes per second.\n", o.runs);
-    std::printf("%-12s %6s %7s %7s %7s %7s %7s | %6s %6s %6s %6s %6s %6s\n", "family", "MiB",
-                "bare", "filter", "floor", "f/bare", "fl/bare", "blocks", "reads", "extra",
-                "s-back", "seeks", "tells");
+    std::printf("%-18s %6s %7s %7s %7s %7s %7s %7s | %6s %6s %6s %6s %6s %6s\n", "family", "MiB",
+                "bare", "filter", "floor", "f/bare", "fl/bare", "f/floor", "blocks", "reads",
+                "extra", "s-back", "seeks", "tells");
   }
   bool allExplained = true;
-  for (const BenchFamily& family : kBenchFamilies) {
-    if (!o.family.empty() && o.family != family.name) continue;
-    const DocumentSpec spec = BenchDocumentSpec(family, o.size);
-    const ByteVec data = Build(spec);
-    const std::int16_t typeId = TypeIdFor(spec);
+  for (const auto& [prose, suffix] :
+       {std::pair{BenchProse::kDense, "dense"}, std::pair{BenchProse::kPlain, "plain"}}) {
+    if (!o.prose.empty() && o.prose != suffix) continue;
+    for (const BenchFamily& family : kBenchFamilies) {
+      if (!o.family.empty() && o.family != family.name) continue;
+      const std::string name =
+          std::string(family.name) + (prose == BenchProse::kPlain ? " plain" : "");
+      const DocumentSpec spec = BenchDocumentSpec(family, o.size, prose);
+      const ByteVec data = Build(spec);
+      const std::int16_t typeId = TypeIdFor(spec);
 
-    BenchFile counted(data);
-    Convert(filter, counted, typeId);
-    const HostCalls calls(counted, data.size());
-    allExplained = allExplained && calls.Explained();
+      BenchFile counted(data);
+      Convert(filter, counted, typeId);
+      const HostCalls calls(counted, data.size());
+      allExplained = allExplained && calls.Explained();
 
-    std::vector<double> bare, filtered, floored;
-    for (int r = 0; r < o.runs; ++r) {
-      BenchFile a(data), b(data), c(data);
-      bare.push_back(Seconds([&] { BareLoop(a); }));
-      filtered.push_back(Seconds([&] { Convert(filter, b, typeId); }));
-      floored.push_back(Seconds([&] { Convert(floor, c, typeId); }));
-    }
-    const double mb = static_cast<double>(data.size()) / 1e6;
-    const double tb = Median(bare), tf = Median(filtered), tl = Median(floored);
-    const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
-    if (o.tsv) {
-      std::printf("%s\t%zu\t%.1f\t%.1f\t%.1f\t%.3f\t%.3f\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%s\n",
-                  family.name, data.size(), mb / tb, mb / tf, mb / tl, tb / tf, tb / tl,
-                  n(calls.blocks), n(calls.reads), n(calls.Extra()), n(calls.seeksBack),
-                  n(calls.seeks), n(calls.tells), calls.Explained() ? "yes" : "no");
-    } else {
-      std::printf(
-          "%-12s %6.1f %7.1f %7.1f %7.1f %7.3f %7.3f | %6llu %6llu %6llu %6llu %6llu %6llu%s\n",
-          family.name, static_cast<double>(data.size()) / (1 << 20), mb / tb, mb / tf, mb / tl,
-          tb / tf, tb / tl, n(calls.blocks), n(calls.reads), n(calls.Extra()), n(calls.seeksBack),
-          n(calls.seeks), n(calls.tells),
-          calls.Explained() ? "" : "  more reads than the blocks and the seeks back");
+      std::vector<double> bare, filtered, floored;
+      for (int r = 0; r < o.runs; ++r) {
+        BenchFile a(data), b(data), c(data);
+        bare.push_back(Seconds([&] { BareLoop(a); }));
+        filtered.push_back(Seconds([&] { Convert(filter, b, typeId); }));
+        floored.push_back(Seconds([&] { Convert(floor, c, typeId); }));
+      }
+      const double mb = static_cast<double>(data.size()) / 1e6;
+      const double tb = Median(bare), tf = Median(filtered), tl = Median(floored);
+      const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
+      if (o.tsv) {
+        std::printf(
+            "%s\t%zu\t%.1f\t%.1f\t%.1f\t%.3f\t%.3f\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%s\t%.3f\n",
+            name.c_str(), data.size(), mb / tb, mb / tf, mb / tl, tb / tf, tb / tl, n(calls.blocks),
+            n(calls.reads), n(calls.Extra()), n(calls.seeksBack), n(calls.seeks), n(calls.tells),
+            calls.Explained() ? "yes" : "no", tl / tf);
+      } else {
+        std::printf(
+            "%-18s %6.1f %7.1f %7.1f %7.1f %7.3f %7.3f %7.3f | %6llu %6llu %6llu %6llu %6llu "
+            "%6llu%s\n",
+            name.c_str(), static_cast<double>(data.size()) / (1 << 20), mb / tb, mb / tf, mb / tl,
+            tb / tf, tb / tl, tl / tf, n(calls.blocks), n(calls.reads), n(calls.Extra()),
+            n(calls.seeksBack), n(calls.seeks), n(calls.tells),
+            calls.Explained() ? "" : "  more reads than the blocks and the seeks back");
+      }
     }
   }
   if (!o.tsv) {

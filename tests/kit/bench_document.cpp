@@ -76,6 +76,25 @@ constexpr std::string_view kCommands[] = {
     "*JY NO*", "*JUSTIFY YES*", "*PRINTER LASER 2*", "*GRAPH sales.chr*", "*JOIN part2.doc*", "*C*",
     "*R*"};
 
+// How often each kind of paragraph and word comes, in per cent.
+struct ProseMix {
+  std::uint32_t headingsBelow;  // paragraph kinds below this are headings,
+  std::uint32_t tablesBelow;    // then table rows,
+  std::uint32_t newPagesBelow;  // then new pages; the rest is prose
+  std::uint32_t commands;       // prose paragraphs that open with a command
+  std::uint32_t styled;         // words that begin a run of styled words
+  std::uint32_t accented;
+  std::uint32_t stars;  // a '*' that opens no command
+  std::uint32_t footnotes;
+  std::uint32_t formulas;
+  std::uint32_t numbers;  // a figure and its unit, held by a hard space
+};
+
+constexpr ProseMix MixOf(BenchProse prose) {
+  if (prose == BenchProse::kPlain) return {2, 2, 2, 0, 1, 0, 0, 0, 0, 0};
+  return {6, 12, 14, 8, 9, 1, 1, 2, 1, 2};
+}
+
 // One character of text with its attribute bits.
 struct Glyph {
   std::uint8_t ch;
@@ -242,8 +261,8 @@ struct Paragraph {
 
 class DocumentWriter {
  public:
-  DocumentWriter(const BenchFamily& family, ByteVec& out, int left, int right)
-      : w_(family, out, left, right), out_(out) {}
+  DocumentWriter(const BenchFamily& family, BenchProse prose, ByteVec& out, int left, int right)
+      : w_(family, out, left, right), out_(out), mix_(MixOf(prose)) {}
 
   void Write(std::size_t bodySize) {
     int paragraphs = 0;
@@ -253,11 +272,11 @@ class DocumentWriter {
       if (w_.Gen3() && paragraphs % 23 == 0) Ruler(paragraphs);
       if (w_.Gen3() && paragraphs % 97 == 0) w_.PageBreakLine();
       const std::uint32_t kind = rng_.Below(100);
-      if (kind < 6) {
+      if (kind < mix_.headingsBelow) {
         Heading();
-      } else if (kind < 12) {
+      } else if (kind < mix_.tablesBelow) {
         Table();
-      } else if (kind < 14) {
+      } else if (kind < mix_.newPagesBelow) {
         Lay(Paragraph{{Plain("*NEW PAGE*")}});
       } else {
         Prose(kind);
@@ -307,7 +326,8 @@ class DocumentWriter {
       p.blockIndent = 4;
     }
     p.doubleSpaced = rng_.Percent(10);
-    if (rng_.Percent(8)) p.words.push_back(Plain(kCommands[rng_.Below(std::size(kCommands))]));
+    if (rng_.Percent(mix_.commands))
+      p.words.push_back(Plain(kCommands[rng_.Below(std::size(kCommands))]));
     const int sentences = 1 + static_cast<int>(rng_.Below(7));
     for (int s = 0; s < sentences; ++s) Sentence(p.words);
     Lay(p);
@@ -320,7 +340,7 @@ class DocumentWriter {
     for (int i = 0; i < n; ++i) {
       if (attrLeft == 0) {
         attr = 0;
-        if (rng_.Percent(9)) {
+        if (rng_.Percent(mix_.styled)) {
           static constexpr std::uint8_t kStyles[] = {kStyleBold,
                                                      kStyleBold,
                                                      kStyleUnderline,
@@ -333,20 +353,20 @@ class DocumentWriter {
       }
       if (attrLeft > 0) --attrLeft;
       Word word;
-      if (rng_.Percent(1)) {
+      if (rng_.Percent(mix_.accented)) {
         const Accented& a = kAccented[rng_.Below(std::size(kAccented))];
         word = Plain(w_.HighCharacters() ? a.coded : a.plain, attr);
-      } else if (rng_.Percent(1)) {
+      } else if (rng_.Percent(mix_.stars)) {
         word = Plain("*");  // a star that opens no command
       } else if (i == 0) {
         word = Capitalised(Pick(), attr);
       } else {
         word = Plain(Pick(), attr);
       }
-      if (rng_.Percent(2)) word.push_back({'1', kSuperscript});  // a footnote mark
-      if (rng_.Percent(1)) word = Formula();
+      if (rng_.Percent(mix_.footnotes)) word.push_back({'1', kSuperscript});  // a footnote mark
+      if (rng_.Percent(mix_.formulas)) word = Formula();
       words.push_back(word);
-      if (rng_.Percent(2)) Number(words);
+      if (rng_.Percent(mix_.numbers)) Number(words);
     }
     words.back().push_back({'.', words.back().back().attr});
   }
@@ -424,12 +444,13 @@ class DocumentWriter {
 
   Writer w_;
   ByteVec& out_;
+  ProseMix mix_;
   Random rng_;
 };
 
 }  // namespace
 
-DocumentSpec BenchDocumentSpec(const BenchFamily& family, std::size_t size) {
+DocumentSpec BenchDocumentSpec(const BenchFamily& family, std::size_t size, BenchProse prose) {
   DocumentSpec spec = family.layout == 6 ? Layout6(family.generation) : Layout(family.layout);
   spec.leftMargin = 10;
   spec.rightMargin = 70;
@@ -443,10 +464,11 @@ DocumentSpec BenchDocumentSpec(const BenchFamily& family, std::size_t size) {
   const std::size_t bodySize = size > textStart ? size - textStart : 0;
   spec.body.reserve(bodySize + 512);
   // 0-based margins, as the reader measures lines.
-  DocumentWriter(family, spec.body, spec.leftMargin - 1, spec.rightMargin - 1).Write(bodySize);
+  DocumentWriter(family, prose, spec.body, spec.leftMargin - 1, spec.rightMargin - 1)
+      .Write(bodySize);
   return spec;
 }
 
-ByteVec BenchDocument(const BenchFamily& family, std::size_t size) {
-  return Build(BenchDocumentSpec(family, size));
+ByteVec BenchDocument(const BenchFamily& family, std::size_t size, BenchProse prose) {
+  return Build(BenchDocumentSpec(family, size, prose));
 }

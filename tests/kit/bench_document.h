@@ -27,10 +27,18 @@ inline constexpr BenchFamily kBenchFamilies[] = {
     {"layout6gen3", 6, '3'},
 };
 
+// The dense mix: a styled run in one word of eleven, a command, a stray '*',
+// a footnote mark, a hard space or an accented letter in nearly every
+// paragraph, and table rows. The plain mix is mostly plain prose: one styled
+// run in a hundred words, a few headings, nothing else.
+enum class BenchProse { kDense, kPlain };
+
 // The description, header lines, margins and tab stops included, with a
 // body that brings the whole file to at least `size` bytes (a few hundred
 // more at most). Layouts 2, 3 and 5 are written in their own codings too.
-DocumentSpec BenchDocumentSpec(const BenchFamily& family, std::size_t size);
+DocumentSpec BenchDocumentSpec(const BenchFamily& family, std::size_t size,
+                               BenchProse prose = BenchProse::kDense);
 
 // The whole file.
-ByteVec BenchDocument(const BenchFamily& family, std::size_t size);
+ByteVec BenchDocument(const BenchFamily& family, std::size_t size,
+                      BenchProse prose = BenchProse::kDense);
