@@ -15,6 +15,7 @@
 //   filter_bench [--size BYTES] [--runs N] [--filter LIB] [--floor LIB] [--family NAME]
 //                [--prose dense|plain] [--tsv]
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,6 +163,39 @@ struct Library {
   decltype(&VwStreamRead) streamRead = nullptr;
 };
 
+// The library's place in memory moves its speed by up to a fifth, through
+// the branch predictors that its code addresses share with the host's: so
+// every run loads a copy of its own, mapped wherever the loader puts it, and
+// the medians are taken over that many placements.
+std::vector<Library> LoadCopies(const std::string& path, int count) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    std::fprintf(stderr, "filter_bench: cannot read %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::vector<char> bytes;
+  char chunk[1 << 16];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(in);
+  const char* tmp = std::getenv("TMPDIR");
+  std::vector<Library> copies;
+  for (int i = 0; i < count; ++i) {
+    std::string name =
+        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/filter_bench-XXXXXX";
+    const int fd = mkstemp(name.data());
+    std::FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+        std::fclose(out) != 0) {
+      std::fprintf(stderr, "filter_bench: cannot write a copy of %s\n", path.c_str());
+      std::exit(1);
+    }
+    copies.emplace_back(name);
+    unlink(name.c_str());  // the mapping outlives the name
+  }
+  return copies;
+}
+
 // One whole conversion, as a host drives it.
 void Convert(const Library& lib, BenchFile& file, std::int16_t typeId) {
   HostState state;
@@ -276,8 +310,8 @@ Options Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
-  const Library filter(o.filter);
-  const Library floor(o.floor);
+  const std::vector<Library> filters = LoadCopies(o.filter, o.runs);
+  const std::vector<Library> floors = LoadCopies(o.floor, o.runs);
 
   if (o.tsv) {
     std::printf(
@@ -302,7 +336,7 @@ int main(int argc, char** argv) {
       const std::int16_t typeId = TypeIdFor(spec);
 
       BenchFile counted(data);
-      Convert(filter, counted, typeId);
+      Convert(filters[0], counted, typeId);
       const HostCalls calls(counted, data.size());
       allExplained = allExplained && calls.Explained();
 
@@ -310,8 +344,8 @@ int main(int argc, char** argv) {
       for (int r = 0; r < o.runs; ++r) {
         BenchFile a(data), b(data), c(data);
         bare.push_back(Seconds([&] { BareLoop(a); }));
-        filtered.push_back(Seconds([&] { Convert(filter, b, typeId); }));
-        floored.push_back(Seconds([&] { Convert(floor, c, typeId); }));
+        filtered.push_back(Seconds([&] { Convert(filters[r], b, typeId); }));
+        floored.push_back(Seconds([&] { Convert(floors[r], c, typeId); }));
       }
       const double mb = static_cast<double>(data.size()) / 1e6;
       const double tb = Median(bare), tf = Median(filtered), tl = Median(floored);
