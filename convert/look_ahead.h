@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "convert/text_codes.h"
@@ -70,6 +72,50 @@ constexpr WordScanTable MakeWordScanTable(int carrierFrom,
   return table;
 }
 
+// Eight bytes at a time. Bit 7 of each byte of the mask answers for that
+// byte; the lowest set bit is always right (a mask may set bits above it
+// that mean nothing), which is all the measure asks of it.
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+inline constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+
+inline std::uint64_t ZeroBytes(std::uint64_t x) { return (x - kEachByte) & ~x & kTopBits; }
+inline std::uint64_t BytesEqual(std::uint64_t w, std::uint8_t value) {
+  return ZeroBytes(w ^ (kEachByte * value));
+}
+
+// The bytes of the layouts of this reader that are not a plain character
+// of a word: a space, one of the codes that end the next line's text, or a
+// byte that `carrier` marks as carrying attribute bytes.
+template <typename Carrier, std::uint8_t... ends>
+struct NotWordBytes {
+  std::uint64_t operator()(std::uint64_t w) const {
+    return Carrier{}(w) | BytesEqual(w, kSpace) | (BytesEqual(w, ends) | ...);
+  }
+};
+// The top bit set.
+struct TopBitCarrier {
+  std::uint64_t operator()(std::uint64_t w) const { return w & kTopBits; }
+};
+// The two top bits set.
+struct TopTwoBitsCarrier {
+  std::uint64_t operator()(std::uint64_t w) const { return w & (w << 1) & kTopBits; }
+};
+
+// The length of the word of plain bytes that begins at q, from the 16 bytes
+// there: 0 when q holds no such byte, -1 when all 16 are.
+template <typename NotWord>
+inline int PlainWordLength(const std::uint8_t* q, NotWord notWord) {
+  std::uint64_t first;
+  std::uint64_t second;
+  std::memcpy(&first, q, 8);
+  std::memcpy(&second, q + 8, 8);
+  const std::uint64_t a = notWord(first);
+  if (a != 0) return std::countr_zero(a) >> 3;
+  const std::uint64_t b = notWord(second);
+  if (b != 0) return 8 + (std::countr_zero(b) >> 3);
+  return -1;
+}
+
 // next(source) fetches the next value of the scan, past any attribute
 // bytes, or kEndOfData where the next line holds no more word. The word fits
 // when column plus its length is not beyond rightMargin; if it does not fit,
@@ -79,9 +125,9 @@ constexpr WordScanTable MakeWordScanTable(int carrierFrom,
 // buffer, which seeks back afterwards. Before either, a quick scan over
 // the table `kinds` measures the common next line, one that opens with a
 // word of plain bytes, at a load and a test per byte.
-template <typename NextValue>
+template <typename NextValue, typename NotWord>
 void MeasureNextWord(FileBuffer* fb, std::int16_t column, bool& paragraphEnd, ProcRecord* proc,
-                     NextValue next, const WordScanTable& kinds) {
+                     NextValue next, const WordScanTable& kinds, NotWord notWord) {
   // Once the word is known not to fit the answer is settled, so a long next
   // line is not scanned to its end.
   const std::int32_t room = static_cast<std::int32_t>(proc->rightMargin) - column;
@@ -94,7 +140,15 @@ void MeasureNextWord(FileBuffer* fb, std::int16_t column, bool& paragraphEnd, Pr
     const std::int32_t cap = room < 0 ? 1 : room + 1;
     const std::uint8_t* const stop = end - at > cap ? at + cap : end;
     const std::uint8_t* q = at;
-    while (q != stop && kinds[*q] == kWordByte) ++q;
+    // Nearly every next line opens with a word of fewer than 16 plain
+    // bytes, measured here without a loop whose end the processor would
+    // have to guess.
+    const int length = end - at >= 16 ? PlainWordLength(at, notWord) : 0;
+    if (length > 0) {
+      q = at + (length < cap ? length : cap);
+    } else {
+      while (q != stop && kinds[*q] == kWordByte) ++q;
+    }
     if (q - at == cap || (q != at && q != end && kinds[*q] == kWordEnd)) {
       count = static_cast<std::int32_t>(q - at);
       measured = true;

@@ -129,9 +129,11 @@ constexpr WordScanTable kWordScanLayout3 = MakeWordScanTable(0xC0, {kLineEnd, kD
 std::int16_t LookAheadWrap(FileBuffer* fb, std::int16_t column, bool& paragraphEnd,
                            ProcRecord* proc) {
   if (proc->layoutCode == kLayoutWritingAssistant) {
-    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<true>{}, kWordScanLayout3);
+    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<true>{}, kWordScanLayout3,
+                    NotWordBytes<TopTwoBitsCarrier, kLineEnd, kDocumentEnd>{});
   } else {
-    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<false>{}, kWordScanLayouts12);
+    MeasureNextWord(fb, column, paragraphEnd, proc, NextLayout13Value<false>{}, kWordScanLayouts12,
+                    NotWordBytes<TopBitCarrier, kLineEnd, kDocumentEnd>{});
   }
   return 0;
 }

@@ -36,7 +36,7 @@ std::int16_t LookAheadWrap6(FileBuffer* fb, std::int16_t column, bool& paragraph
         }
         return value;
       },
-      kWordScan);
+      kWordScan, NotWordBytes<TopBitCarrier, kSingleLineEnd, kDoubleLineEnd, kDocumentEnd>{});
   return 0;
 }
 
