@@ -27,12 +27,34 @@ using RunTable = std::array<std::uint16_t, 256>;
 inline constexpr std::uint16_t kNotInRun = 0x100;
 
 // Bytes below `limit` stand for themselves, but for the codes given and '*'.
+// The mark after the block in hand ends every run.
 constexpr RunTable MakeRunTable(int limit, std::initializer_list<std::uint8_t> codes) {
   RunTable table{};
   for (int b = 0; b < 256; ++b) table[b] = b < limit ? static_cast<std::uint16_t>(b) : kNotInRun;
   for (std::uint8_t code : codes) table[code] = kNotInRun;
   table[kStar] = kNotInRun;
+  table[kBlockEndMark] = kNotInRun;
   return table;
+}
+
+// Where every byte in a run stands for itself: 1 for the bytes that end a
+// run. The byte is then its own character, with no second load to find it.
+using StopTable = std::array<std::uint8_t, 256>;
+
+constexpr StopTable MakeStopTable(int limit, std::initializer_list<std::uint8_t> codes) {
+  const RunTable run = MakeRunTable(limit, codes);
+  StopTable table{};
+  for (int b = 0; b < 256; ++b) table[b] = run[b] == kNotInRun ? 1 : 0;
+  return table;
+}
+
+// The character a byte without attribute bytes stands for in a run, or
+// kNotInRun.
+inline std::uint16_t PlainCharacter(const RunTable& table, std::uint8_t byte) {
+  return table[byte];
+}
+inline std::uint16_t PlainCharacter(const StopTable& table, std::uint8_t byte) {
+  return table[byte] != 0 ? kNotInRun : byte;
 }
 
 // A character with attribute bytes joins a run unless it is a '*'.
@@ -48,8 +70,8 @@ inline RunCharacter StyledRunCharacter(std::uint8_t size, std::uint8_t bits, std
 // that wants other attributes has them switched first, as the readers
 // would. Gives the number of characters sent; lastWasSpace tells whether
 // the last of them was a space (it is left alone when none was sent).
-template <typename Styled>
-inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const RunTable& table,
+template <typename Table, typename Styled>
+inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Table& table,
                                      Styled styled, bool& lastWasSpace) {
   if (fb->remaining <= 0) return 0;
   const std::uint8_t* const begin = fb->bufferData + fb->cursor;
@@ -64,23 +86,19 @@ inline std::int16_t SendCharacterRun(FileBuffer* fb, ProcRecord* proc, const Run
   std::uint16_t last = 0;
   for (;;) {
     if (have == 0) {
-      // The common case: plain text with every attribute off. Kept a plain
-      // loop: unrolling it, or giving styled words a loop of their own, cut
-      // instructions but measured slower on the layout-6 documents.
+      // The common case: plain text with every attribute off. The mark
+      // after the block ends the loop, which so tests one table entry a byte.
       const std::uint8_t* const plain = p;
-      while (p != end) {
-        const std::uint16_t ch = table[*p];
-        if (ch == kNotInRun) break;
+      for (std::uint16_t ch; (ch = PlainCharacter(table, *p)) != kNotInRun; ++p) {
         out(ch, user1, user2);
-        ++p;
       }
       if (p != plain) {
         count += static_cast<std::int32_t>(p - plain);
-        last = table[p[-1]];
+        last = PlainCharacter(table, p[-1]);
       }
     }
     if (p == end) break;
-    RunCharacter c{1, 0, table[*p]};
+    RunCharacter c{1, 0, PlainCharacter(table, *p)};
     if (c.ch == kNotInRun) {
       c = styled(p, end - p);
       if (c.size == 0) break;

@@ -48,24 +48,32 @@ struct Layout6TextState {
   }
 };
 
+// The character with attribute bytes that begins at p, read from the block
+// in hand (`left` bytes from p on); size 0 when p holds no such character,
+// or its attribute bytes lie beyond the block.
+inline RunCharacter Layout6CharacterInHand(const std::uint8_t* p, std::ptrdiff_t left) {
+  if ((p[0] & 0x80) == 0 || left < 2) return {};
+  const std::uint8_t a1 = p[1];
+  std::uint8_t a2 = 0;
+  std::uint8_t size = 2;
+  if (a1 & 0x40) {
+    if (left < 3) return {};
+    a2 = p[2];
+    size = 3;
+  }
+  std::uint8_t bits = 0;
+  AttrBitsFromBytes(a1, a2, 1, bits);
+  return {size, bits, static_cast<std::uint16_t>((a1 & 0x08) ? p[0] : p[0] & 0x7F)};
+}
+
 // Where the line already holds text, sends the run of ordinary characters
 // that stands next in the block in hand.
-inline void TakeLayout6Run(FileBuffer* fb, const RunTable& table, Layout6TextState& s,
+inline void TakeLayout6Run(FileBuffer* fb, const StopTable& table, Layout6TextState& s,
                            ProcRecord* proc) {
   if (s.blankSoFar) return;
   auto styled = [](const std::uint8_t* p, std::ptrdiff_t left) -> RunCharacter {
-    if ((p[0] & 0x80) == 0 || left < 2) return {};
-    const std::uint8_t a1 = p[1];
-    std::uint8_t a2 = 0;
-    std::uint8_t size = 2;
-    if (a1 & 0x40) {
-      if (left < 3) return {};
-      a2 = p[2];
-      size = 3;
-    }
-    std::uint8_t bits = 0;
-    AttrBitsFromBytes(a1, a2, 1, bits);
-    return StyledRunCharacter(size, bits, (a1 & 0x08) ? p[0] : p[0] & 0x7F);
+    const RunCharacter c = Layout6CharacterInHand(p, left);
+    return StyledRunCharacter(c.size, c.bits, c.ch);
   };
   s.column = static_cast<std::int16_t>(s.column +
                                        SendCharacterRun(fb, proc, table, styled, s.lastWasSpace));

@@ -45,7 +45,7 @@ constexpr std::array<std::uint8_t, 256> BuildLayout3Map() {
 
 constexpr std::array<std::uint8_t, 256> kLayout3Map = BuildLayout3Map();
 
-constexpr RunTable kRunLayouts12 = MakeRunTable(0x80, {kIgnored, kLineEnd, kDocumentEnd});
+constexpr StopTable kRunLayouts12 = MakeStopTable(0x80, {kIgnored, kLineEnd, kDocumentEnd});
 
 constexpr RunTable BuildLayout3Run() {
   RunTable table = MakeRunTable(0xC0, {kIgnored, kLineEnd, kDocumentEnd});

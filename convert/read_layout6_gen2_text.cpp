@@ -13,7 +13,7 @@
 namespace {
 constexpr std::uint16_t kSingleLineEnd = 12;
 constexpr std::uint16_t kDoubleLineEnd = 13;
-constexpr RunTable kRun = MakeRunTable(0x80, {kSingleLineEnd, kDoubleLineEnd, kDocumentEnd});
+constexpr StopTable kRun = MakeStopTable(0x80, {kSingleLineEnd, kDoubleLineEnd, kDocumentEnd});
 constexpr WordScanTable kWordScan =
     MakeWordScanTable(0x80, {kSingleLineEnd, kDoubleLineEnd, kDocumentEnd});
 }  // namespace

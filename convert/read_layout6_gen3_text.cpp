@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::uint16_t kLineEnd = 13;
-constexpr RunTable kRun = MakeRunTable(0x80, {kLineEnd, kDocumentEnd});
+constexpr StopTable kRun = MakeStopTable(0x80, {kLineEnd, kDocumentEnd});
 
 constexpr std::uint16_t kFlagMore = 0x40;
 constexpr std::uint16_t kFlagText = 0x10;

@@ -12,6 +12,7 @@ std::uint16_t Refill(FileBuffer* fb) {
   if (host->read(host, fb->bufferData, kBlockSize, &got) != 0) got = 0;
   // A host that claims more than it was asked for gets no more than a block.
   fb->bufferLength = got > kBlockSize ? kBlockSize : got;
+  fb->bufferData[fb->bufferLength] = kBlockEndMark;
   if (fb->bufferLength == 0) {
     // Held at -1 rather than driven lower, so that it can never wrap and every
     // later fetch asks the host again.

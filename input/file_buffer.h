@@ -9,13 +9,17 @@
 inline constexpr std::uint32_t kBlockSize = 2048;
 // What a fetch delivers once the host has nothing more to read.
 inline constexpr std::uint16_t kEndOfData = 0xFFFF;
+// Stands just after the bytes of the block in hand, so that the readers'
+// loops over those bytes find their end where they look for a code anyway:
+// it is the document-end code of every layout.
+inline constexpr std::uint8_t kBlockEndMark = 14;
 
 struct FileBuffer {
   std::int16_t remaining;  // bytes of bufferData not fetched yet; -1 after the end
   std::uint32_t bufferLength;
   std::uint32_t bufferOffset;
-  std::uint8_t bufferData[kBlockSize];
-  std::uint32_t cursor;  // index of the next byte in bufferData
+  std::uint8_t bufferData[kBlockSize + 1];  // the block, then kBlockEndMark
+  std::uint32_t cursor;                     // index of the next byte in bufferData
   HostFile* hostFile;
   void* memoryHandle;  // what the block is released by (a Windows memory handle)
 };

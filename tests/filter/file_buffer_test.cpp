@@ -59,6 +59,20 @@ TEST(FileBuffer, ByteAfterAFullBlockComesFromANewBlock) {
   EXPECT_EQ(FetchByte(r.fb), kFetchPastEnd);
 }
 
+// The readers' loops over the block in hand stop at the mark after it, a
+// full block or a short one, filled with bytes that are never the mark.
+TEST(FileBuffer, EveryBlockIsFollowedByTheEndMark) {
+  std::vector<std::uint8_t> data(kBlock + 5, 'a');
+  Reader r(data);
+  FetchByte(r.fb);
+  EXPECT_EQ(r.fb->bufferLength, kBlock);
+  EXPECT_EQ(r.fb->bufferData[kBlock], kBlockEndMark);
+  for (std::uint32_t i = 1; i < kBlock; ++i) FetchByte(r.fb);
+  FetchByte(r.fb);
+  EXPECT_EQ(r.fb->bufferLength, 5u);
+  EXPECT_EQ(r.fb->bufferData[5], kBlockEndMark);
+}
+
 // The host's position is checked before every block, not only the first: a
 // host that used its file in between is put back where the next block starts.
 TEST(FileBuffer, LaterBlockSeeksOnlyWhenTheHostMoved) {
