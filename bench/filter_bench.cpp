@@ -265,8 +265,10 @@ double Seconds(Fn&& fn) {
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 struct Options {
-  std::size_t size = 16u << 20;
-  int runs = 7;
+  // Short runs and many of them: under load a run of 2 MiB escapes the
+  // other work more often than a long one, and its fastest is the measure.
+  std::size_t size = 2u << 20;
+  int runs = 41;
   std::string filter = PFS_FILTER_LIBRARY;
   std::string floor = PFS_FLOOR_LIBRARY;
   std::string family;  // empty: every family
