@@ -11,6 +11,7 @@
 
 #include "host/filter_host.h"
 #include "identify/json.h"
+#include "identify/lossless_path.h"
 #include "identify/report.h"
 
 namespace pfsconv {
@@ -20,7 +21,8 @@ ConversionReport::~ConversionReport() {
 }
 
 std::string ConversionReport::CsvHeader() {
-  return "input,size,modified,sha256,format_id,type,output,output_sha256,status,warnings,error,"
+  return "input,input_bytes,size,modified,sha256,format_id,type,output,output_sha256,status,"
+         "warnings,error,"
          "container,member,recovered,converter,filter,format,encoding,commands,time";
 }
 
@@ -71,6 +73,7 @@ void ConversionReport::Write(const ReportRecord& r) {
   std::string line;
   if (csv_) {
     const std::string fields[] = {r.input,
+                                  LosslessPath(r.input),
                                   r.sizeKnown ? std::to_string(r.size) : "",
                                   r.modified,
                                   r.sha256,
@@ -95,7 +98,8 @@ void ConversionReport::Write(const ReportRecord& r) {
     for (const std::string& field : fields) line += (line.empty() ? "" : ",") + CsvField(field);
   } else {
     std::ostringstream j;
-    j << "{\"input\":" << JsonString(r.input) << ",\"size\":";
+    j << "{\"input\":" << JsonString(r.input)
+      << ",\"input_bytes\":" << JsonString(LosslessPath(r.input)) << ",\"size\":";
     if (r.sizeKnown) {
       j << r.size;
     } else {

@@ -6,6 +6,7 @@
 
 #include "identify/document_types.h"
 #include "identify/json.h"
+#include "identify/lossless_path.h"
 
 namespace pfsconv {
 std::string JoinWarnings(const std::vector<std::string>& warnings) {
@@ -49,7 +50,8 @@ std::string IdentifyLine(const IdentifyReport& report) {
 std::string IdentifyJson(const IdentifyReport& r) {
   const DocumentType* type = r.recognised ? FindDocumentType(r.signature.typeId) : nullptr;
   std::ostringstream o;
-  o << "{\"path\":" << JsonString(r.path) << ",\"size\":";
+  o << "{\"path\":" << JsonString(r.path) << ",\"path_bytes\":" << JsonString(LosslessPath(r.path))
+    << ",\"size\":";
   if (r.sizeKnown) {
     o << r.size;
   } else {
@@ -93,7 +95,7 @@ std::string IdentifyJson(const IdentifyReport& r) {
 
 std::string IdentifyCsvHeader(bool hash) {
   return std::string("filename,filesize,modified,errors,") + (hash ? "sha256," : "") +
-         "namespace,id,format,version,mime,basis,warning,container,member,deleted";
+         "namespace,id,format,version,mime,basis,warning,container,member,deleted,path_bytes";
 }
 
 std::string IdentifyCsv(const IdentifyReport& r, bool hash) {
@@ -105,7 +107,8 @@ std::string IdentifyCsv(const IdentifyReport& r, bool hash) {
   const std::string where = "," + CsvField(r.container) + "," + CsvField(r.member) + "," +
                             (r.container.empty() ? ""
                              : r.deleted         ? "true"
-                                                 : "false");
+                                                 : "false") +
+                            "," + CsvField(LosslessPath(r.path));
   if (type == nullptr) {
     // As identification tools write a file that matches nothing.
     return row + "UNKNOWN,,,,,no match" + where;

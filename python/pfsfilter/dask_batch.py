@@ -152,7 +152,7 @@ def _utc(seconds: float) -> str:
 def convert_job(job: Job, settings: Settings) -> Dict[str, Any]:
     """Converts one input on a worker; answers its report record."""
     record: Dict[str, Any] = {
-        "input": job.input, "size": None, "modified": None, "sha256": None, "format_id": None,
+        "input": job.input, "input_bytes": lossless_path(job.input), "size": None, "modified": None, "sha256": None, "format_id": None,
         "type": None, "output": None, "output_sha256": None, "status": "failed",
         "warnings": [], "error": None, **_not_in_a_container()}
     try:
@@ -190,6 +190,20 @@ def convert_job(job: Job, settings: Settings) -> Dict[str, Any]:
     return record
 
 
+def lossless_path(path: str) -> str:
+    """pfsconv's input_bytes: the path's bytes, well-formed UTF-8 kept and
+    every other byte, each control character and '%' written %HH."""
+    out = []
+    for char in path:
+        if "\udc80" <= char <= "\udcff":  # a byte that was not UTF-8, as os.fsdecode keeps it
+            out.append(f"%{ord(char) - 0xDC00:02X}")
+        elif char == "%" or ord(char) < 0x20 or char == "\x7f":
+            out.append(f"%{ord(char):02X}")
+        else:
+            out.append(char)
+    return "".join(out)
+
+
 def _not_in_a_container() -> Dict[str, Any]:
     """pfsconv's keys for a member of a disk image or archive, which the
     batch takes as files only."""
@@ -210,7 +224,7 @@ def _provenance(settings: Settings) -> Dict[str, Any]:
 
 def _failed_task(job: Job, settings: Settings, why: BaseException) -> Dict[str, Any]:
     """The record of a task that raised or whose workers all died."""
-    return {"input": job.input, "size": None, "modified": None, "sha256": None,
+    return {"input": job.input, "input_bytes": lossless_path(job.input), "size": None, "modified": None, "sha256": None,
             "format_id": None, "type": None, "output": None, "output_sha256": None,
             "status": "failed", "warnings": [], "error": f"{job.input}: {why!r}",
             **_not_in_a_container(), **_provenance(settings),

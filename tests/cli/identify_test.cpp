@@ -5,6 +5,7 @@
 #include "driver/identify_one.h"
 #include "identify/document_types.h"
 #include "identify/json.h"
+#include "identify/lossless_path.h"
 #include "identify/report.h"
 #include "identify/sha256.h"
 #include "identify/signature.h"
@@ -111,7 +112,8 @@ TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
   EXPECT_EQ(r.sha256, Sha256(WriteDocument(2, "Head", "Foot", "\rx\r\x0e")));
   EXPECT_EQ(IdentifyLine(r), writeB + ": PFS: WRITE B (layout 2)");
   EXPECT_EQ(IdentifyJson(r),
-            "{\"path\":" + JsonString(writeB) + ",\"size\":" + std::to_string(r.size) +
+            "{\"path\":" + JsonString(writeB) + ",\"path_bytes\":" + JsonString(writeB) +
+                ",\"size\":" + std::to_string(r.size) +
                 ",\"modified\":\"2001-02-03T04:05:06Z\",\"sha256\":\"" + r.sha256 +
                 "\",\"recognised\":true,\"format_id\":\"pfsfilter/2\","
                 "\"mime\":\"application/x-pfs-write-b\",\"type\":\"PFS: WRITE B\",\"layout\":2,"
@@ -122,7 +124,8 @@ TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
   EXPECT_EQ(IdentifyCsv(r, true),
             writeB + "," + std::to_string(r.size) + ",2001-02-03T04:05:06Z,," + r.sha256 +
                 ",pfsfilter,pfsfilter/2,PFS: WRITE B,layout 2,"
-                "application/x-pfs-write-b,\"byte match at 641, 6 (WRD PC)\",,,,");
+                "application/x-pfs-write-b,\"byte match at 641, 6 (WRD PC)\",,,,," +
+                writeB);
 
   std::string fc3 = dir.Write("c.fc", FirstChoiceDocument('3', ""));
   r = IdentifyFile(fc3, false);
@@ -144,7 +147,7 @@ TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
   EXPECT_TRUE(r.readable);
   EXPECT_EQ(IdentifyLine(r), junk + ": not a PFS document");
   EXPECT_EQ(IdentifyJson(r),
-            "{\"path\":" + JsonString(junk) +
+            "{\"path\":" + JsonString(junk) + ",\"path_bytes\":" + JsonString(junk) +
                 ",\"size\":5,\"modified\":\"2001-02-03T04:05:06Z\",\"sha256\":null,"
                 "\"recognised\":false,\"format_id\":null,\"mime\":null,"
                 "\"type\":null,\"layout\":null,\"generation\":null,\"match\":null,"
@@ -152,17 +155,18 @@ TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
                 "\"footer_lines\":null,\"warnings\":[],\"error\":null,\"container\":null,"
                 "\"member\":null,\"deleted\":null}");
   EXPECT_EQ(IdentifyCsv(r, false),
-            junk + ",5,2001-02-03T04:05:06Z,,pfsfilter,UNKNOWN,,,,,no match,,,");
+            junk + ",5,2001-02-03T04:05:06Z,,pfsfilter,UNKNOWN,,,,,no match,,,," + junk);
 
   r = IdentifyFile(dir.path() + "/missing", true);
   EXPECT_FALSE(r.readable);
   EXPECT_EQ(r.error, "cannot open: No such file or directory");
   EXPECT_EQ(IdentifyCsv(r, true), dir.path() +
                                       "/missing,,,cannot open: No such file or directory,,"
-                                      "pfsfilter,UNKNOWN,,,,,no match,,,");
+                                      "pfsfilter,UNKNOWN,,,,,no match,,,," +
+                                      dir.path() + "/missing");
   EXPECT_EQ(IdentifyCsvHeader(true),
             "filename,filesize,modified,errors,sha256,namespace,id,format,version,mime,basis,"
-            "warning,container,member,deleted");
+            "warning,container,member,deleted,path_bytes");
 }
 
 // Every record has the same keys, in the same order, whatever the file.
@@ -175,7 +179,7 @@ TEST(IdentifyFile, EveryRecordHasTheSameKeys) {
       dir.path() + "/missing",
   };
   const std::vector<std::string> keys = TopKeys(IdentifyJson(IdentifyFile(files[0], true)));
-  EXPECT_EQ(keys.size(), 20u);
+  EXPECT_EQ(keys.size(), 21u);
   for (const std::string& file : files) {
     for (bool hash : {false, true}) {
       EXPECT_EQ(TopKeys(IdentifyJson(IdentifyFile(file, hash))), keys) << file;
@@ -227,6 +231,36 @@ TEST(JsonString, EscapesAndRepairsBytes) {
   for (const auto& [bytes, kept] : utf8) {
     EXPECT_EQ(JsonString("<" + bytes + ">"), "\"<" + kept + ">\"")
         << ::testing::PrintToString(bytes);
+  }
+}
+
+// The records' path_bytes: two names that differ only in bytes that are not
+// UTF-8 read alike as shown, and apart here; decoding each %HH gives the
+// name back.
+TEST(LosslessPath, KeepsUtf8AndEscapesTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"disk1/LETTER.PFS", "disk1/LETTER.PFS"},
+      {"caf\xC3\xA9/\xE2\x82\xAC.pfs", "caf\xC3\xA9/\xE2\x82\xAC.pfs"},
+      {"caf\xE9.pfs", "caf%E9.pfs"},   // CP1252
+      {"caf\x82.pfs", "caf%82.pfs"},   // CP437, the same letter
+      {"\xE2\x82.pfs", "%E2%82.pfs"},  // cut short
+      {"\xC0\xAF", "%C0%AF"},          // overlong '/'
+      {"100%.pfs", "100%25.pfs"},      // the escape itself
+      {"a\nb\x7f", "a%0Ab%7F"},        // control characters
+      {"floppy.img!/A B.PFS", "floppy.img!/A B.PFS"},
+  };
+  for (const auto& [bytes, escaped] : cases) {
+    EXPECT_EQ(LosslessPath(bytes), escaped) << ::testing::PrintToString(bytes);
+    std::string decoded;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped[i] == '%') {
+        decoded += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += escaped[i];
+      }
+    }
+    EXPECT_EQ(decoded, bytes);
   }
 }
 

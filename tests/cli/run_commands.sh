@@ -280,6 +280,15 @@ echo "a readme" >mixed/README
 run_case mixed-folder bash -c "'$pfsconv' --max-size 4K -o mixed-out mixed; echo status \$?;
   '$pfsconv' -i mixed; echo status \$?; '$pfsconv' -i --strict mixed; echo status \$?;
   '$pfsconv' -i mixed/README; echo status \$?"
+# Two names that differ only in bytes that are not UTF-8 (CP1252's and
+# CP437's e acute) read alike as shown and apart as path_bytes, in the
+# identification's JSON and CSV and in the report.
+mkdir bytes-names
+cp docs/letter.pfs "bytes-names/caf$(printf '\xe9').pfs"
+cp docs/letter.pfs "bytes-names/caf$(printf '\x82').pfs"
+run_case names-not-utf8 bash -c "'$pfsconv' -i --json bytes-names | cut -d, -f1-2;
+  '$pfsconv' -i --csv bytes-names | awk -F, '{ print \$1 \",\" \$NF }';
+  '$pfsconv' -q -o bytes-out --report - bytes-names | cut -d, -f1-2"
 # A floppy image and a zip among the files: each walked like a folder,
 # outputs below the container's name, the report naming container and
 # member; the deleted document listed, and converted with --deleted only.
