@@ -47,7 +47,8 @@ typedef enum pfsconv_status {
   PFSCONV_CONVERTED_WITH_WARNINGS = 7,
   PFSCONV_ERROR_WRITE = 8,  /* the output cannot be written */
   PFSCONV_ERROR_MEMORY = 9, /* out of memory, or an unexpected failure */
-  /* The input file is larger than pfsconv_conversion's maxSize. */
+  /* The input file is larger than pfsconv_conversion's maxSize, or than
+   * PFSCONV_LARGEST_INPUT. */
   PFSCONV_ERROR_TOO_LARGE = 10
 } pfsconv_status;
 
@@ -120,6 +121,10 @@ PFSCONV_API void pfsconv_string_free(char* text);
  * pfsconv_result_warning and the message. `flags`: 0, or
  * PFSCONV_IDENTIFY_HASH for the SHA-256 of the file or bytes. */
 #define PFSCONV_IDENTIFY_HASH 1u
+
+/* The largest input the filter reads, whose positions are 32 bits: one
+ * larger is refused with PFSCONV_ERROR_TOO_LARGE whatever maxSize says. */
+#define PFSCONV_LARGEST_INPUT 0xffffffffu
 PFSCONV_API pfsconv_status pfsconv_identify_file(const char* path, unsigned flags,
                                                  pfsconv_result** result);
 PFSCONV_API pfsconv_status pfsconv_identify_memory(const void* data, size_t size, const char* name,
@@ -172,7 +177,8 @@ typedef struct pfsconv_conversion {
   int (*stop)(void* context);
   void* stopContext;
   /* An input file (a regular file) larger than this many bytes is refused
-   * with PFSCONV_ERROR_TOO_LARGE before it is read; 0: no limit. */
+   * with PFSCONV_ERROR_TOO_LARGE before it is read; 0: no limit but
+   * PFSCONV_LARGEST_INPUT. */
   uint64_t maxSize;
 } pfsconv_conversion;
 

@@ -14,6 +14,8 @@
 #include "identify/utf8.h"
 #include "model/file_name_text.h"
 
+static_assert(PFSCONV_LARGEST_INPUT == pfsconv::kLargestInput, "one largest input");
+
 namespace pfsconv {
 namespace {
 
@@ -265,8 +267,10 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
   result.message = HostError(name, host);
   if (host.status == HostStatus::TooLarge) {
     // Standard input is read only a byte past the limit: its size is not known.
+    const bool limited = target.maxSize != 0 && target.maxSize < kLargestInput;
     result.message = name + ": " + (input.path == "-" ? "" : ShownSize(host.size) + ", ") +
-                     "larger than the limit of " + ShownSize(target.maxSize);
+                     (limited ? "larger than the limit of " + ShownSize(target.maxSize)
+                              : std::string("larger than the filter reads (4 GiB less a byte)"));
   }
   if (refused) {
     result.data.clear();

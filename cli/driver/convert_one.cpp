@@ -108,7 +108,11 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
     result.message = path + ": skipped: not a PFS document";
     return result;
   }
-  if (status == PFSCONV_ERROR_TOO_LARGE) result.message += " (--max-size raises it)";
+  // A limit of the user's can be raised; the filter's cannot.
+  if (status == PFSCONV_ERROR_TOO_LARGE && options.maxSize != 0 &&
+      options.maxSize < PFSCONV_LARGEST_INPUT) {
+    result.message += " (--max-size raises it)";
+  }
   if (status != PFSCONV_OK && status != PFSCONV_CONVERTED_WITH_WARNINGS) return result;
   result.typeName = pfsconv_result_type_name(answer);
   result.formatId = pfsconv_result_format_id(answer);

@@ -108,6 +108,12 @@ HostResult DrivePasses(HostResult result, bool headerCut, const HostInput& input
   return Drive(std::move(result), headerCut, input, output, settings);
 }
 
+// The size limit in effect: the settings', within what the filter reads.
+std::uint64_t SizeLimit(const HostSettings& settings) {
+  return settings.maxSize != 0 && settings.maxSize < kLargestInput ? settings.maxSize
+                                                                   : kLargestInput;
+}
+
 }  // namespace
 
 FilterBuild FilterBuildInfo() {
@@ -156,7 +162,7 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
     return;
   }
   if (fromStdin) {
-    StandardInput in = ReadStandardInput(settings.maxSize);
+    StandardInput in = ReadStandardInput(SizeLimit(settings));
     if (in.error != 0) {
       result.status = in.scratchFailed ? HostStatus::ScratchFailed : HostStatus::CannotOpen;
       result.detail = std::strerror(in.error);
@@ -175,7 +181,7 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
       const std::span<const std::uint8_t> bytes(opened_->standardInput);
       opened_->headerCut = Inspect(result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
       // The limit is for documents, as for a file.
-      if (settings.maxSize != 0 && result.size > settings.maxSize) {
+      if (result.size > SizeLimit(settings)) {
         result.status = result.signature.recognised ? HostStatus::TooLarge : HostStatus::NotPfs;
         return;
       }
@@ -223,7 +229,7 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
   opened_->headerCut = Inspect(result, prefix, got);
   // The limit is for documents: what the signature already refuses (a video
   // in a walked folder) is no document, whatever its size.
-  if (settings.maxSize != 0 && result.size > settings.maxSize) {
+  if (result.size > SizeLimit(settings)) {
     result.status = result.signature.recognised ? HostStatus::TooLarge : HostStatus::NotPfs;
     return;
   }
@@ -237,6 +243,10 @@ FilterInput::FilterInput(std::span<const std::uint8_t> bytes, const HostSettings
   opened_->result.size = bytes.size();
   opened_->headerCut =
       Inspect(opened_->result, bytes.data(), std::min(bytes.size(), kSignatureSpan));
+  if (bytes.size() > kLargestInput) {
+    opened_->result.status = HostStatus::TooLarge;
+    return;
+  }
   opened_->memory.emplace(bytes);
   opened_->modified = settings.date;
   opened_->ready = true;

@@ -42,6 +42,10 @@ struct HostResult {
   std::vector<std::string> warnings;
 };
 
+// The largest file the filter reads: HostFile's seeks and tells are 32 bits,
+// so past this a tell would wrap and the filter read the start again.
+constexpr std::uint64_t kLargestInput = 0xffffffffu;
+
 struct HostSettings {
   // Answer 1 at every paragraph break, so each VwStreamRead returns after one
   // paragraph, as a viewer that paints as it goes would ask.
@@ -55,8 +59,9 @@ struct HostSettings {
   std::string date;
   // Asked between reads, so at each paragraph break: true abandons the document.
   StopCheck stopped = {};
-  // Bytes a file or standard input may have; 0: no limit. Standard input is
-  // copied no further than a byte past it, so a larger one fills no disk.
+  // Bytes a file or standard input may have; 0: no limit but kLargestInput.
+  // Standard input is copied no further than a byte past it, so a larger one
+  // fills no disk.
   std::uint64_t maxSize = 0;
   // Where a first pass over the whole document goes, for a writer that must
   // know all of it before it writes (a page as wide as the widest line); the

@@ -310,6 +310,11 @@ run_case containers bash -c "'$pfsconv' -i media; echo status \$?;
   '$pfsconv' -q --deleted --skip-existing -o media-out media; echo status \$?;
   find media-out -type f | sort;
   '$pfsconv' -o - media/floppy.img"
+# The filter's positions are 32 bits: a file of 4 GiB (sparse, no disk) is
+# refused whatever the limit, at once, where it read its start again for ever.
+mkdir huge && cp docs/write-a.pfs huge/huge.pfs && truncate -s 4G huge/huge.pfs
+run_case too-large-for-the-filter bash -c "'$pfsconv' --max-size 0 huge/huge.pfs; echo status \$?;
+  '$pfsconv' --max-size 5G -t odt -o huge/huge.odt huge/huge.pfs; echo status \$?; ls huge"
 # Standard input too, copied no further than a byte past the limit: an
 # endless one ends.
 run_case too-large-standard-input bash -c "'$pfsconv' --max-size 2K - <docs/write-a.pfs;
