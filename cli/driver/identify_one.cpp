@@ -4,21 +4,15 @@
 #include <sys/stat.h>
 
 #include "host/filter_host.h"
+#include "host/save_block.h"
 #include "identify/sha256.h"
 
 namespace pfsconv {
 namespace {
 
-// Where the SaveBlock keeps what the report shows, little-endian.
-constexpr std::size_t kLeftMarginAt = 4;
-constexpr std::size_t kRightMarginAt = 6;
-constexpr std::size_t kRegionFlagsAt = 10;
-constexpr std::size_t kTabCountAt = 12;
 // The region flags: a bit per header line, then a bit per footer line.
 constexpr unsigned kHeaderLineBits = 2u | 4u;
 constexpr unsigned kFooterLineBits = 8u | 16u;
-
-std::int16_t Le16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
 int BitCount(unsigned bits) {
   int n = 0;
@@ -66,12 +60,12 @@ IdentifyReport Identified(const std::string& path, const HostResult& result) {
   const std::uint8_t* block = result.saveBlock.data();
   report.recognised = true;
   report.typeName = TypeName(result.info);
-  report.leftMargin = Le16(block + kLeftMarginAt);
-  report.rightMargin = Le16(block + kRightMarginAt);
-  unsigned flags = static_cast<std::uint16_t>(Le16(block + kRegionFlagsAt));
+  report.leftMargin = SavedWord(block, kSavedLeftMarginAt);
+  report.rightMargin = SavedWord(block, kSavedRightMarginAt);
+  unsigned flags = static_cast<std::uint16_t>(SavedWord(block, kSavedRegionFlagsAt));
   report.headerLines = BitCount(flags & kHeaderLineBits);
   report.footerLines = BitCount(flags & kFooterLineBits);
-  report.tabCount = Le16(block + kTabCountAt);
+  report.tabCount = SavedWord(block, kSavedTabCountAt);
   return report;
 }
 

@@ -300,6 +300,8 @@ HostResult Drive(HostResult result, bool headerCut, const HostInput& input, Filt
     return result;
   }
   ProcRecord* proc = filter.proc();
+  context.proc = proc;
+  context.getData = filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA);
   SetOutputRoutines(filter.Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN), proc, *context.output);
   filter.Entry<decltype(&VwSetUser)>(VW_RTN_SET_USER)(
       reinterpret_cast<VwHostWord>(&context), reinterpret_cast<VwHostWord>(context.output), proc);

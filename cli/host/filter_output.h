@@ -25,6 +25,11 @@ class FilterOutput {
   virtual void TabsEnd() {}
   virtual void Tab(const TabStopRecord& /*stop*/) {}
   virtual void Margins(std::int32_t /*left*/, std::int32_t /*right*/) {}
+  // The margins in force at a break (twips), which the host reads from the
+  // filter's saved state just before it: a record in the text of layouts 4
+  // and 5 changes them without a call, and the filter reports them only at
+  // its next read, after the paragraph that holds the record.
+  virtual void MarginsAtBreak(std::int32_t /*left*/, std::int32_t /*right*/) {}
   virtual void Region(std::int32_t /*region*/, std::int32_t /*three*/) {}
   // `answer` is what the host returns to the filter.
   virtual void Break(std::int32_t /*kind*/, std::int32_t /*zero*/, std::int32_t /*answer*/) {}

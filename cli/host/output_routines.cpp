@@ -4,6 +4,8 @@
 #include <functional>
 #include <type_traits>
 
+#include "host/save_block.h"
+
 namespace pfsconv {
 namespace {
 
@@ -53,6 +55,12 @@ std::int32_t OutputContext::Break(std::int32_t kind, std::int32_t zero) {
   if (kind == VW_BREAK_DOCUMENT && !documentEnded) {
     documentEnded = true;
     endedByExhaustion = inputExhausted != nullptr && *inputExhausted;
+  }
+  if (getData != nullptr && (kind == VW_BREAK_PARAGRAPH || kind == VW_BREAK_DOCUMENT)) {
+    std::uint8_t block[VW_SAVE_BLOCK_SIZE];
+    getData(block, proc);
+    output->MarginsAtBreak(SavedWord(block, kSavedLeftMarginAt) * VW_TWIPS_PER_COLUMN,
+                           SavedWord(block, kSavedRightMarginAt) * VW_TWIPS_PER_COLUMN);
   }
   output->Break(kind, zero, answer);
   return answer;

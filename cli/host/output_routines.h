@@ -21,6 +21,10 @@ struct OutputContext {
   bool endedByExhaustion = false;
   unsigned long calls = 0;    // in the current read
   unsigned long content = 0;  // calls that carry text or structure, in the current read
+  // The document's record and the entry that copies its SaveBlock, for the
+  // margins in force at each break; null: not read.
+  ProcRecord* proc = nullptr;
+  decltype(&VwGetData) getData = nullptr;
 
   // The two calls whose form differs from FilterOutput's.
   std::int32_t Tab(const TabStopRecord* stop);

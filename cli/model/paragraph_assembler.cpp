@@ -208,6 +208,11 @@ void ParagraphAssembler::Margins(std::int32_t left, std::int32_t right) {
   marginRight_ = right;
 }
 
+// A record's margins belong to the paragraph it stands in, which breaks here.
+void ParagraphAssembler::MarginsAtBreak(std::int32_t left, std::int32_t right) {
+  Margins(left, right);
+}
+
 void ParagraphAssembler::Region(std::int32_t region, std::int32_t /*three*/) {
   regionKind_ = region == VW_REGION_FOOTER ? VW_REGION_FOOTER : VW_REGION_HEADER;
 }

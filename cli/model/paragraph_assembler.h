@@ -47,6 +47,7 @@ class ParagraphAssembler : public FilterOutput {
   void TabsEnd() override;
   void Tab(const TabStopRecord& stop) override;
   void Margins(std::int32_t left, std::int32_t right) override;
+  void MarginsAtBreak(std::int32_t left, std::int32_t right) override;
   void Region(std::int32_t region, std::int32_t three) override;
   void Break(std::int32_t kind, std::int32_t zero, std::int32_t answer) override;
   void Spacing(std::int32_t one, std::int32_t spacing, std::int32_t zero1,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/code_page.h"
+#include "model/paragraph_assembler.h"
 #include "sample_documents.h"
 
 namespace pfsconv {
@@ -45,6 +47,67 @@ TEST(FilterHost, StopsAtEveryParagraphAndReadsOnToTheEnd) {
   EXPECT_EQ(out.breaks, (std::vector<int>{1, 1, 1, 2}));
   EXPECT_EQ(out.answers, (std::vector<int>{1, 1, 1, 0}));
   EXPECT_EQ(result.reads, 4u);  // one read per paragraph, the last ends the document
+}
+
+// Each paragraph's text and the margins it was given, in columns.
+class MarginListener : public ParagraphListener {
+ public:
+  void BodyParagraph(const ParagraphLook& look, bool, std::span<const Run> runs) override {
+    std::string text;
+    for (const Run& run : runs) text += run.text;
+    seen.push_back(text + " " + std::to_string(look.marginLeft / VW_TWIPS_PER_COLUMN) + "-" +
+                   std::to_string(look.marginRight / VW_TWIPS_PER_COLUMN));
+  }
+  void RegionParagraph(bool, const ParagraphLook&, std::span<const Run>) override {}
+  std::vector<std::string> seen;
+};
+
+// A record of byte 7 (length 5, kind 1, margins at 1-based columns 21 and
+// 61) changes the margins without a call of its own; they are the margins of
+// the paragraph that holds it, whether the host stops at every paragraph or not.
+TEST(FilterHost, AMarginRecordAppliesToTheParagraphItStandsIn) {
+  using namespace std::string_literals;
+  const std::string record = "\x07\x05\x01\x15\x3d"s;
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> want;  // after the first paragraph, "Wide."
+  };
+  const Case cases[] = {
+      {"on the paragraph's only line",
+       "\x01Wide.\x01"s + record + "Narrow.\x01" + "After.\x01\x0e",
+       {"Narrow. 20-60", "After. 20-60"}},
+      {"on its last line",
+       "\x01Wide.\x00One\x01"s + record + "two.\x01" + "After.\x01\x0e",
+       {"One two. 20-60", "After. 20-60"}},
+      {"in the paragraph the document ends in",
+       "\x01Wide.\x01"s + record + "Last.\x0e",
+       {"Last. 20-60"}},
+  };
+  std::string error;
+  const std::optional<CodePage> codePage = CodePage::Load("CP437", error);
+  ASSERT_TRUE(codePage) << error;
+  ScratchDir dir;
+  // The header's margins, which the first paragraph keeps.
+  const std::pair<const char*, const char*> layouts[] = {{"TYPE 3", "Wide. 10-70"},
+                                                         {"TYPE 4", "Wide. 9-69"}};
+  for (const auto& [signature, wide] : layouts) {
+    for (const Case& c : cases) {
+      for (bool stops : {true, false}) {
+        SCOPED_TRACE(std::string(signature) + ", " + c.name + (stops ? ", stops" : ""));
+        std::string path = dir.Write("doc.pfs", testing::LayoutDocument(signature, "", "", c.body));
+        MarginListener listener;
+        ParagraphAssembler assembler(*codePage, false, listener);
+        HostSettings settings;
+        settings.stopAtParagraphs = stops;
+        ASSERT_EQ(RunFilter(path, &assembler, settings).status, HostStatus::Converted);
+        assembler.Finish();
+        std::vector<std::string> want{wide};
+        want.insert(want.end(), c.want.begin(), c.want.end());
+        EXPECT_EQ(listener.seen, want);
+      }
+    }
+  }
 }
 
 TEST(FilterHost, WithoutStopsOneReadConvertsAll) {
