@@ -5,9 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
+#include "convert/byte_words.h"
 #include "convert/text_codes.h"
 #include "input/file_buffer.h"
 #include "interface/proc_record.h"
@@ -72,17 +72,6 @@ constexpr WordScanTable MakeWordScanTable(int carrierFrom,
   return table;
 }
 
-// Eight bytes at a time. Bit 7 of each byte of the mask answers for that
-// byte; the lowest set bit is always right (a mask may set bits above it
-// that mean nothing), which is all the measure asks of it.
-inline constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
-inline constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
-
-inline std::uint64_t ZeroBytes(std::uint64_t x) { return (x - kEachByte) & ~x & kTopBits; }
-inline std::uint64_t BytesEqual(std::uint64_t w, std::uint8_t value) {
-  return ZeroBytes(w ^ (kEachByte * value));
-}
-
 // The bytes of the layouts of this reader that are not a plain character
 // of a word: a space, one of the codes that end the next line's text, or a
 // byte that `carrier` marks as carrying attribute bytes.
@@ -105,13 +94,9 @@ struct TopTwoBitsCarrier {
 // there: 0 when q holds no such byte, -1 when all 16 are.
 template <typename NotWord>
 inline int PlainWordLength(const std::uint8_t* q, NotWord notWord) {
-  std::uint64_t first;
-  std::uint64_t second;
-  std::memcpy(&first, q, 8);
-  std::memcpy(&second, q + 8, 8);
-  const std::uint64_t a = notWord(first);
+  const std::uint64_t a = notWord(LoadWord(q));
   if (a != 0) return std::countr_zero(a) >> 3;
-  const std::uint64_t b = notWord(second);
+  const std::uint64_t b = notWord(LoadWord(q + 8));
   if (b != 0) return 8 + (std::countr_zero(b) >> 3);
   return -1;
 }
