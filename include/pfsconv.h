@@ -101,7 +101,10 @@ typedef struct pfsconv_identity {
  * part that is not UTF-8); date, the document date "2001-02-03T04:05:06Z"
  * of the formats that carry one, a real time in UTC from year 1 (a 30th of
  * February or a 25th hour is refused; default: a file's modification time;
- * bytes in memory have none). An unknown key or a bad value is refused with a
+ * bytes in memory have none); origin, where the input came from ("recovered
+ * from a deleted file of floppy.img"), said after the original format in the
+ * description of the formats that carry one (ODT, flat ODT, HTML). An
+ * unknown key or a bad value is refused with a
  * message in *error (free it with pfsconv_string_free) and leaves the
  * options as they were. */
 PFSCONV_API pfsconv_options* pfsconv_options_new(void);

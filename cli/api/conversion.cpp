@@ -166,6 +166,12 @@ bool SetOption(ApiOptions& options, const std::string& key, const std::string& v
       return false;
     }
     options.title = value;
+  } else if (key == "origin") {
+    if (!IsUtf8(value)) {
+      error = "origin is not valid UTF-8";
+      return false;
+    }
+    options.origin = value;
   } else {
     error = "unknown option '" + key + "'";
     return false;
@@ -239,7 +245,7 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
       *options.format, {*codePage, options.commands,
                         options.title.value_or(FileNameText(
                             std::filesystem::path(name).stem().string(), options.codePage.get())),
-                        options.look, target.stopped, readAgain});
+                        options.look, target.stopped, readAgain, options.origin});
   // The filter runs with the output open, for a format that writes as the
   // calls come; a file is opened at its first byte, so a refusal leaves none.
   HostResult host;

@@ -28,6 +28,7 @@ struct ApiOptions {
   std::optional<std::string> title;  // UTF-8
   Look look;
   std::string date;      // the document date; empty: the file's modification time
+  std::string origin;    // where the input came from, for the description; empty: none
   bool threads = false;  // a package's large member may be deflated on a thread of its own
 };
 

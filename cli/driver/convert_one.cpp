@@ -11,6 +11,7 @@
 
 #include "driver/output_file.h"
 #include "driver/stop_signals.h"
+#include "identify/utf8.h"
 
 namespace pfsconv {
 namespace {
@@ -86,6 +87,10 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
   // The library names a file by its path, and makes text of that lossily
   // for the title; a name it is given must be UTF-8 already.
   if (job.input.path == "-") c.name = path.c_str();
+  // A member's copy in the scratch space is named by the container and
+  // its path there, which give the title too.
+  const std::string memberName = job.input.member ? WellFormedUtf8(path) : "";
+  if (job.input.member) c.name = memberName.c_str();
   if (job.output.empty()) {
     c.useOutputFd = 1;
     c.outputFd = STDOUT_FILENO;
@@ -95,8 +100,25 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
   }
   c.stop = Stopped;
   c.maxSize = options.maxSize;
+  // A deleted file says so in the output's description.
+  LibraryOptions recovered;
+  if (job.input.member && job.input.member->deleted) {
+    std::string why;
+    recovered = MakeLibraryOptions(options, why);
+    const std::string origin =
+        "recovered from a deleted file of " +
+        WellFormedUtf8(std::filesystem::path(job.input.member->container).filename().string());
+    char* refused = nullptr;
+    if (!recovered ||
+        pfsconv_options_set(recovered.get(), "origin", origin.c_str(), &refused) != PFSCONV_OK) {
+      pfsconv_string_free(refused);
+      result.message = path + ": " + (why.empty() ? "out of memory" : why);
+      return result;
+    }
+  }
   pfsconv_result* answer = nullptr;
-  const pfsconv_status status = pfsconv_convert(&c, &library, &answer);
+  const pfsconv_status status =
+      pfsconv_convert(&c, recovered ? recovered.get() : &library, &answer);
   LibraryResult held(answer);
   if (status == PFSCONV_ERROR_WRITE && c.useOutputFd != 0) EndByPipeIfReaderGone(c.outputFd);
   // Without a result the library could not even allocate one.

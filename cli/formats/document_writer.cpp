@@ -39,6 +39,7 @@ class DocumentWriter : public Writer {
   PlayerSettings Played(const WriterSettings& settings) {
     PlayerSettings played;
     played.title = settings.title;
+    played.origin = settings.origin;
     played.language = settings.look.language;
     played.paperWidth = SizeOf(settings.look.paper).width;
     played.paperHeight = SizeOf(settings.look.paper).height;

@@ -23,6 +23,9 @@ struct WriterSettings {
   // Reads the input again, for a format whose spool of the document failed;
   // empty: that failure fails the output.
   ReadAgain readAgain = {};
+  // Where the input came from ("recovered from a deleted file of
+  // floppy.img"), said after the original format in the description.
+  std::string origin = {};
 };
 
 class Writer {

@@ -42,7 +42,9 @@ void DocumentPlayer::Open() {
   librevenge::RVNGPropertyList metadata;
   if (!settings_.title.empty()) metadata.insert("dc:title", settings_.title.c_str());
   if (!assembler_.typeName().empty()) {
-    metadata.insert("dc:description", ("Original format: " + assembler_.typeName()).c_str());
+    std::string description = "Original format: " + assembler_.typeName();
+    if (!settings_.origin.empty()) description += "; " + settings_.origin;
+    metadata.insert("dc:description", description.c_str());
   }
   if (!assembler_.modified().empty()) metadata.insert("dc:date", assembler_.modified().c_str());
   metadata.insert("dc:language", settings_.language.empty() ? "und" : settings_.language.c_str());

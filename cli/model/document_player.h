@@ -29,6 +29,7 @@ namespace pfsconv {
 
 struct PlayerSettings {
   std::string title;             // a non-empty one becomes dc:title
+  std::string origin;            // said after the original format in dc:description
   std::string language = "und";  // BCP 47; empty: "und"
   double paperWidth = 8.5;       // upright, inches
   double paperHeight = 11.0;

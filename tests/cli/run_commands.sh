@@ -309,6 +309,8 @@ run_case containers bash -c "'$pfsconv' -i media; echo status \$?;
   '$pfsconv' -o media-out --report - media | sed -E '$unstable'; echo status \$?;
   '$pfsconv' -q --deleted --skip-existing -o media-out media; echo status \$?;
   find media-out -type f | sort;
+  '$pfsconv' -q --deleted -t html -o media-html media/floppy.img;
+  grep -h -e '<title>' -e description media-html/floppy.img/*.html media-html/floppy.img/*/*.html;
   '$pfsconv' -o - media/floppy.img"
 # The filter's positions are 32 bits: a file of 4 GiB (sparse, no disk) is
 # refused whatever the limit, at once, where it read its start again for ever.
