@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
 // What the PC's screen showed for the bytes 0 to 31, and for 127 (a house).
-constexpr char32_t kPcGlyphs[32] = {0x2400, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+constexpr char32_t kPcGlyphs[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
                                     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
                                     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
                                     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
@@ -106,7 +106,12 @@ std::optional<CodePage> CodePage::Load(const std::string& name, std::string& err
   const bool pc = decoded[0xC4] == 0x2500 && decoded[0xB3] == 0x2502;
   for (unsigned b = 0; b < 256; ++b) {
     std::uint32_t cp = decoded[b];
-    if (pc && b < 0x20 && cp == b) {
+    if (cp == 0) {
+      // A blank on the screen, where the printer printed nothing: a space
+      // keeps the column the line was composed with, and every character
+      // after it where the author saw it.
+      page.table_[b] = " ";
+    } else if (pc && b < 0x20 && cp == b) {
       page.table_[b] = Utf8Of(kPcGlyphs[b]);
     } else if (pc && b == 0x7F && cp == b) {
       page.table_[b] = Utf8Of(kPcHouse);

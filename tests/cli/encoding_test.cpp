@@ -29,7 +29,9 @@ TEST(CodePage, EveryByteIsKeptOrVisiblyReplaced) {
       {"CP437", 0x7F, "\xE2\x8C\x82"},  // house
       {"CP850", 0x15, "\xC2\xA7"},
       {"CP866", 0x10, "\xE2\x96\xBA"},  // right pointer
-      {"CP437", 0x00, "\xE2\x90\x80"},  // the symbol for null
+      // Byte 0, a blank on the screen, in any code page.
+      {"CP437", 0x00, " "},
+      {"ISO-8859-1", 0x00, " "},
       // Other code pages: the control's symbol, U+FFFD for C1 and undefined bytes.
       {"ISO-8859-1", 0x07, "\xE2\x90\x87"},
       {"ISO-8859-1", 0x7F, "\xE2\x90\xA1"},
