@@ -24,7 +24,8 @@ const std::string& ArgumentOf(const Input& in) {
 }
 
 // The name an argument's outputs take under -o DIR: its last component, the
-// folder's own name for "." or "disk1/".
+// folder's own name for ".." or "disk1/" (the current folder's contents
+// go straight below DIR, which placeOf decides).
 fs::path TopName(const std::string& argument) {
   if (argument == "-") return "stdin";
   fs::path path = fs::path(argument).lexically_normal();
@@ -126,6 +127,9 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   for (const Input& in : inputs) argumentsByName[TopName(ArgumentOf(in))].insert(ArgumentOf(in));
   auto placeOf = [&](const Input& in) {
     const std::string& argument = ArgumentOf(in);
+    // The current folder's contents go straight below DIR, as cp -r . DIR
+    // and rsync put them; any other folder keeps its name.
+    if (in.walked && fs::path(argument).lexically_normal() == ".") return fs::path(in.relative);
     fs::path top = TopName(argument);
     if (argumentsByName[top].size() > 1) top = PathName(argument);
     return in.walked ? top / in.relative : top;

@@ -280,6 +280,13 @@ echo "a readme" >mixed/README
 run_case mixed-folder bash -c "'$pfsconv' --max-size 4K -o mixed-out mixed; echo status \$?;
   '$pfsconv' -i mixed; echo status \$?; '$pfsconv' -i --strict mixed; echo status \$?;
   '$pfsconv' -i mixed/README; echo status \$?"
+# The current folder's contents go straight below -o DIR, as cp -r . DIR
+# puts them; a folder named otherwise keeps its name.
+mkdir -p here/sub
+cp docs/write-a.pfs here/
+cp docs/write-b.pfs here/sub/
+run_case current-folder bash -c "cd here && '$pfsconv' -q -o ../here-out/ . && '$pfsconv' -q \
+  -o ../here-out/ ../here; find ../here-out -type f | sort"
 # Two names that differ only in bytes that are not UTF-8 (CP1252's and
 # CP437's e acute) read alike as shown and apart as path_bytes, in the
 # identification's JSON and CSV and in the report.
