@@ -1,10 +1,10 @@
 // The marks that containers begin with.
 #include "containers/container_kind.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace pfsconv {
 namespace {
@@ -38,7 +38,7 @@ ContainerKind SniffContainer(int fd, const std::uint8_t* prefix, std::size_t got
   if (At(prefix, got, 510, "\x55\xaa"sv)) return ContainerKind::DiskImage;
   // ISO 9660: its volume descriptor at sector 16.
   char mark[5];
-  if (::pread(fd, mark, sizeof mark, 32769) == sizeof mark &&
+  if (platform::ReadAt(fd, mark, sizeof mark, 32769) == sizeof mark &&
       std::memcmp(mark, "CD001", sizeof mark) == 0) {
     return ContainerKind::Archive;
   }

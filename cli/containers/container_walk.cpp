@@ -1,10 +1,6 @@
 // Walking containers and the containers inside them, within the limits.
 #include "containers/container_walk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +13,7 @@
 #include "identify/report.h"
 #include "identify/sha256.h"
 #include "identify/signature.h"
+#include "platform/files.h"
 
 namespace pfsconv {
 namespace {
@@ -24,7 +21,7 @@ namespace {
 struct Fd {
   int fd = -1;
   ~Fd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) platform::Close(fd);
   }
 };
 
@@ -77,8 +74,7 @@ bool CopyMember(Walk& walk, MemberBytes& bytes, const std::uint8_t* head, std::s
       return fail("the scratch space (" + MiB(walk.scratch.budget()) + ") is full");
     }
     for (std::size_t done = 0; done < piece;) {
-      ssize_t w = ::write(fd, data + done, piece - done);
-      if (w < 0 && errno == EINTR) continue;
+      long w = platform::WriteSome(fd, data + done, piece - done);
       if (w <= 0) {
         size += piece;
         return fail("cannot write the scratch copy: " + std::string(std::strerror(errno)));
@@ -90,10 +86,7 @@ bool CopyMember(Walk& walk, MemberBytes& bytes, const std::uint8_t* head, std::s
     n = bytes.Read(block.get(), 64 << 10, error);
   }
   if (n < 0) return fail("cannot read it: " + error);
-  if (modified != 0) {
-    const timespec times[2] = {{modified, 0}, {modified, 0}};
-    ::futimens(fd, times);
-  }
+  if (modified != 0) platform::SetModified(fd, modified);
   return true;
 }
 
@@ -227,10 +220,10 @@ void WalkInside(Walk& walk, const std::string& path, const std::string& name, in
                 std::int64_t containerTime, bool& container, std::string& kind,
                 std::string& error) {
   container = false;
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  Fd file{platform::OpenToRead(path)};
   if (file.fd < 0) return;
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  platform::FileFacts st;
+  if (!platform::FactsOf(file.fd, st) || !st.regular) return;
   std::uint8_t prefix[kSignatureSpan];
   std::size_t got = 0;
   int readError = 0;
@@ -246,8 +239,7 @@ void WalkInside(Walk& walk, const std::string& path, const std::string& name, in
   container = true;
   kind = source->kind();
   if (depth == 1) {
-    walk.budget = std::max(walk.limits.expandedFloor,
-                           static_cast<std::uint64_t>(st.st_size) * walk.limits.expandedRatio);
+    walk.budget = std::max(walk.limits.expandedFloor, st.size * walk.limits.expandedRatio);
   }
   const MemberVisit visit = [&](const MemberEntry& entry, MemberBytes& bytes) {
     return VisitMember(walk, entry, bytes, depth, shownPrefix, insidePrefix, containerTime, error);
@@ -268,9 +260,9 @@ ContainerWalk WalkContainer(const std::string& path, ScratchSpace& scratch,
                             const ContainerLimits& limits) {
   ContainerWalk result;
   Walk walk{scratch, limits, 0, 0, 0, result.members};
-  struct stat st {};
-  const std::int64_t time = ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
-  WalkInside(walk, path, std::filesystem::path(path).filename().string(), 1, "", "", time,
+  platform::FileFacts st;
+  const std::int64_t time = platform::Facts(path, st) ? st.modified : 0;
+  WalkInside(walk, path, platform::NameOf(platform::PathOf(path).filename()), 1, "", "", time,
              result.container, result.kind, result.error);
   return result;
 }

@@ -1,15 +1,12 @@
 // The scratch space of a run, made when first needed and removed whole.
 #include "containers/scratch_space.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "host/host_file.h"
+#include "platform/files.h"
 
 namespace pfsconv {
 
@@ -20,17 +17,16 @@ ScratchSpace::~ScratchSpace() { RemoveAll(); }
 int ScratchSpace::Create(std::string& path, std::string& error) {
   std::lock_guard lock(mutex_);
   if (folder_.empty()) {
-    std::string name = ScratchFolder() + "/pfsconv-members-XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) {
-      error = "cannot make a scratch folder in " + name.substr(0, name.rfind('/')) + ": " +
-              std::strerror(errno);
+    std::string name = platform::MakeScratchFolder("pfsconv-members-");
+    if (name.empty()) {
+      error = "cannot make a scratch folder in " + ScratchFolder() + ": " + std::strerror(errno);
       return -1;
     }
     folder_ = name;
   }
   // Names of our own: a member's name never reaches the file system here.
   path = folder_ + "/" + std::to_string(next_++);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = platform::CreateNewFile(path);
   if (fd < 0) error = "cannot make a scratch file: " + std::string(std::strerror(errno));
   return fd;
 }
@@ -43,7 +39,7 @@ bool ScratchSpace::Reserve(std::uint64_t bytes) {
 }
 
 void ScratchSpace::Remove(const std::string& path, std::uint64_t reserved) {
-  ::unlink(path.c_str());
+  platform::RemoveFile(path);
   std::lock_guard lock(mutex_);
   used_ -= std::min(used_, reserved);
 }
@@ -52,7 +48,7 @@ void ScratchSpace::RemoveAll() {
   std::lock_guard lock(mutex_);
   if (folder_.empty()) return;
   std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  std::filesystem::remove_all(platform::PathOf(folder_), ec);
   folder_.clear();
   used_ = 0;
 }

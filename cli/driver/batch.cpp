@@ -1,10 +1,6 @@
 // The two modes over many files: converting and identifying.
 #include "driver/batch.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +22,8 @@
 #include "driver/stop_signals.h"
 #include "identify/report.h"
 #include "identify/sha256.h"
+#include "platform/files.h"
+#include "platform/stop_events.h"
 
 namespace fs = std::filesystem;
 
@@ -81,14 +79,13 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
     r.modified = m->modified;
     r.sha256 = m->sha256;
   }
-  struct stat st {};
-  if (job.input.path != "-" && !job.input.path.empty() &&
-      ::stat(job.input.path.c_str(), &st) == 0) {
+  platform::FileFacts st;
+  if (job.input.path != "-" && !job.input.path.empty() && platform::Facts(job.input.path, st)) {
     r.sizeKnown = true;
-    r.size = static_cast<std::uint64_t>(st.st_size);
-    if (!job.input.member) r.modified = UtcTime(st.st_mtime);
+    r.size = st.size;
+    if (!job.input.member) r.modified = UtcTime(st.modified);
     std::string ignored;
-    if (S_ISREG(st.st_mode)) r.sha256 = FileSha256(job.input.path, ignored).value_or("");
+    if (st.regular) r.sha256 = FileSha256(job.input.path, ignored).value_or("");
   }
   if (!result.formatId.empty()) {
     r.formatId = result.formatId;
@@ -215,7 +212,8 @@ int RunConvert(const Options& options, const std::string& program) {
   std::vector<ReportRecord> records(report.open() ? jobs.size() : 0);
   std::vector<char> skipped(jobs.size(), 0);
   std::map<Outcome, std::size_t> count;
-  ProgressBar bar(jobs.size(), !options.quiet && jobs.size() > 4 && ::isatty(STDERR_FILENO));
+  ProgressBar bar(jobs.size(), !options.quiet && jobs.size() > 4 &&
+                                   platform::IsTerminal(platform::StandardError()));
   RunPool(
       jobs.size(), JobCount(options),
       [&](std::size_t i) {
@@ -255,12 +253,10 @@ int RunConvert(const Options& options, const std::string& program) {
   const std::size_t converted = count[Outcome::Converted] + count[Outcome::ConvertedWithWarnings];
   if (int signal = StopSignal(); signal != 0) {
     std::fprintf(stderr, "%s: stopped by %s; converted %zu of %zu files\n", program.c_str(),
-                 strsignal(signal), converted, jobs.size());
+                 platform::StopEventName(signal).c_str(), converted, jobs.size());
     std::fflush(stderr);
     scratch.RemoveAll();  // the signal ends the process without the destructors
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    return 1;
+    platform::EndByStopEvent(signal);
   }
   if (jobs.size() > 1 && !options.quiet) {
     std::string summary = std::to_string(jobs.size()) +
@@ -291,7 +287,7 @@ int RunIdentify(const Options& options, const std::string& program) {
   }
   std::vector<IdentifyReport> reports(inputs.size());
   bool failed = false;
-  FdStream out(STDOUT_FILENO);
+  FdStream out(platform::StandardOutput());
   if (options.csv) out << IdentifyCsvHeader(options.hash) << '\n';
   RunPool(
       inputs.size(), JobCount(options),

@@ -1,9 +1,6 @@
 // Writing the --report records, as JSON Lines or CSV.
 #include "driver/conversion_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -13,6 +10,7 @@
 #include "identify/json.h"
 #include "identify/lossless_path.h"
 #include "identify/report.h"
+#include "platform/files.h"
 
 namespace pfsconv {
 ConversionReport::~ConversionReport() {
@@ -29,8 +27,7 @@ std::string ConversionReport::CsvHeader() {
 bool ConversionReport::Open(const std::string& path, bool csv, const Options& options,
                             std::string& error) {
   toStdout_ = path == "-";
-  fd_ = toStdout_ ? STDOUT_FILENO
-                  : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = toStdout_ ? platform::StandardOutput() : platform::OpenToWrite(path, true);
   if (fd_ < 0) {
     error = path + ": cannot create the report: " + std::strerror(errno);
     return false;
@@ -47,11 +44,10 @@ bool ConversionReport::Open(const std::string& path, bool csv, const Options& op
 
 bool ConversionReport::WriteLine(const std::string& line) {
   if (fd_ < 0 || error_ != 0) return false;
-  const off_t start = ::lseek(fd_, 0, SEEK_CUR);  // -1 on a pipe
+  const std::int64_t start = platform::Offset(fd_);  // -1 on a pipe
   std::size_t done = 0;
   while (done < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    const long n = platform::WriteSome(fd_, line.data() + done, line.size() - done);
     if (n <= 0) {
       error_ = n < 0 ? errno : EIO;
       break;
@@ -61,7 +57,7 @@ bool ConversionReport::WriteLine(const std::string& line) {
   if (error_ == 0) return true;
   // A record cut off would read as a damaged one: it goes where it can.
   if (done > 0) {
-    cutLine_ = start < 0 || ::ftruncate(fd_, start) != 0 || ::lseek(fd_, start, SEEK_SET) != start;
+    cutLine_ = start < 0 || !platform::Truncate(fd_, static_cast<std::uint64_t>(start));
   }
   return false;
 }
@@ -134,7 +130,7 @@ void ConversionReport::Write(const ReportRecord& r) {
 
 bool ConversionReport::Close(std::string& error) {
   if (fd_ < 0) return true;
-  if (!toStdout_ && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+  if (!toStdout_ && platform::Close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   if (error_ == 0) return true;
   const std::string held = records_ == 0   ? "no record"

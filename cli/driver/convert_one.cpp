@@ -1,10 +1,6 @@
 // Converting one planned job, with the message the user sees.
 #include "driver/convert_one.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <new>
 #include <utility>
@@ -12,6 +8,8 @@
 #include "driver/output_file.h"
 #include "driver/stop_signals.h"
 #include "identify/utf8.h"
+#include "platform/files.h"
+#include "platform/stop_events.h"
 
 namespace pfsconv {
 namespace {
@@ -22,13 +20,7 @@ int Stopped(void*) { return StopRequested() ? 1 : 0; }
 // The library answers a write to a pipe whose reader has gone with "Broken
 // pipe"; the converter, like any filter, ends by SIGPIPE there without a
 // word, unless it was started with SIGPIPE ignored.
-void EndByPipeIfReaderGone(int fd) {
-  pollfd out{fd, POLLOUT, 0};
-  if (::poll(&out, 1, 0) != 1 || (out.revents & POLLERR) == 0) return;
-  struct sigaction now {};
-  if (::sigaction(SIGPIPE, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
-  ::raise(SIGPIPE);
-}
+void EndByPipeIfReaderGone(int fd) { platform::EndIfReaderGone(fd); }
 
 JobResult Convert(const Job& job, const Options& options, const pfsconv_options& library) {
   JobResult result;
@@ -93,7 +85,7 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
   if (job.input.member) c.name = memberName.c_str();
   if (job.output.empty()) {
     c.useOutputFd = 1;
-    c.outputFd = STDOUT_FILENO;
+    c.outputFd = platform::StandardOutput();
     c.outputName = "standard output";
   } else {
     c.outputPath = job.output.c_str();

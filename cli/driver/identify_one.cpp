@@ -1,11 +1,10 @@
 // One file of --identify: what the filter finds reading it through.
 #include "driver/identify_one.h"
 
-#include <sys/stat.h>
-
 #include "host/filter_host.h"
 #include "host/save_block.h"
 #include "identify/sha256.h"
+#include "platform/files.h"
 
 namespace pfsconv {
 namespace {
@@ -29,9 +28,9 @@ IdentifyReport Identified(const std::string& path, const HostResult& result) {
   report.warnings = result.warnings;
   switch (result.status) {
     case HostStatus::CannotOpen: {
-      struct stat st {};
-      report.sizeKnown = ::stat(path.c_str(), &st) == 0;
-      report.size = report.sizeKnown ? static_cast<std::uint64_t>(st.st_size) : 0;
+      platform::FileFacts st;
+      report.sizeKnown = platform::Facts(path, st);
+      report.size = report.sizeKnown ? st.size : 0;
       report.readable = false;
       report.error = "cannot open: " + result.detail;
       return report;
@@ -81,8 +80,8 @@ HostSettings ReadThrough() {
 IdentifyReport IdentifyFile(const std::string& path, bool hash) {
   HostResult result = RunFilter(path, nullptr, ReadThrough());
   IdentifyReport report = Identified(path, result);
-  struct stat st {};
-  if (path != "-" && ::stat(path.c_str(), &st) == 0) report.modified = UtcTime(st.st_mtime);
+  platform::FileFacts st;
+  if (path != "-" && platform::Facts(path, st)) report.modified = UtcTime(st.modified);
   std::string error;
   if (hash && path != "-" && result.status != HostStatus::CannotOpen) {
     report.sha256 = FileSha256(path, error).value_or("");

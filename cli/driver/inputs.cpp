@@ -1,9 +1,6 @@
 // Walking the arguments, the lists and the directories for documents.
 #include "driver/inputs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +10,7 @@
 
 #include "containers/container_walk.h"
 #include "driver/pool.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -62,9 +60,9 @@ void AddPath(const std::string& path, std::vector<Input>& inputs) {
 // The whole list, read with the system's reason for a failure.
 bool ReadList(const Options& options, const std::string& name, std::vector<Input>& out,
               std::string& error) {
-  int fd = STDIN_FILENO;
+  int fd = platform::StandardInput();
   if (name != "-") {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = platform::OpenToRead(name);
     if (fd < 0) {
       error = name + ": cannot open: " + std::strerror(errno);
       return false;
@@ -72,14 +70,13 @@ bool ReadList(const Options& options, const std::string& name, std::vector<Input
   }
   std::string text;
   char buffer[65536];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
+  long got = 0;
+  while ((got = platform::ReadSome(fd, buffer, sizeof buffer)) != 0) {
     if (got < 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
   }
   const int failure = got < 0 ? errno : 0;
-  if (fd != STDIN_FILENO) ::close(fd);
+  if (fd != platform::StandardInput()) platform::Close(fd);
   if (failure != 0) {
     error = (name == "-" ? std::string("standard input") : name) +
             ": cannot read the list: " + std::strerror(failure);

@@ -2,12 +2,6 @@
 // no file.
 #include "driver/output_file.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -21,6 +15,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/files.h"
+
 namespace fs = std::filesystem;
 
 namespace pfsconv {
@@ -31,46 +27,21 @@ constexpr std::int64_t kOldTemporaryAge = 24 * 60 * 60;  // seconds
 
 std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
-// A write that answers EPIPE where the reader has gone, rather than raising
-// SIGPIPE, which would end a host that never chose to die of it: a socket
-// is sent to without the signal; a pipe is written with SIGPIPE held back on
-// this thread, and one the write raised taken back before it is let through,
-// unless one was waiting already.
-ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
-  const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-  if (sent >= 0 || errno != ENOTSOCK) return sent;
-  sigset_t pipe, held, waiting;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  ::pthread_sigmask(SIG_BLOCK, &pipe, &held);
-  const bool waited = ::sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1;
-  const ssize_t put = ::write(fd, data, size);
-  const int error = errno;
-  if (put < 0 && error == EPIPE && !waited) {
-    const timespec now{};
-    while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
-    }
-  }
-  ::pthread_sigmask(SIG_SETMASK, &held, nullptr);
-  errno = error;
-  return put;
-}
-
 // The end of the chain of links at `path`; `path` itself when it is none.
 bool FollowLinks(std::string& path, std::string& error) {
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    std::string link(PATH_MAX, '\0');
-    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) {
+    platform::FileFacts facts;
+    if (!platform::Facts(path, facts, false) || !facts.link) return true;
+    std::string link;
+    errno = 0;
+    if (!platform::LinkTarget(path, link)) {
       error = Reason(errno);
       return false;
     }
-    link.resize(static_cast<std::size_t>(n));
-    fs::path next(link);
-    path = next.is_absolute() ? next.string() : (fs::path(path).parent_path() / next).string();
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    fs::path next = platform::PathOf(link);
+    path =
+        next.is_absolute() ? link : platform::NameOf(platform::PathOf(path).parent_path() / next);
+    if (!platform::Facts(path, facts, false) && errno == ENOENT) {
       error = "a link to " + path + ", which does not exist";
       return false;
     }
@@ -81,7 +52,7 @@ bool FollowLinks(std::string& path, std::string& error) {
 
 // Closes `fd`; a write error that shows only now turns `ok` false.
 bool CloseChecked(int fd, bool ok, std::string& error) {
-  if (::close(fd) != 0 && ok) {
+  if (platform::Close(fd) != 0 && ok) {
     error = Reason(errno);
     return false;
   }
@@ -94,41 +65,26 @@ void RemoveStaleTemporaries(const fs::path& dir) {
   static std::set<std::string> cleaned;
   {
     std::lock_guard lock(mutex);
-    if (!cleaned.insert(dir.string()).second) return;
+    if (!cleaned.insert(platform::NameOf(dir)).second) return;
   }
   std::error_code ec;
   const std::time_t now = std::time(nullptr);
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (IsStaleTemporary(it->path().filename().string(), now - st.st_mtime)) {
-      ::unlink(it->path().c_str());
+    const std::string name = platform::NameOf(it->path());
+    platform::FileFacts facts;
+    if (!platform::Facts(name, facts, false) || !facts.regular) continue;
+    if (IsStaleTemporary(platform::NameOf(it->path().filename()), now - facts.modified)) {
+      platform::RemoveFile(name);
     }
   }
 }
 
-// Puts the complete unnamed file `fd` at `path`: linked there when the name is
-// new, else linked under a temporary name and renamed over the old file.
+// Puts the complete unnamed file `fd` at `path`: named there when the name is
+// new, else named with a temporary name and renamed over the old file.
 bool Place(int fd, const std::string& path, bool replacing, std::string& error) {
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (!replacing &&
-      ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-    return true;
-  if (!replacing && errno != EEXIST) {
-    error = Reason(errno);
-    return false;
-  }
-  std::string temp = (fs::path(path).parent_path() / TemporaryName()).string();
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-    error = Reason(errno);
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = Reason(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  if (platform::NameUnnamed(fd, path, TemporaryName(), replacing)) return true;
+  error = Reason(errno);
+  return false;
 }
 
 }  // namespace
@@ -169,8 +125,7 @@ bool FdStream::Buffer::Drain() {
   const char* at = pbase();
   if (at < pptr()) Open();
   while (at < pptr() && error == 0) {
-    ssize_t n = WriteWithoutSigpipe(fd, at, static_cast<std::size_t>(pptr() - at));
-    if (n < 0 && errno == EINTR) continue;
+    long n = platform::WriteSome(fd, at, static_cast<std::size_t>(pptr() - at));
     if (n <= 0) {
       error = n < 0 ? errno : EIO;
       break;
@@ -194,17 +149,16 @@ int FdStream::Buffer::sync() { return Drain() ? 0 : -1; }
 
 bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::string& error,
                      const StopCheck& stopped) {
-  struct stat st {};
-  bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
+  platform::FileFacts st;
+  bool exists = platform::Facts(target, st);
+  if (exists && st.directory) {
     error = Reason(EISDIR);
     return false;
   }
   // A device or a pipe: its reader wants the bytes, not a file in its place;
   // so does a descriptor named in /dev or /proc, such as /dev/stdout.
-  if (exists &&
-      (!S_ISREG(st.st_mode) || target.rfind("/dev/", 0) == 0 || target.rfind("/proc/", 0) == 0)) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (exists && (!st.regular || platform::IsDeviceName(target))) {
+    int fd = platform::OpenToWrite(target, false);
     if (fd < 0) {
       error = Reason(errno);
       return false;
@@ -213,8 +167,8 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
   }
   std::string path = target;
   if (!FollowLinks(path, error)) return false;
-  exists = ::stat(path.c_str(), &st) == 0;
-  fs::path dir = fs::path(path).parent_path();
+  exists = platform::Facts(path, st);
+  fs::path dir = platform::PathOf(path).parent_path();
   if (dir.empty()) dir = ".";
   std::string temp;
   // Opened at the first byte, so that a document that fails before it leaves
@@ -229,28 +183,10 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
       return -1;
     }
     RemoveStaleTemporaries(dir);
-    // The unnamed file is linked through /proc, which a chroot may lack.
-    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
-    int fd = linkable ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
-    if (fd < 0 && (!linkable || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      temp = (dir / (TemporaryName() + "-XXXXXX")).string();
-      fd = ::mkostemp(temp.data(), O_CLOEXEC);
-      if (fd >= 0) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-      }
-    }
+    int fd = platform::CreateOutput(dir, TemporaryName(), exists ? &st : nullptr, temp);
     if (fd < 0) {
       failure = errno;
       return -1;
-    }
-    if (exists) {
-      // The file keeps its owner, where we may give it, and its mode.
-      if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        // Not ours to give: the new file is the writer's, as when cp makes one.
-      }
-      ::fchmod(fd, st.st_mode & 07777);
     }
     return fd;
   };
@@ -275,33 +211,32 @@ bool WriteOutputFile(const std::string& target, const OutputWrite& write, std::s
   if (temp.empty()) {
     bool placed = ok && Place(fd, path, exists, error);
     ok = CloseChecked(fd, placed, error);
-    if (placed && !ok) ::unlink(path.c_str());
+    if (placed && !ok) platform::RemoveFile(path);
   } else {
     ok = CloseChecked(fd, ok, error);
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && !platform::RenameOver(temp, path)) {
       ok = false;
       error = Reason(errno);
     }
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) platform::RemoveFile(temp);
   }
   return ok;
 }
 
 bool WriteStandardOutput(const OutputWrite& write, std::string& error) {
-  return WriteDescriptor(STDOUT_FILENO, write, error);
+  return WriteDescriptor(platform::StandardOutput(), write, error);
 }
 
 bool CloseStandardOutput(std::string& error) {
-  if (::close(STDOUT_FILENO) == 0 || errno == EBADF) return true;
+  if (platform::Close(platform::StandardOutput()) == 0 || errno == EBADF) return true;
   error = Reason(errno);
   return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  platform::FileFacts sa, sb;
+  return platform::Facts(a, sa) && platform::Facts(b, sb) && sa.device == sb.device &&
+         sa.inode == sb.inode;
 }
 
 namespace {
@@ -314,17 +249,10 @@ namespace {
 // hashed (FNV-1a). All zeros where /proc does not tell them.
 const std::string& MachineToken() {
   static const std::string token = [] {
-    std::string boot;
-    if (std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
-      char line[64] = {};
-      if (std::fgets(line, sizeof line, f) != nullptr) boot = line;
-      std::fclose(f);
-    }
-    char ns[64] = {};
-    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
-    if (boot.empty() || n <= 0) return std::string(16, '0');
+    const std::string machine = platform::MachineIdentity();
+    if (machine.empty()) return std::string(16, '0');
     std::uint64_t hash = 14695981039346656037ull;
-    for (char c : boot + "/" + std::string(ns, static_cast<std::size_t>(n))) {
+    for (char c : machine) {
       hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     char hex[17];
@@ -343,8 +271,8 @@ bool IsHex(std::string_view text) {
 
 std::string TemporaryName() {
   static std::atomic<unsigned> serial{0};
-  return std::string(kTemporaryPrefix) + MachineToken() + "-" + std::to_string(::getpid()) + "-" +
-         std::to_string(serial.fetch_add(1));
+  return std::string(kTemporaryPrefix) + MachineToken() + "-" +
+         std::to_string(platform::ProcessId()) + "-" + std::to_string(serial.fetch_add(1));
 }
 
 bool IsStaleTemporary(const std::string& name, std::int64_t ageSeconds) {
@@ -369,7 +297,7 @@ bool IsStaleTemporary(const std::string& name, std::int64_t ageSeconds) {
   // for a day, far longer than any conversion writes without a byte.
   const bool here =
       tokened && rest.substr(0, 16) == MachineToken() && MachineToken() != std::string(16, '0');
-  if (here && numbered) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  if (here && numbered) return platform::ProcessEnded(pid);
   return ageSeconds >= kOldTemporaryAge;
 }
 

@@ -1,10 +1,6 @@
 // Planning the outputs of a run before any is written.
 #include "driver/plan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -13,6 +9,7 @@
 #include "formats/format_names.h"
 #include "host/host_file.h"
 #include "identify/signature.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -50,13 +47,13 @@ fs::path PathName(const std::string& argument) {
 
 // Whether the file carries a document's signature; outputs never do.
 bool IsDocument(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = platform::OpenToRead(path);
   if (fd < 0) return true;  // unknown: kept, and its own job will say why
   std::uint8_t prefix[kSignatureSpan];
   std::size_t got = 0;
   int error = 0;
   bool read = ReadPrefix(fd, prefix, sizeof prefix, got, error);
-  ::close(fd);
+  platform::Close(fd);
   return !read || DetectSignature(prefix, got).recognised;
 }
 
@@ -115,7 +112,7 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
             "create it)";
     return false;
   }
-  if (toStdout && options.format->binary && ::isatty(STDOUT_FILENO)) {
+  if (toStdout && options.format->binary && platform::IsTerminal(platform::StandardOutput())) {
     error = "not writing " + std::string(options.format->name) +
             " to a terminal; give -o FILE or redirect standard output";
     return false;
@@ -136,11 +133,10 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   };
   // Every input by its device and inode, so that no output overwrites one,
   // whatever path names it.
-  std::map<std::pair<dev_t, ino_t>, std::string> inputFiles;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> inputFiles;
   for (const Input& in : inputs) {
-    struct stat st {};
-    if (::stat(in.path.c_str(), &st) == 0)
-      inputFiles.emplace(std::pair(st.st_dev, st.st_ino), in.path);
+    platform::FileFacts st;
+    if (platform::Facts(in.path, st)) inputFiles.emplace(std::pair(st.device, st.inode), in.path);
   }
   // Each output takes its input's name with the new extension; inputs whose
   // names differ only in their extension (LETTER.1 and LETTER.2, a.pfs and
@@ -171,9 +167,9 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     if (!job.output.empty()) {
       auto [it, fresh] = byOutput.emplace(job.output, jobs.size());
       if (!fresh) job.clash = jobs[it->second].input.path;
-      struct stat st {};
-      if (::stat(job.output.c_str(), &st) == 0) {
-        if (auto found = inputFiles.find(std::pair(st.st_dev, st.st_ino));
+      platform::FileFacts st;
+      if (platform::Facts(job.output, st)) {
+        if (auto found = inputFiles.find(std::pair(st.device, st.inode));
             found != inputFiles.end()) {
           job.overwrites = found->second;
         }
@@ -198,9 +194,9 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   for (const Job& job : jobs) {
     if (!job.overwrites.empty()) noteEarlier(job.overwrites);
     if (!eachNamed || job.output == outputFor(job.input, false)) continue;
-    struct stat st {};
-    if (::stat(outputFor(job.input, false).c_str(), &st) != 0) continue;
-    auto found = inputFiles.find(std::pair(st.st_dev, st.st_ino));
+    platform::FileFacts st;
+    if (!platform::Facts(outputFor(job.input, false), st)) continue;
+    auto found = inputFiles.find(std::pair(st.device, st.inode));
     if (found != inputFiles.end() && found->second != job.input.path &&
         IsDocument(job.input.path)) {
       noteEarlier(found->second);

@@ -1,12 +1,11 @@
 // The progress bar, as wide as the terminal.
 #include "driver/progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include "platform/files.h"
 
 namespace pfsconv {
 
@@ -16,8 +15,9 @@ void ProgressBar::Update(std::size_t done, std::size_t failed) {
   if (done != total_ && now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
   int width = 80;
-  winsize ws{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 20) width = ws.ws_col;
+  if (const int columns = platform::TerminalColumns(platform::StandardError()); columns > 20) {
+    width = columns;
+  }
   std::string counts = " " + std::to_string(done) + "/" + std::to_string(total_) +
                        (failed != 0 ? " (" + std::to_string(failed) + " failed)" : "");
   int barWidth = std::max(10, width - 3 - static_cast<int>(counts.size()));

@@ -3,18 +3,12 @@
 
 namespace pfsconv {
 
-NameBasedUuid::NameBasedUuid(const Bytes& space) {
-  sha1_init(&context_);
-  sha1_update(&context_, space.size(), space.data());
-}
+NameBasedUuid::NameBasedUuid(const Bytes& space) { context_.Update(space.data(), space.size()); }
 
-void NameBasedUuid::Add(std::string_view piece) {
-  sha1_update(&context_, piece.size(), reinterpret_cast<const std::uint8_t*>(piece.data()));
-}
+void NameBasedUuid::Add(std::string_view piece) { context_.Update(piece.data(), piece.size()); }
 
 std::string NameBasedUuid::Finish() {
-  std::uint8_t digest[SHA1_DIGEST_SIZE];
-  sha1_digest(&context_, sizeof digest, digest);
+  std::array<std::uint8_t, 32> digest = context_.Finish();
   digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0f) | 0x50);  // version 5
   digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3f) | 0x80);  // RFC 4122's variant
   static constexpr char kDigits[] = "0123456789abcdef";

@@ -1,14 +1,14 @@
 // Name-based identifiers (RFC 4122, version 5): the SHA-1 of a namespace's
-// identifier and a name, through nettle, so that the same name in the same
+// identifier and a name, through the system's library, so that the same name in the same
 // namespace always gives the same identifier.
 #pragma once
-
-#include <nettle/sha1.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/digests.h"
 
 namespace pfsconv {
 
@@ -25,7 +25,7 @@ class NameBasedUuid {
   std::string Finish();
 
  private:
-  sha1_ctx context_;
+  platform::Digest context_{platform::Digest::Kind::Sha1};
 };
 
 }  // namespace pfsconv

@@ -1,10 +1,6 @@
 // Runs one document through the filter, from the open to the last read.
 #include "host/filter_host.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include "host/host_file.h"
 #include "host/output_routines.h"
 #include "identify/report.h"
+#include "platform/files.h"
 
 namespace pfsconv {
 namespace {
@@ -154,9 +151,8 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
   // which does not wait either (O_NONBLOCK) on a device.
   // "-" is standard input, read whole first: the filter seeks.
   const bool fromStdin = path == "-";
-  struct stat st {};
-  if (!fromStdin && ::stat(path.c_str(), &st) == 0 &&
-      (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+  platform::FileFacts st;
+  if (!fromStdin && platform::Facts(path, st) && st.pipe) {
     result.status = HostStatus::CannotOpen;
     result.detail = "a pipe, not a file (the document must be read from a file)";
     return;
@@ -175,7 +171,9 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
     if (in.fd < 0) {
       result.size = in.bytes.size();
       // Its date, as a file's, is the time standard input was last written.
-      if (::fstat(STDIN_FILENO, &st) == 0) opened_->modified = UtcTime(st.st_mtime);
+      if (platform::FactsOf(platform::StandardInput(), st)) {
+        opened_->modified = UtcTime(st.modified);
+      }
       if (!settings.date.empty()) opened_->modified = settings.date;
       opened_->standardInput = std::move(in.bytes);
       const std::span<const std::uint8_t> bytes(opened_->standardInput);
@@ -191,32 +189,33 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
     }
     file.fd = in.fd;
   } else {
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    file.fd = platform::OpenToRead(path);
   }
   if (file.fd < 0) {
     result.status = HostStatus::CannotOpen;
     result.detail = std::strerror(errno);
     return;
   }
-  if (int flags = ::fcntl(file.fd, F_GETFL); flags >= 0) {
-    ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
-  if (::fstat(file.fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+  platform::MakeBlocking(file.fd);
+  if (platform::FactsOf(file.fd, st)) {
+    if (st.directory) {
       result.status = HostStatus::CannotOpen;
       result.detail = std::strerror(EISDIR);
       return;
     }
-    result.size = static_cast<std::uint64_t>(st.st_size);
+    result.size = st.size;
     std::tm tm{};
     char date[32];
-    if (gmtime_r(&st.st_mtime, &tm) != nullptr &&
+    const std::time_t modified = static_cast<std::time_t>(st.modified);
+    if (gmtime_r(&modified, &tm) != nullptr &&
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm) > 0) {
       opened_->modified = date;  // the file's modification time
     }
   }
   // Standard input's own date, not its copy's, as it has in memory.
-  if (fromStdin && ::fstat(STDIN_FILENO, &st) == 0) opened_->modified = UtcTime(st.st_mtime);
+  if (fromStdin && platform::FactsOf(platform::StandardInput(), st)) {
+    opened_->modified = UtcTime(st.modified);
+  }
 
   std::uint8_t prefix[kSignatureSpan];
   std::size_t got = 0;

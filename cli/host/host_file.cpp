@@ -1,23 +1,20 @@
 // The host's file routines over a descriptor, or over bytes in memory.
 #include "host/host_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/files.h"
 
 namespace pfsconv {
 namespace {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t put = ::write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
+    long put = platform::WriteSome(fd, data, size);
     if (put <= 0) return false;
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -34,9 +31,7 @@ std::int32_t FdRead(HostFile* self, void* dest, std::uint32_t count, std::uint32
   while (done < count) {
     if (file->at < file->blockStart || file->at >= file->blockStart + file->blockSize) {
       if (!file->block) file->block = std::make_unique<char[]>(FdFile::kBlock);
-      ssize_t got =
-          ::pread(file->fd, file->block.get(), FdFile::kBlock, static_cast<off_t>(file->at));
-      if (got < 0 && errno == EINTR) continue;
+      long got = platform::ReadAt(file->fd, file->block.get(), FdFile::kBlock, file->at);
       if (got < 0) {
         if (file->error == 0) file->error = errno;
         *bytesRead = done;
@@ -103,7 +98,7 @@ MemoryFile::MemoryFile(std::span<const std::uint8_t> data) : bytes(data) {
 }
 
 FdFile::~FdFile() {
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) platform::Close(fd);
 }
 
 void FdFile::Rewind() {
@@ -118,29 +113,18 @@ void FdFile::Connect() {
   host.tell = FdTell;
 }
 
-std::string ScratchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-}
+std::string ScratchFolder() { return platform::ScratchFolder(); }
 
-std::string ScratchFolderShown() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp != nullptr && *tmp != '\0' ? std::string(tmp) + " (TMPDIR)" : ScratchFolder();
-}
+std::string ScratchFolderShown() { return platform::ScratchFolderShown(); }
 
-int OpenScratchFile() {
-  std::string name = ScratchFolder() + "/pfsconv-scratch-XXXXXX";
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
+int OpenScratchFile() { return platform::OpenScratchFile(ScratchFolder()); }
 
 StandardInput ReadStandardInput(std::uint64_t limit) {
   StandardInput in;
   auto fail = [&in](bool scratch) {
     in.error = errno != 0 ? errno : EIO;
     in.scratchFailed = scratch;
-    if (in.fd >= 0) ::close(in.fd);
+    if (in.fd >= 0) platform::Close(in.fd);
     in.fd = -1;
     in.bytes = {};
     return in;
@@ -151,8 +135,7 @@ StandardInput ReadStandardInput(std::uint64_t limit) {
   while (total < wanted) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, wanted - total));
-    ssize_t got = ::read(STDIN_FILENO, block, want);
-    if (got < 0 && errno == EINTR) continue;
+    long got = platform::ReadSome(platform::StandardInput(), block, want);
     if (got < 0) return fail(false);
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
@@ -173,15 +156,14 @@ StandardInput ReadStandardInput(std::uint64_t limit) {
     errno = 0;
     if (!WriteAll(in.fd, block, static_cast<std::size_t>(got))) return fail(true);
   }
-  if (in.fd >= 0 && ::lseek(in.fd, 0, SEEK_SET) != 0) return fail(true);
+  if (in.fd >= 0 && !platform::Rewind(in.fd)) return fail(true);
   return in;
 }
 
 bool ReadPrefix(int fd, std::uint8_t* dest, std::size_t want, std::size_t& got, int& error) {
   got = 0;
   while (got < want) {
-    ssize_t n = ::pread(fd, dest + got, want - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
+    long n = platform::ReadAt(fd, dest + got, want - got, got);
     if (n < 0) {
       error = errno;
       return false;

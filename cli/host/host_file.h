@@ -12,7 +12,7 @@
 
 namespace pfsconv {
 
-// Read in large blocks with pread, the filter's small reads, seeks and
+// Read in large blocks at an offset, the filter's small reads, seeks and
 // tells served from the block in hand; closes the descriptor when it goes.
 struct FdFile {
   FdFile() = default;

@@ -1,23 +1,21 @@
-// SHA-256 through nettle.
+// SHA-256 through the system's library.
 #include "identify/sha256.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace pfsconv {
 namespace {
 
-std::string Hex(sha256_ctx& context) {
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, sizeof digest, digest);
+std::string Hex(platform::Digest& context) {
+  const std::array<std::uint8_t, 32> digest = context.Finish();
   static const char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (std::uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
+  for (std::size_t i = 0; i < context.size(); ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 15];
   }
   return hex;
 }
@@ -25,42 +23,37 @@ std::string Hex(sha256_ctx& context) {
 }  // namespace
 
 std::optional<std::string> FileSha256(const std::string& path, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = platform::OpenToRead(path);
   if (fd < 0) {
     error = std::strerror(errno);
     return std::nullopt;
   }
-  sha256_ctx context;
-  sha256_init(&context);
+  platform::Digest context(platform::Digest::Kind::Sha256);
   std::uint8_t block[65536];
   for (;;) {
-    ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
+    long got = platform::ReadSome(fd, block, sizeof block);
     if (got < 0) {
       error = std::strerror(errno);
-      ::close(fd);
+      platform::Close(fd);
       return std::nullopt;
     }
     if (got == 0) break;
-    sha256_update(&context, static_cast<std::size_t>(got), block);
+    context.Update(block, static_cast<std::size_t>(got));
   }
-  ::close(fd);
+  platform::Close(fd);
   return Hex(context);
 }
 
 std::string Sha256(std::string_view bytes) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  platform::Digest context(platform::Digest::Kind::Sha256);
+  context.Update(bytes.data(), bytes.size());
   return Hex(context);
 }
 
-Sha256Stream::Sha256Stream() { sha256_init(&context_); }
+Sha256Stream::Sha256Stream() = default;
 
-void Sha256Stream::Update(const void* bytes, std::size_t size) {
-  sha256_update(&context_, size, static_cast<const std::uint8_t*>(bytes));
-}
+void Sha256Stream::Update(const void* bytes, std::size_t size) { digest_.Update(bytes, size); }
 
-std::string Sha256Stream::Hex() { return pfsconv::Hex(context_); }
+std::string Sha256Stream::Hex() { return pfsconv::Hex(digest_); }
 
 }  // namespace pfsconv

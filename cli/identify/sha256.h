@@ -1,12 +1,12 @@
 // SHA-256 of a file, for the identification records and the conversion report.
 #pragma once
 
-#include <nettle/sha2.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/digests.h"
 
 namespace pfsconv {
 
@@ -26,7 +26,7 @@ class Sha256Stream {
   std::string Hex();
 
  private:
-  sha256_ctx context_;
+  platform::Digest digest_{platform::Digest::Kind::Sha256};
 };
 
 }  // namespace pfsconv

@@ -1,9 +1,9 @@
-// Building the UTF-8 table of a code page through iconv.
+// Building the UTF-8 table of a code page through the system's converter.
 #include "model/code_page.h"
 
-#include <iconv.h>
-
 #include <cerrno>
+
+#include "platform/code_page_bytes.h"
 
 namespace pfsconv {
 namespace {
@@ -63,8 +63,8 @@ std::optional<CodePage> CodePage::Load(const std::string& name, std::string& err
     error = "'" + name + "' is not the name of a code page";
     return std::nullopt;
   }
-  iconv_t cd = iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  const auto bytes = platform::DecodeEachByte(name);
+  if (!bytes) {
     error = "unknown encoding '" + name + "'";
     return std::nullopt;
   }
@@ -72,29 +72,17 @@ std::optional<CodePage> CodePage::Load(const std::string& name, std::string& err
   std::array<std::uint32_t, 256> decoded{};
   bool singleByte = true;
   for (unsigned b = 0; b < 256 && singleByte; ++b) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for every byte
-    char in = static_cast<char>(b);
-    char out[32];
-    char* inPtr = &in;
-    char* outPtr = out;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    int why = errno;
-    // Converters that wait for a combining mark hold the letter back till the flush.
-    if (done != static_cast<std::size_t>(-1)) iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    std::string utf8(out, static_cast<std::size_t>(outPtr - out));
-    if (done == static_cast<std::size_t>(-1) && why == EILSEQ) {
+    const platform::ByteDecoding& byte = (*bytes)[b];
+    if (byte.kind == platform::ByteDecoding::Kind::Undefined) {
       page.table_[b] = kReplacement;  // a byte the code page leaves undefined
       decoded[b] = 0xFFFD;
-    } else if (done == static_cast<std::size_t>(-1) || utf8.empty()) {
-      singleByte = false;  // the byte begins a longer sequence, or shifts a state
+    } else if (byte.kind == platform::ByteDecoding::Kind::NotSingleByte) {
+      singleByte = false;
     } else {
-      page.table_[b] = utf8;
-      decoded[b] = FirstCodePoint(utf8);
+      page.table_[b] = byte.utf8;
+      decoded[b] = FirstCodePoint(byte.utf8);
     }
   }
-  iconv_close(cd);
   if (!singleByte) {
     error = "'" + name +
             "' is not a single-byte code page; -e takes one that maps every byte to a character "

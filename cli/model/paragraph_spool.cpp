@@ -2,8 +2,6 @@
 // read from the input again when the file fails.
 #include "model/paragraph_spool.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "host/host_file.h"
 #include "model/paragraph_assembler.h"
+#include "platform/files.h"
 
 namespace pfsconv {
 namespace {
@@ -77,7 +76,7 @@ ParagraphSpool::ParagraphSpool(const CodePage& codePage, bool commands, ReadAgai
     : codePage_(codePage), commands_(commands), readAgain_(std::move(readAgain)) {}
 
 ParagraphSpool::~ParagraphSpool() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::Close(fd_);
 }
 
 void ParagraphSpool::Open() {
@@ -95,7 +94,7 @@ void ParagraphSpool::Fail(const char* what, int error) {
     fault_ = std::string(what) + " in " + ScratchFolder();
     if (error != 0) fault_ += std::string(": ") + std::strerror(error);
   }
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::Close(fd_);
   fd_ = -1;
   // The paragraphs come from the input again: the file's room goes back.
   std::vector<char>().swap(block_);
@@ -105,8 +104,7 @@ void ParagraphSpool::Fail(const char* what, int error) {
 
 void ParagraphSpool::Flush() {
   for (std::size_t done = 0; done < used_ && fd_ >= 0;) {
-    const ssize_t put = ::write(fd_, block_.data() + done, used_ - done);
-    if (put < 0 && errno == EINTR) continue;
+    const long put = platform::WriteSome(fd_, block_.data() + done, used_ - done);
     if (put <= 0) {
       Fail("cannot write the temporary file", put < 0 ? errno : EIO);
       return;
@@ -175,8 +173,7 @@ bool ParagraphSpool::Need(std::size_t size) {
   while (used_ - at_ < size) {
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::uint64_t>(block_.size() - used_, written_ - readFrom_));
-    const ssize_t got = ::pread(fd_, block_.data() + used_, want, static_cast<off_t>(readFrom_));
-    if (got < 0 && errno == EINTR) continue;
+    const long got = platform::ReadAt(fd_, block_.data() + used_, want, readFrom_);
     if (got <= 0) {
       Fail(got < 0 ? "cannot read the temporary file" : "the temporary file was cut short",
            got < 0 ? errno : 0);

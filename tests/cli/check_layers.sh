@@ -8,16 +8,18 @@ failed=0
 
 # The converter's folders, each with the folders it may include, bottom up.
 declare -A allowed=(
-  [identify]="identify"
-  [host]="host identify"
-  [model]="model host identify"
-  [formats]="formats model host identify"
-  [containers]="containers host identify"
-  [driver]="driver containers formats model host identify options.h pfsconv.h"
-  [api]="api driver formats model host identify pfsconv.h"
+  [platform]="platform"
+  [identify]="identify platform"
+  [host]="host identify platform"
+  [model]="model host identify platform"
+  [formats]="formats model host identify platform"
+  [containers]="containers host identify platform"
+  [driver]="driver containers formats model host identify platform options.h pfsconv.h"
+  [api]="api driver formats model host identify platform pfsconv.h"
 )
 for room in "${!allowed[@]}"; do
-  for file in cli/"$room"/*.h cli/"$room"/*.cpp; do
+  for file in cli/"$room"/*.h cli/"$room"/*.cpp cli/"$room"/*/*.cpp; do
+    [[ -e $file ]] || continue
     while read -r included; do
       top=${included%%/*}
       [[ $included == pfsfilter.h ]] && continue
@@ -28,6 +30,13 @@ for room in "${!allowed[@]}"; do
     done < <(sed -n 's/^#include "\(.*\)"/\1/p' "$file")
   done
 done
+
+# The operating system's own headers are included in platform/ alone.
+while read -r hit; do
+  echo "FAIL $hit: the system's calls belong in cli/platform/"
+  failed=1
+done < <(grep -rnE '^#include <(unistd|fcntl|poll|signal|iconv|windows|io|dirent)\.h>|^#include <(sys|nettle)/' \
+  --include='*.cpp' --include='*.h' cli | grep -v '^cli/platform/')
 
 # The command line (the options, main and the driver's files but the two
 # the library is made of) reads the format names and the look, and nothing
