@@ -11,6 +11,7 @@
 #include "driver/shown_text.h"
 #include "driver/version.h"
 #include "options.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ int Run(const pfsconv::Options& options, const std::string& program,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  std::string program =
-      args.empty() ? "pfsconv" : std::filesystem::path(args[0]).filename().string();
+  std::vector<std::string> args = pfsconv::platform::ProgramArguments(argc, argv);
+  std::string program = args.empty() ? "pfsconv" : pfsconv::platform::ProgramName(args[0]);
   if (program.empty()) program = "pfsconv";
 
   const pfsconv::Defaults defaults = pfsconv::ReadDefaults(std::getenv);

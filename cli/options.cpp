@@ -11,11 +11,13 @@
 #include <span>
 #include <tuple>
 
+#include "platform/process.h"
+
 namespace pfsconv {
 namespace {
 
 const FormatSpec* FormatFromProgram(std::string_view program) {
-  std::string base = std::filesystem::path(program).filename().string();
+  std::string base = platform::ProgramName(std::string(program));
   if (base.rfind("pfs2", 0) != 0) return nullptr;
   return FindFormat(base.substr(4));
 }
@@ -353,7 +355,7 @@ bool ParseSize(std::string_view text, std::uint64_t& bytes) {
 }
 
 std::string UsageText(std::string_view program) {
-  std::string name = std::filesystem::path(program).filename().string();
+  std::string name = platform::ProgramName(std::string(program));
   if (name.empty()) name = "pfsconv";
   const std::string formats = ListFormats(false);
   constexpr std::size_t kHelpColumn = 24;

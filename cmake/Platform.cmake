@@ -4,9 +4,16 @@ if(WIN32)
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     # Every test program runs under Wine, in a prefix of this build tree's own.
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${PROJECT_SOURCE_DIR}/tests/wine.sh ${PROJECT_BINARY_DIR}/wine-prefix run)
+    # Its name ends in the Wine architecture that the programs need.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set(PFS_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix-win64)
+    else()
+      set(PFS_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
+    endif()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/wine.sh ${PFS_WINE_PREFIX} run)
   endif()
+  # The C runtime's gmtime_r, as on POSIX systems.
+  add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 endif()
 
 # pfs_filter_targets(LIBRARY OBJECTS INTERNAL): the filter's own sources

@@ -25,7 +25,13 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+/* On Windows the calls come from libpfsconv.dll, through its import library
+ * libpfsconv.dll.a; PFSCONV_BUILDING is defined only while building it. */
+#if defined(_WIN32) && defined(PFSCONV_BUILDING)
+#define PFSCONV_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define PFSCONV_API __declspec(dllimport)
+#elif defined(__GNUC__)
 #define PFSCONV_API __attribute__((visibility("default")))
 #else
 #define PFSCONV_API

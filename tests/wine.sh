@@ -1,7 +1,7 @@
 #!/bin/sh
 # Usage: wine.sh PREFIX up | down | run PROGRAM [ARGS...]
-# Runs the Windows test programs under Wine, in a 32-bit prefix of the build
-# tree's own.
+# Runs the Windows test programs under Wine, in a prefix of the build tree's
+# own: a 64-bit one when PREFIX ends in -win64, else a 32-bit one.
 #   up    starts a persistent wineserver and warms the prefix once. Wine's helper
 #         processes outlive the program that started them and keep its standard
 #         streams open, so they are started here with none of a test's own.
@@ -13,7 +13,9 @@ set -eu
 prefix=$1
 action=$2
 shift 2
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+arch=win32
+case $prefix in *-win64) arch=win64 ;; esac
+export WINEPREFIX="$prefix" WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case $action in
   up)
     if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
@@ -24,13 +26,13 @@ case $action in
     # Already running after an interrupted run: the check below decides.
     wineserver -p </dev/null >/dev/null 2>&1 || true
     log="$prefix/warm-up.log"
-    wine cmd /c echo wine32-runs </dev/null >"$log" 2>&1 || true
-    if ! grep -q wine32-runs "$log"; then
-      echo "32-bit Windows programs do not run under this Wine (wine32:i386 missing?):"
+    wine cmd /c echo "$arch-runs" </dev/null >"$log" 2>&1 || true
+    if ! grep -q "$arch-runs" "$log"; then
+      echo "$arch programs do not run under this Wine (wine32:i386 or wine64 missing?):"
       cat "$log"
       exit 1
     fi
-    echo "wine: 32-bit prefix ready in $prefix"
+    echo "wine: $arch prefix ready in $prefix"
     ;;
   down)
     wineserver -k 2>/dev/null || true

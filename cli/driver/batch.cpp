@@ -188,7 +188,7 @@ int RunConvert(const Options& options, const std::string& program) {
   }
   if (!options.output.empty() && jobs.size() > 1) {
     std::error_code ec;
-    fs::create_directories(options.output, ec);
+    fs::create_directories(platform::PathOf(options.output), ec);
     if (ec) {
       Print(program, options.output + ": cannot create the output directory: " + ec.message());
       return 1;

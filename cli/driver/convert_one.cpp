@@ -62,7 +62,7 @@ JobResult Convert(const Job& job, const Options& options, const pfsconv_options&
   // earlier run, or the user's own file.
   std::error_code ec;
   if (!job.named && !options.overwrite && !job.output.empty() &&
-      std::filesystem::exists(std::filesystem::symlink_status(job.output, ec))) {
+      std::filesystem::exists(std::filesystem::symlink_status(platform::PathOf(job.output), ec))) {
     if (options.skipExisting) {
       result.outcome = Outcome::SkippedExisting;
       result.message = path + ": skipped: " + job.output + " is there already";

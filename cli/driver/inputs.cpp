@@ -19,7 +19,7 @@ namespace {
 
 void AddPath(const std::string& path, std::vector<Input>& inputs) {
   std::error_code ec;
-  if (!fs::is_directory(path, ec)) {
+  if (!fs::is_directory(platform::PathOf(path), ec)) {
     inputs.push_back({path, fs::path(path).filename().string(), false, {}, path});
     return;
   }
@@ -28,7 +28,8 @@ void AddPath(const std::string& path, std::vector<Input>& inputs) {
   // links to files are.
   std::vector<Input> found;
   std::vector<Input> unreadable;
-  std::vector<fs::path> pending{fs::path(path)};
+  const fs::path top = platform::PathOf(path);
+  std::vector<fs::path> pending{top};
   while (!pending.empty()) {
     fs::path dir = std::move(pending.back());
     pending.pop_back();
@@ -41,12 +42,17 @@ void AddPath(const std::string& path, std::vector<Input>& inputs) {
         continue;
       }
       if (!it->is_regular_file(entryEc)) continue;
-      if (entry.filename().string().rfind(".pfsconv-", 0) == 0) continue;  // our temp files
-      found.push_back({entry.string(), entry.lexically_relative(path).string(), true, {}, path});
+      if (platform::NameOf(entry.filename()).rfind(".pfsconv-", 0) == 0)
+        continue;  // our temp files
+      found.push_back({platform::NameOf(entry),
+                       platform::NameOf(entry.lexically_relative(top)),
+                       true,
+                       {},
+                       path});
     }
     if (ec) {
       unreadable.push_back(
-          {dir.string(), {}, true, "cannot read the directory: " + ec.message(), path});
+          {platform::NameOf(dir), {}, true, "cannot read the directory: " + ec.message(), path});
       ec.clear();
     }
   }

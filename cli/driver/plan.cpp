@@ -30,7 +30,8 @@ fs::path TopName(const std::string& argument) {
   fs::path name = path.filename();
   if (name.empty() || name == "." || name == "..") {
     std::error_code ec;
-    name = fs::weakly_canonical(fs::absolute(path), ec).filename();
+    name = fs::weakly_canonical(fs::absolute(platform::PathOf(argument)), ec).filename();
+    name = platform::NameOf(name);
   }
   return name.empty() ? fs::path("root") : name;
 }
@@ -87,9 +88,9 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
             " -o DIR for the outputs, or --beside to write each beside its input";
     return false;
   }
-  const bool toDir =
-      !toStdout && !options.output.empty() &&
-      (batch || fs::is_directory(options.output, ec) || options.output.back() == '/');
+  const bool toDir = !toStdout && !options.output.empty() &&
+                     (batch || fs::is_directory(platform::PathOf(options.output), ec) ||
+                      options.output.back() == '/');
   // A file name whose extension is no format's (out.pdf, out.docx): text
   // under that name would mislead.
   const std::string outputExtension = fs::path(options.output).extension().string();
@@ -99,13 +100,14 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
             "; the extensions are " + ListFormats(true) + ", or give -t FORMAT";
     return false;
   }
-  if (toDir && fs::exists(options.output, ec) && !fs::is_directory(options.output, ec)) {
+  const fs::path outputPath = platform::PathOf(options.output);
+  if (toDir && fs::exists(outputPath, ec) && !fs::is_directory(outputPath, ec)) {
     error = "-o " + options.output + " is not a directory, and there are several inputs";
     return false;
   }
   // A new name with an output format's extension looks meant as one file: a
   // folder of that name would surprise. A trailing slash says "a folder".
-  if (toDir && !fs::exists(options.output, ec) && options.output.back() != '/' &&
+  if (toDir && !fs::exists(outputPath, ec) && options.output.back() != '/' &&
       FormatFromExtension(options.output) != nullptr) {
     error = "-o " + options.output +
             " names a file, and there are several inputs; give a directory (ending in '/' to "
@@ -148,7 +150,8 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     } else {
       name.replace_extension(extension);
     }
-    return toDir ? (fs::path(options.output) / name).lexically_normal().string() : name.string();
+    return toDir ? (fs::path(options.output) / name).lexically_normal().generic_string()
+                 : name.generic_string();
   };
   const bool eachNamed = toDir || options.beside;
   std::map<std::string, std::size_t> plain;

@@ -4,11 +4,12 @@
 #include <filesystem>
 
 #include "host/filter_host.h"
+#include "platform/process.h"
 
 namespace pfsconv {
 
 std::string VersionText(std::string_view program) {
-  std::string name = std::filesystem::path(program).filename().string();
+  std::string name = platform::ProgramName(std::string(program));
   if (name.empty()) name = "pfsconv";
   const FilterBuild filter = FilterBuildInfo();
   return name + " (pfsfilter) " PFSCONV_VERSION "\n" +
