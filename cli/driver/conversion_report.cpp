@@ -6,7 +6,7 @@
 #include <ctime>
 #include <sstream>
 
-#include "host/filter_host.h"
+#include "driver/version.h"
 #include "identify/json.h"
 #include "identify/lossless_path.h"
 #include "identify/report.h"
@@ -36,8 +36,7 @@ bool ConversionReport::Open(const std::string& path, bool csv, const Options& op
   csv_ = csv;
   options_ = &options;
   converter_ = "pfsconv " PFSCONV_VERSION;
-  const FilterBuild build = FilterBuildInfo();
-  filter_ = "libpfsfilter " PFSCONV_VERSION " built " + build.date + " " + build.time;
+  filter_ = "libpfsfilter " PFSCONV_VERSION " built " + FilterBuildTime();
   if (csv_) WriteLine(CsvHeader() + "\n");
   return true;
 }

@@ -142,12 +142,19 @@ def _entries() -> Dict[str, Callable[..., Any]]:
 
 def build() -> str:
     """The filter's build, as pfsconv --report names it: "libpfsfilter 1.0.0
-    built Jan  2 2027 10:00:00" (the date and time the filter was built)."""
+    built 2027-01-02T10:00:00Z" (when the filter was built, UTC)."""
     info = _entries()["VwGetInfo"]
     date, time = ctypes.create_string_buffer(12), ctypes.create_string_buffer(9)
     info(date, 8)
     info(time, 9)
-    return f"libpfsfilter {library_version()} built {date.value.decode()} {time.value.decode()}"
+    day, clock = date.value.decode(), time.value.decode()
+    months = "JanFebMarAprMayJunJulAugSepOctNovDec"
+    month = months.find(day[:3]) if len(day) == 11 else -1
+    if month < 0 or month % 3 or not day[4:6].strip().isdigit() or not day[7:].isdigit() \
+            or len(clock) != 8:
+        return f"libpfsfilter {library_version()} built {day} {clock}"
+    stamp = f"{day[7:]}-{month // 3 + 1:02}-{int(day[4:6]):02}T{clock}Z"
+    return f"libpfsfilter {library_version()} built {stamp}"
 
 
 def calls(source: Source, name: Optional[str] = None) -> Iterator[Call]:

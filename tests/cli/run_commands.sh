@@ -162,7 +162,7 @@ cp docs/write-b.pfs archive/disk2/LETTER.PFS
 cp docs/notes.txt archive/disk1/CONFIG.SYS
 head -c 1500 docs/prowrite-1.pfs >archive/disk2/sub/CUT.PFS
 touch -d '2001-02-03 04:05:06 UTC' archive/disk1/* archive/disk2/LETTER.PFS archive/disk2/sub/*
-unstable='s/"time":"[^"]*"/"time":"TIME"/; s/,[-0-9T:]+Z$/,TIME/; s/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}/built DATE/'
+unstable='s/"time":"[^"]*"/"time":"TIME"/; s/,[-0-9T:]+Z$/,TIME/; s/built [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z/built DATE/'
 run_case archive-batch bash -c "'$pfsconv' -o arch-out --report arch.jsonl archive/disk1 archive/disk2/
   s=\$?; find arch-out -type f | sort; sed -E '$unstable' arch.jsonl; exit \$s"
 expect "archive output of disk1" cmp -s arch-out/disk1/LETTER.txt "$golden/write-a.pfs.text"
@@ -362,8 +362,8 @@ run_case defaults bash -c "'$pfsconv' -t html docs/letter.pfs | grep -o '@page[^
   PFSCONV_OPTIONS='-o elsewhere' '$pfsconv' docs/letter.pfs; echo status \$?;
   PFSCONV_OPTIONS='--paper a4 -j 2' '$pfsconv' --help | tail -1"
 rm -r config
-# The filter's build date and time change with every build.
-run_case version bash -c "'$pfsconv' --version | sed -E 's/built [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} [0-9:]{8}\$/built DATE TIME/'"
+# The filter's build time, UTC, changes with every build.
+run_case version bash -c "'$pfsconv' --version | sed -E 's/built [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z\$/built DATE/'"
 # Output that cannot be written is an error in every mode, said once.
 run_case full-standard-output bash -c "for a in --help --version '-i docs/letter.pfs' \
   '--json docs/letter.pfs' '-t trace docs/letter.pfs' '-t html docs/letter.pfs'; do
