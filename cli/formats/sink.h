@@ -1,12 +1,12 @@
-// A document format's writer: a librevenge text interface that the document
-// is played into, and the finished bytes it writes at the end.
+// A document format's writer: the TextDocument that the document is played
+// into, and the finished bytes it writes at the end.
 #pragma once
-
-#include <librevenge/librevenge.h>
 
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include "model/text_document.h"
 
 namespace pfsconv {
 
@@ -20,8 +20,8 @@ class Sink {
   // wide as its widest line), which takes a first pass over it; a sink that
   // reads only the text and the page regions does without.
   virtual bool wholeDocument() const { return true; }
-  // The interface the document is played into, from startDocument to endDocument.
-  virtual librevenge::RVNGTextInterface& document() = 0;
+  // What the document is played into, from Begin to End.
+  virtual TextDocument& document() = 0;
   // Writes the finished output; false with a message when that fails.
   virtual bool finish(std::ostream& out, std::string& error) = 0;
 };

@@ -2,6 +2,7 @@
 // in reading order and the tabs into spaces, which the writer lays out as
 // the sections of the book.
 #include "formats/epub_book_writer.h"
+#include "formats/rvng_bridge.h"
 #include "formats/sinks.h"
 #include "formats/text_relay.h"
 
@@ -11,13 +12,14 @@ namespace {
 class EpubSink : public Sink {
  public:
   explicit EpubSink(const Typeface& face) : writer_(face) {}
-  librevenge::RVNGTextInterface& document() override { return spaced_; }
+  TextDocument& document() override { return bridge_; }
   bool finish(std::ostream& out, std::string& error) override { return writer_.Write(out, error); }
 
  private:
   EpubBookWriter writer_;
   ReadingOrderRelay relay_{writer_};
   TabsAsSpacesRelay spaced_{relay_};
+  RvngBridge bridge_{spaced_};
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // styles, is known only at the end, so the body is kept until then: deflated
 // as it comes, and inflated into the output after the head.
 #include "formats/odt_text_generator.h"
+#include "formats/rvng_bridge.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
 #include "formats/zip_writer.h"
@@ -13,7 +14,7 @@ class FodtSink : public Sink {
  public:
   explicit FodtSink(const Typeface& face)
       : generator_(face, true, [this](std::string_view xml) { body_.Append(xml); }) {}
-  librevenge::RVNGTextInterface& document() override { return generator_; }
+  TextDocument& document() override { return bridge_; }
   bool finish(std::ostream& out, std::string& error) override {
     body_.Close();
     if (body_.failed()) {
@@ -31,6 +32,7 @@ class FodtSink : public Sink {
  private:
   ZipMember body_{"body"};
   OdtTextGenerator generator_;
+  RvngBridge bridge_{generator_};
 };
 
 }  // namespace

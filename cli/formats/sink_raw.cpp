@@ -1,6 +1,6 @@
-// The call log of the document interface, in-process, so that raw runs side
-// by side like every other format.
-#include "formats/raw_generator.h"
+// The raw log of the document, in-process, so that raw runs side by side
+// like every other format.
+#include "formats/raw_writer.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
 
@@ -10,14 +10,14 @@ namespace {
 class RawSink : public Sink {
  public:
   void begin(std::ostream& out) override { generator_.StreamTo(out); }
-  librevenge::RVNGTextInterface& document() override { return generator_; }
+  TextDocument& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
     generator_.StreamTo(out);
     return WriteAll(out, generator_.log(), error);
   }
 
  private:
-  RawTextGenerator generator_;
+  RawWriter generator_;
 };
 
 }  // namespace

@@ -4,8 +4,6 @@
 // centred and right-aligned lines placed so, double spacing kept, the header
 // at the top and the footer at the foot of every page and a form feed
 // between pages.
-#include <librevenge/librevenge.h>
-
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -13,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/null_text.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
 
@@ -22,16 +19,6 @@ namespace {
 
 constexpr double kColumns = 10;  // a character is a tenth of an inch
 constexpr double kLinesPerInch = 6;
-
-double Inches(const librevenge::RVNGPropertyList& props, const char* name, double otherwise = 0) {
-  const librevenge::RVNGProperty* p = props[name];
-  return p == nullptr ? otherwise : p->getDouble();
-}
-
-std::string Str(const librevenge::RVNGPropertyList& props, const char* name) {
-  const librevenge::RVNGProperty* p = props[name];
-  return p == nullptr ? std::string() : std::string(p->getStr().cstr());
-}
 
 // Characters of a UTF-8 string, one string each.
 // Views into `text`, which must outlive them.
@@ -51,50 +38,30 @@ long CountCharacters(std::string_view text) {
   }));
 }
 
-class LayoutText : public NullText {
+class LayoutText : public TextDocument {
  public:
   // Where the pages go as they are filled; without it, all wait for text().
   void StreamTo(std::ostream& out) { stream_ = &out; }
   // The text not yet passed to the stream.
   const std::string& text() const { return out_; }
 
-  void openPageSpan(const librevenge::RVNGPropertyList& page) override {
-    const double width = Inches(page, "fo:page-width", 8.5) - Inches(page, "fo:margin-left", 1) -
-                         Inches(page, "fo:margin-right", 1);
-    const double height = Inches(page, "fo:page-height", 11) - Inches(page, "fo:margin-top", 1) -
-                          Inches(page, "fo:margin-bottom", 1);
+  void Begin(const DocumentInfo&, const PageLayout& page) override {
+    const double width = page.width - page.marginLeft - page.marginRight;
+    const double height = page.height - page.marginTop - page.marginBottom;
     width_ = std::max(1L, std::lround(width * kColumns));
     height_ = std::max(1L, std::lround(height * kLinesPerInch));
   }
-  void openHeader(const librevenge::RVNGPropertyList&) override { region_ = &header_; }
-  void closeHeader() override { region_ = nullptr; }
-  void openFooter(const librevenge::RVNGPropertyList&) override { region_ = &footer_; }
-  void closeFooter() override { region_ = nullptr; }
-
-  void openParagraph(const librevenge::RVNGPropertyList& props) override {
-    if (comment_) return;
-    props_ = props;
-    text_.clear();
+  void Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) override {
+    region_ = kind == RegionKind::kFooter ? &footer_ : &header_;
+    for (const RegionParagraph& p : paragraphs) LayOut(p.format, false, p.runs);
+    region_ = nullptr;
   }
-  void closeParagraph() override {
-    if (comment_) return;
-    LayOut();
+  void Paragraph(const ParagraphFormat& format, bool breakBefore,
+                 std::span<const Run> runs) override {
+    LayOut(format, breakBefore, runs);
   }
-  void openComment(const librevenge::RVNGPropertyList&) override {
-    text_ += "[";
-    comment_ = true;
-  }
-  void closeComment() override {
-    text_ += "]";
-    comment_ = false;
-  }
-  void insertText(const librevenge::RVNGString& text) override { text_ += text.cstr(); }
-  void insertSpace() override { text_ += ' '; }
-  void insertTab() override { text_ += '\t'; }
-  void insertLineBreak() override { text_ += '\n'; }
-
   // The last page, which an empty body has too.
-  void endDocument() override {
+  void End() override {
     BeginBody();
     Page();
   }
@@ -114,23 +81,25 @@ class LayoutText : public NullText {
   }
 
   // One paragraph into lines of the region it belongs to.
-  void LayOut() {
-    const long left = std::lround(Inches(props_, "fo:margin-left") * kColumns);
-    const long right = std::lround(Inches(props_, "fo:margin-right") * kColumns);
-    const long first = left + std::lround(Inches(props_, "fo:text-indent") * kColumns);
-    const std::string align = Str(props_, "fo:text-align");
-    const double spacing = Inches(props_, "fo:line-height", 1);
-    bool pageBreak = Str(props_, "fo:break-before") == "page";
+  void LayOut(const ParagraphFormat& format, bool pageBreak, std::span<const Run> runs) {
+    text_.clear();
+    for (const Run& run : runs) {
+      if (run.note) text_ += '[';
+      text_ += run.text;
+      if (run.note) text_ += ']';
+    }
+    const long left = std::lround(InchesOf(format.marginLeft) * kColumns);
+    const long right = std::lround(InchesOf(format.marginRight) * kColumns);
+    const long first = left + std::lround(InchesOf(format.indent) * kColumns);
+    const Align align = format.align;
+    const double spacing = format.lineHeight();
     struct Stop {
       long column;
-      std::string type;
+      bool decimal;
     };
     std::vector<Stop> stops;
-    if (const librevenge::RVNGPropertyListVector* tabs = props_.child("style:tab-stops")) {
-      for (unsigned long i = 0; i < tabs->count(); ++i) {
-        stops.push_back({std::lround(Inches((*tabs)[i], "style:position") * kColumns),
-                         Str((*tabs)[i], "style:type")});
-      }
+    for (const TabStop& tab : *format.tabs) {
+      stops.push_back({std::lround(InchesOf(tab.position) * kColumns), tab.decimal});
     }
     std::sort(stops.begin(), stops.end(),
               [](const Stop& a, const Stop& b) { return a.column < b.column; });
@@ -154,7 +123,7 @@ class LayoutText : public NullText {
           continue;
         }
         const long x = start + static_cast<long>(chars.size());
-        Stop stop{(x / 5 + 1) * 5, "left"};
+        Stop stop{(x / 5 + 1) * 5, false};
         for (const Stop& s : stops) {
           if (s.column > x) {
             stop = s;
@@ -162,14 +131,12 @@ class LayoutText : public NullText {
           }
         }
         long aligned = 0;
-        if (stop.type != "left") {
+        if (stop.decimal) {
           long length = 0, decimal = -1;
           for (std::size_t k = i + 1; k < segment.size() && segment[k] != "\t"; ++k, ++length) {
             if (decimal < 0 && segment[k] == ".") decimal = length;
           }
-          aligned = stop.type == "char"     ? (decimal < 0 ? length : decimal)
-                    : stop.type == "center" ? length / 2
-                                            : length;
+          aligned = decimal < 0 ? length : decimal;
         }
         for (long n = std::max(1L, stop.column - x - aligned); n > 0; --n) chars.push_back(kSpace);
       }
@@ -191,8 +158,8 @@ class LayoutText : public NullText {
         while (!line.empty() && line.back() == ' ') line.pop_back();
         long pad = indent;
         const long length = CountCharacters(line);
-        if (align == "center") pad += std::max(0L, (room - length) / 2);
-        if (align == "end" || align == "right") pad += std::max(0L, room - length);
+        if (align == Align::kCenter) pad += std::max(0L, (room - length) / 2);
+        if (align == Align::kRight) pad += std::max(0L, room - length);
         Line out{line.empty()
                      ? ""
                      : std::string(static_cast<std::size_t>(std::max(0L, pad)), ' ') + line,
@@ -248,17 +215,15 @@ class LayoutText : public NullText {
   std::vector<std::string> page_;        // the body's lines on the page being filled
   std::size_t pages_ = 0;                // pages written
   std::ostream* stream_ = nullptr;
-  librevenge::RVNGPropertyList props_;
   std::string text_;
   std::vector<std::string_view> segment_, chars_;  // of the line being laid out, reused
-  bool comment_ = false;
   std::string out_;
 };
 
 class LayoutTextSink : public Sink {
  public:
   void begin(std::ostream& out) override { layout_.StreamTo(out); }
-  librevenge::RVNGTextInterface& document() override { return layout_; }
+  TextDocument& document() override { return layout_; }
   bool finish(std::ostream& out, std::string& error) override {
     return WriteAll(out, layout_.text(), error);
   }

@@ -2,84 +2,61 @@
 #include "model/document_player.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pfsconv {
-namespace {
-
-constexpr double kTwipsPerInch = 1440.0;
-
-}  // namespace
 
 DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey* survey,
-                               librevenge::RVNGTextInterface& document, PlayerSettings settings)
+                               TextDocument& document, PlayerSettings settings)
     : assembler_(codePage, commands, *this),
       survey_(survey != nullptr ? *survey : ownSurvey_.emplace(codePage, commands)),
       document_(document),
-      utf8_(dynamic_cast<Utf8Text*>(&document)),
-      known_(dynamic_cast<KnownProperties*>(&document)),
-      settings_(std::move(settings)) {
-  for (unsigned attrs = 0; attrs < kAttributeSets; ++attrs) {
-    librevenge::RVNGPropertyList& span = spans_[attrs];
-    if (attrs & kBold) span.insert("fo:font-weight", "bold");
-    if (attrs & kItalic) span.insert("fo:font-style", "italic");
-    if (attrs & kUnderline) {
-      span.insert("style:text-underline-type", "single");
-      span.insert("style:text-underline-style", "solid");
-    }
-    if (attrs & kSuper) {
-      span.insert("style:text-position", "super 58%");
-    } else if (attrs & kSub) {
-      span.insert("style:text-position", "sub 58%");
-    }
-  }
-}
+      settings_(std::move(settings)) {}
 
 void DocumentPlayer::Open() {
   if (opened_) return;
   opened_ = true;
   survey_.Finish();
   if (settings_.opening) settings_.opening();
-  librevenge::RVNGPropertyList metadata;
-  if (!settings_.title.empty()) metadata.insert("dc:title", settings_.title.c_str());
+  DocumentInfo info;
+  info.title = settings_.title;
   if (!assembler_.typeName().empty()) {
-    std::string description = "Original format: " + assembler_.typeName();
-    if (!settings_.origin.empty()) description += "; " + settings_.origin;
-    metadata.insert("dc:description", description.c_str());
+    info.description = "Original format: " + assembler_.typeName();
+    if (!settings_.origin.empty()) info.description += "; " + settings_.origin;
   }
-  if (!assembler_.modified().empty()) metadata.insert("dc:date", assembler_.modified().c_str());
-  metadata.insert("dc:language", settings_.language.empty() ? "und" : settings_.language.c_str());
-  metadata.insert("meta:generator", "pfsconv " PFSCONV_VERSION);
-  document_.setDocumentMetaData(metadata);
-  document_.startDocument(librevenge::RVNGPropertyList());
+  info.date = assembler_.modified();
+  info.language = settings_.language.empty() ? "und" : settings_.language;
+  info.generator = "pfsconv " PFSCONV_VERSION;
 
-  const double left = survey_.areaLeft() / kTwipsPerInch;
-  const double right = survey_.areaRight() / kTwipsPerInch;
+  PageLayout page;
+  const double left = InchesOf(survey_.areaLeft());
+  const double right = InchesOf(survey_.areaRight());
   // The widest line with the left margin's width beside it on the right.
   const double needed = right + left;
-  double width = settings_.paperWidth, height = settings_.paperHeight;
-  if (needed > width) {
-    width = std::max(needed, settings_.paperHeight);
-    height = settings_.paperWidth;
+  page.width = settings_.paperWidth;
+  page.height = settings_.paperHeight;
+  if (needed > page.width) {
+    page.width = std::max(needed, settings_.paperHeight);
+    page.height = settings_.paperWidth;
   }
-  librevenge::RVNGPropertyList page;
-  page.insert("fo:page-width", width, librevenge::RVNG_INCH);
-  page.insert("fo:page-height", height, librevenge::RVNG_INCH);
-  if (width > height) page.insert("style:print-orientation", "landscape");
-  page.insert("fo:margin-top", 1.0, librevenge::RVNG_INCH);
-  page.insert("fo:margin-bottom", 1.0, librevenge::RVNG_INCH);
-  page.insert("fo:margin-left", left, librevenge::RVNG_INCH);
-  page.insert("fo:margin-right", width - right, librevenge::RVNG_INCH);
-  document_.openPageSpan(page);
-  for (bool footer : {false, true}) {
-    const std::vector<StoredParagraph>& region = footer ? survey_.footer() : survey_.header();
+  page.marginLeft = left;
+  page.marginRight = page.width - right;
+  document_.Begin(info, page);
+  for (RegionKind kind : {RegionKind::kHeader, RegionKind::kFooter}) {
+    const std::vector<StoredParagraph>& region =
+        kind == RegionKind::kFooter ? survey_.footer() : survey_.header();
     if (region.empty()) continue;
-    OpenRegion(footer);
-    for (const StoredParagraph& p : region) {
-      std::vector<Run> runs;
-      for (const auto& run : p.runs) runs.push_back({run.attrs, run.text, run.note});
-      PlayParagraph(p.look, false, runs);
+    // Copies: a region of many looks outlives the cache.
+    std::vector<ParagraphFormat> formats;
+    std::vector<std::vector<Run>> runs(region.size());
+    formats.reserve(region.size());
+    for (std::size_t i = 0; i < region.size(); ++i) {
+      formats.push_back(FormatOf(region[i].look));
+      for (const auto& run : region[i].runs) runs[i].push_back({run.attrs, run.text, run.note});
     }
-    CloseRegion(footer);
+    std::vector<pfsconv::RegionParagraph> paragraphs;
+    for (std::size_t i = 0; i < region.size(); ++i) paragraphs.push_back({formats[i], runs[i]});
+    document_.Region(kind, paragraphs);
   }
 }
 
@@ -97,7 +74,7 @@ void DocumentPlayer::BodyParagraph(const ParagraphLook& look, bool breakBefore,
     return;
   }
   anyBody_ = true;
-  PlayParagraph(look, breakBefore, runs);
+  document_.Paragraph(FormatOf(look), breakBefore, runs);
 }
 
 void DocumentPlayer::RegionParagraph(bool footer, const ParagraphLook& look,
@@ -111,27 +88,8 @@ void DocumentPlayer::RegionParagraph(bool footer, const ParagraphLook& look,
     ownSurvey_->RegionParagraph(footer, look, runs);
     return;
   }
-  OpenRegion(footer);
-  PlayParagraph(look, false, runs);
-  CloseRegion(footer);
-}
-
-void DocumentPlayer::OpenRegion(bool footer) {
-  librevenge::RVNGPropertyList occurrence;
-  occurrence.insert("librevenge:occurrence", "all");
-  if (footer) {
-    document_.openFooter(occurrence);
-  } else {
-    document_.openHeader(occurrence);
-  }
-}
-
-void DocumentPlayer::CloseRegion(bool footer) {
-  if (footer) {
-    document_.closeFooter();
-  } else {
-    document_.closeHeader();
-  }
+  const pfsconv::RegionParagraph paragraph{FormatOf(look), runs};
+  document_.Region(footer ? RegionKind::kFooter : RegionKind::kHeader, {&paragraph, 1});
 }
 
 bool DocumentPlayer::Finish() {
@@ -151,46 +109,37 @@ bool DocumentPlayer::Finish() {
     empty.marginLeft = survey_.areaLeft();
     empty.marginRight = survey_.areaRight();
     empty.tabs = std::make_shared<const std::vector<TabStopRecord>>();
-    PlayParagraph(empty, false, {});
+    document_.Paragraph(FormatOf(empty), false, {});
   }
-  document_.closePageSpan();
-  document_.endDocument();
+  document_.End();
   return true;
 }
 
-const librevenge::RVNGPropertyListVector& DocumentPlayer::TabStopList(const TabStops& tabs) {
-  if (tabs == listedTabs_) return tabList_;
+const std::shared_ptr<const std::vector<TabStop>>& DocumentPlayer::TabStopsOf(
+    const TabStops& tabs) {
+  if (tabStops_ != nullptr && tabs == listedTabs_) return tabStops_;
   listedTabs_ = tabs;
-  tabList_.clear();
+  auto stops = std::make_shared<std::vector<TabStop>>();
   const std::int32_t areaLeft = survey_.areaLeft();
   for (const TabStopRecord& stop : *tabs) {
-    std::int32_t position = stop.position - areaLeft;
+    const std::int32_t position = stop.position - areaLeft;
     if (position < 0) continue;  // left of the margin: no place to stop
-    librevenge::RVNGPropertyList tab;
-    tab.insert("style:position", position / kTwipsPerInch, librevenge::RVNG_INCH);
-    if (stop.kind == 4) {
-      tab.insert("style:type", "char");
-      tab.insert("style:char", ".");
-    } else {
-      tab.insert("style:type", "left");
-    }
-    tabList_.append(tab);
+    stops->push_back({position, stop.kind == 4});
   }
-  return tabList_;
+  tabStops_ = std::move(stops);
+  return tabStops_;
 }
 
-const librevenge::RVNGPropertyList& DocumentPlayer::ParagraphProperties(const ParagraphLook& p,
-                                                                        bool breakBefore) {
+const ParagraphFormat& DocumentPlayer::FormatOf(const ParagraphLook& p) {
   // The last look used again is the common case.
   for (std::size_t n = 0; n < cachedLooks_; ++n) {
     const std::size_t i = (lastLook_ + n) % cachedLooks_;
     const CachedLook& c = looks_[i];
-    if (c.breakBefore == breakBefore && c.look.align == p.align && c.look.left == p.left &&
-        c.look.first == p.first && c.look.marginLeft == p.marginLeft &&
-        c.look.marginRight == p.marginRight && c.look.spacing == p.spacing &&
-        c.look.tabs == p.tabs) {
+    if (c.look.align == p.align && c.look.left == p.left && c.look.first == p.first &&
+        c.look.marginLeft == p.marginLeft && c.look.marginRight == p.marginRight &&
+        c.look.spacing == p.spacing && c.look.tabs == p.tabs) {
       lastLook_ = i;
-      return c.props;
+      return c.format;
     }
   }
   lastLook_ = nextLook_;
@@ -198,83 +147,21 @@ const librevenge::RVNGPropertyList& DocumentPlayer::ParagraphProperties(const Pa
   nextLook_ = (nextLook_ + 1) % kCachedLooks;
   cachedLooks_ = std::max(cachedLooks_, nextLook_ == 0 ? kCachedLooks : nextLook_);
   c.look = p;
-  c.breakBefore = breakBefore;
-  c.id = ++lastId_;
-  librevenge::RVNGPropertyList& props = c.props;
-  props.clear();
-  const std::int32_t areaLeft = survey_.areaLeft();
+  ParagraphFormat& f = c.format;
+  f.id = ++lastId_;
   const std::int32_t areaRight = survey_.areaRight();
-  const std::int32_t shift = p.marginLeft - areaLeft;  // the paragraph's margin in the area
-  props.insert("fo:margin-left", (shift + p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
-  if (areaRight > p.marginRight) {
-    props.insert("fo:margin-right", (areaRight - p.marginRight) / kTwipsPerInch,
-                 librevenge::RVNG_INCH);
-  }
-  props.insert("fo:text-indent", (p.first - p.left) / kTwipsPerInch, librevenge::RVNG_INCH);
-  props.insert("fo:text-align", p.align == VW_ALIGN_RIGHT    ? "end"
-                                : p.align == VW_ALIGN_CENTER ? "center"
-                                : p.align == kAlignJustify   ? "justify"
-                                                             : "left");
-  props.insert("fo:line-height", p.spacing > 0 ? p.spacing / 240.0 : 1.0, librevenge::RVNG_PERCENT);
-  if (breakBefore) props.insert("fo:break-before", "page");
-  const librevenge::RVNGPropertyListVector& stops = TabStopList(p.tabs);
-  if (stops.count() > 0) props.insert("style:tab-stops", stops);
-  return props;
-}
-
-void DocumentPlayer::InsertText(std::string_view text) {
-  piece_.assign(text);
-  text_.clear();
-  text_.append(piece_.c_str());
-  document_.insertText(text_);
-}
-
-void DocumentPlayer::PlayParagraph(const ParagraphLook& p, bool breakBefore,
-                                   std::span<const Run> runs) {
-  const librevenge::RVNGPropertyList& props = ParagraphProperties(p, breakBefore);
-  if (known_ != nullptr) {
-    known_->openKnownParagraph(props, looks_[lastLook_].id);
-  } else {
-    document_.openParagraph(props);
-  }
-  for (const Run& run : runs) {
-    if (run.note) {
-      document_.openComment(none_);
-      document_.openParagraph(none_);
-      document_.openSpan(none_);
-      InsertText(run.text);
-      document_.closeSpan();
-      document_.closeParagraph();
-      document_.closeComment();
-      continue;
-    }
-    const unsigned attrs = run.attrs % kAttributeSets;
-    if (known_ != nullptr) {
-      known_->openKnownSpan(spans_[attrs], attrs + 1);
-    } else {
-      document_.openSpan(spans_[attrs]);
-    }
-    if (utf8_ != nullptr) {
-      utf8_->insertUtf8(run.text);
-      document_.closeSpan();
-      continue;
-    }
-    const std::size_t firstTab = run.text.find('\t');
-    if (firstTab == std::string_view::npos) {
-      if (!run.text.empty()) InsertText(run.text);
-    } else {
-      std::size_t start = 0;
-      for (std::size_t tab = firstTab;; tab = run.text.find('\t', start)) {
-        std::size_t end = tab == std::string_view::npos ? run.text.size() : tab;
-        if (end > start) InsertText(run.text.substr(start, end - start));
-        if (tab == std::string_view::npos) break;
-        document_.insertTab();
-        start = tab + 1;
-      }
-    }
-    document_.closeSpan();
-  }
-  document_.closeParagraph();
+  const std::int32_t shift =
+      p.marginLeft - survey_.areaLeft();  // the paragraph's margin in the area
+  f.marginLeft = shift + p.left;
+  f.marginRight = areaRight > p.marginRight ? areaRight - p.marginRight : 0;
+  f.indent = p.first - p.left;
+  f.align = p.align == VW_ALIGN_RIGHT    ? Align::kRight
+            : p.align == VW_ALIGN_CENTER ? Align::kCenter
+            : p.align == kAlignJustify   ? Align::kJustify
+                                         : Align::kLeft;
+  f.spacing = p.spacing;
+  f.tabs = TabStopsOf(p.tabs);
+  return f;
 }
 
 }  // namespace pfsconv

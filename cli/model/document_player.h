@@ -1,4 +1,4 @@
-// The second pass: plays the document into a librevenge text interface as
+// The second pass: plays the document into a format's TextDocument as
 // the filter's calls come, each body paragraph as soon as it is complete,
 // so that nothing of the body is kept. The survey of the first pass gives
 // what comes before the body: the metadata, the page span and its regions.
@@ -6,8 +6,6 @@
 // The page is the chosen paper, turned to landscape or widened where the
 // document's widest line needs it, with the left margin's width on the right.
 #pragma once
-
-#include <librevenge/librevenge.h>
 
 #include <array>
 #include <cstddef>
@@ -19,11 +17,10 @@
 
 #include "host/stop_check.h"
 #include "model/document_survey.h"
-#include "model/known_properties.h"
 #include "model/paragraph.h"
 #include "model/paragraph_assembler.h"
 #include "model/paragraph_spool.h"
-#include "model/utf8_text.h"
+#include "model/text_document.h"
 
 namespace pfsconv {
 
@@ -49,7 +46,7 @@ class DocumentPlayer : private ParagraphListener {
   // sent before the body (the filter sends them first; a late one is
   // played where it comes), the text area theirs.
   DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey* survey,
-                 librevenge::RVNGTextInterface& document, PlayerSettings settings);
+                 TextDocument& document, PlayerSettings settings);
 
   // Where the second pass of the filter's calls goes.
   FilterOutput& calls() { return assembler_; }
@@ -67,20 +64,15 @@ class DocumentPlayer : private ParagraphListener {
                      std::span<const Run> runs) override;
   void RegionParagraph(bool footer, const ParagraphLook& look, std::span<const Run> runs) override;
   void Open();
-  void OpenRegion(bool footer);
-  void CloseRegion(bool footer);
-  void PlayParagraph(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs);
-  const librevenge::RVNGPropertyList& ParagraphProperties(const ParagraphLook& look,
-                                                          bool breakBefore);
-  const librevenge::RVNGPropertyListVector& TabStopList(const TabStops& tabs);
-  void InsertText(std::string_view text);
+  // The look placed in the text area, made once per look while a few looks
+  // take turns.
+  const ParagraphFormat& FormatOf(const ParagraphLook& look);
+  const std::shared_ptr<const std::vector<TabStop>>& TabStopsOf(const TabStops& tabs);
 
   ParagraphAssembler assembler_;
   std::optional<DocumentSurvey> ownSurvey_;  // of the regions, in one pass
   DocumentSurvey& survey_;
-  librevenge::RVNGTextInterface& document_;
-  Utf8Text* utf8_;          // the document, when it takes text in place
-  KnownProperties* known_;  // the document, when it keeps what it read of properties
+  TextDocument& document_;
   PlayerSettings settings_;
   bool opened_ = false;
   bool stopped_ = false;
@@ -88,27 +80,18 @@ class DocumentPlayer : private ParagraphListener {
   bool replaying_ = false;  // the spool's paragraphs are being played
   std::string failure_;
 
-  // A paragraph's properties are made once per look and kept while a few
-  // looks take turns; the tab stops' list once per set of stops; a span's
-  // once per set of attributes.
   struct CachedLook {
     ParagraphLook look;
-    bool breakBefore = false;
-    librevenge::RVNGPropertyList props;
-    std::uint32_t id = 0;  // for KnownProperties: another for each look made
+    ParagraphFormat format;
   };
   static constexpr std::size_t kCachedLooks = 32;
   std::array<CachedLook, kCachedLooks> looks_;
   std::size_t cachedLooks_ = 0;  // filled, from the start
   std::size_t nextLook_ = 0;     // the one to replace
   std::size_t lastLook_ = 0;     // the one used last
-  std::uint32_t lastId_ = 0;     // of the look made last
+  std::uint32_t lastId_ = 0;     // of the format made last
   TabStops listedTabs_;
-  librevenge::RVNGPropertyListVector tabList_;
-  std::array<librevenge::RVNGPropertyList, kAttributeSets> spans_;
-  const librevenge::RVNGPropertyList none_;
-  librevenge::RVNGString text_;  // reused for each piece of text
-  std::string piece_;            // the text being inserted, with its terminator
+  std::shared_ptr<const std::vector<TabStop>> tabStops_;
 };
 
 }  // namespace pfsconv

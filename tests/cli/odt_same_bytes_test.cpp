@@ -10,6 +10,9 @@
 #include <regex>
 #include <string>
 
+#include "formats/odt_text_generator.h"
+#include "formats/write_all.h"
+#include "formats/zip_writer.h"
 #include "odfgen/odfgen_reference.h"
 #include "sink_fixture.h"
 
@@ -28,7 +31,7 @@ RVNGPropertyList Look(const char* align, double left, double indent = 0, int tab
   if (pageBreak) look.insert("fo:break-before", "page");
   if (tabs > 0) {
     librevenge::RVNGPropertyListVector stops;
-    for (int i = 0; i < tabs; ++i) stops.append(TabStop(0.5 + i, i % 2 == 0 ? "left" : "char"));
+    for (int i = 0; i < tabs; ++i) stops.append(RvngTabStop(0.5 + i, i % 2 == 0 ? "left" : "char"));
     look.insert("style:tab-stops", stops);
   }
   return look;
@@ -195,6 +198,42 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
      }},
 };
 
+// Our generator's package of the calls, as the sinks write it.
+std::string Ours(const std::function<void(Doc&)>& play, bool flat, bool proportional) {
+  ZipMember body(flat ? "body" : "content.xml");
+  OdtTextGenerator generator(ChooseTypeface(proportional), flat,
+                             [&body](std::string_view xml) { body.Append(xml); });
+  play(generator);
+  std::ostringstream out;
+  std::string error;
+  if (flat) {
+    body.Close();
+    generator.flatHead([&](std::string_view xml) { WriteAll(out, xml, error); });
+    body.Read([&](std::string_view xml) { WriteAll(out, xml, error); });
+  } else {
+    body.Prepend([&generator](const ZipMember::Pieces& take) { generator.contentHead(take); });
+    ZipMember mimetype("mimetype", "application/vnd.oasis.opendocument.text", true);
+    ZipMember manifest("META-INF/manifest.xml", OdtTextGenerator::manifest());
+    ZipMember styles("styles.xml", generator.styles());
+    ZipMember meta("meta.xml", generator.meta());
+    ZipMember settings("settings.xml", OdtTextGenerator::settings());
+    EXPECT_TRUE(WriteZip({&mimetype, &manifest, &body, &styles, &meta, &settings}, out, error));
+  }
+  EXPECT_EQ(error, "");
+  return out.str();
+}
+
+// libodfgen's package of the calls.
+std::string Theirs(std::unique_ptr<RvngSink> (*make)(const Typeface&),
+                   const std::function<void(Doc&)>& play, bool proportional) {
+  std::unique_ptr<RvngSink> sink = make(ChooseTypeface(proportional));
+  play(sink->document());
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(sink->finish(out, error)) << error;
+  return out.str();
+}
+
 // The reference's bytes as ours: without the generator's name after ours,
 // declaring ODF 1.2 where libodfgen declares 1.1, and with the window's font
 // colour among the default paragraph style's text properties, where the
@@ -218,18 +257,17 @@ TEST(OdtSameBytes, AsLibodfgenGaveForEverySequence) {
   for (const auto& [name, play] : kSequences) {
     for (bool proportional : {false, true}) {
       SCOPED_TRACE(std::string(name) + (proportional ? ", proportional" : ""));
-      std::map<std::string, std::string> ours =
-          ByName(ReadZip(RenderPlayed(MakeOdtSink, play, proportional)));
+      std::map<std::string, std::string> ours = ByName(ReadZip(Ours(play, false, proportional)));
       std::map<std::string, std::string> theirs =
-          ByName(ReadZip(RenderPlayed(MakeOdfgenOdtSink, play, proportional)));
+          ByName(ReadZip(Theirs(MakeOdfgenOdtSink, play, proportional)));
       ASSERT_EQ(ours.size(), theirs.size());
       for (const auto& [member, bytes] : theirs) {
         EXPECT_TRUE(ours[member] == WithoutOdfgen(bytes)) << member << " differs:\n"
                                                           << ours[member] << "\n"
                                                           << bytes;
       }
-      const std::string flat = RenderPlayed(MakeFodtSink, play, proportional);
-      EXPECT_TRUE(flat == WithoutOdfgen(RenderPlayed(MakeOdfgenFodtSink, play, proportional)))
+      const std::string flat = Ours(play, true, proportional);
+      EXPECT_TRUE(flat == WithoutOdfgen(Theirs(MakeOdfgenFodtSink, play, proportional)))
           << "the flat file differs:\n"
           << flat;
       EXPECT_EQ(CheckMarkup(flat, false), "");

@@ -52,7 +52,7 @@ std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> Paragraphs(
   std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> out;
   int region = 0;
   int comment = 0;  // a note's paragraph is part of the one it stands in
-  for (const auto& call : doc.calls) {
+  for (const auto& call : doc.calls()) {
     if (call.name == "openHeader" || call.name == "openFooter") ++region;
     if (call.name == "closeHeader" || call.name == "closeFooter") --region;
     if (region != 0) continue;

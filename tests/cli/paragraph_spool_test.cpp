@@ -147,7 +147,7 @@ TEST(ParagraphSpool, WritesWhatChangedOnly) {
 
 std::vector<std::string> Calls(const RecordingDocument& doc) {
   std::vector<std::string> calls;
-  for (const auto& call : doc.calls) {
+  for (const auto& call : doc.calls()) {
     calls.push_back(call.name + " " + call.props.getPropString().cstr() + " " + call.text);
   }
   return calls;
@@ -184,7 +184,7 @@ TEST(ParagraphSpool, PlaysAsASurveyPassDoes) {
                 HostStatus::Converted);
       EXPECT_TRUE(one.Finish()) << one.failure();
 
-      EXPECT_GT(once.calls.size(), 10u);
+      EXPECT_GT(once.calls().size(), 10u);
       EXPECT_EQ(Calls(once), Calls(twice));
       ++documents;
     }

@@ -1,13 +1,16 @@
-// A librevenge text interface that keeps every call it receives.
+// The model's document as librevenge's calls, every one of them kept.
 #pragma once
 
 #include <librevenge/librevenge.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/rvng_bridge.h"
 #include "formats/text_calls.h"
 #include "model/code_page.h"
+#include "model/text_document.h"
 
 namespace pfsconv::testing {
 
@@ -17,7 +20,8 @@ struct TextCall {
   std::string text;
 };
 
-class RecordingDocument : public librevenge::RVNGTextInterface {
+// A librevenge text interface that keeps every call it receives.
+class RecordingInterface : public librevenge::RVNGTextInterface {
  public:
 #define PFSCONV_RECORD_P(name) \
   void name(const librevenge::RVNGPropertyList& p) override { calls.push_back({#name, p, {}}); }
@@ -48,6 +52,35 @@ class RecordingDocument : public librevenge::RVNGTextInterface {
   }
 
   std::vector<TextCall> calls;
+};
+
+// A TextDocument played into a RecordingInterface through the bridge.
+class RecordingDocument : public TextDocument {
+ public:
+  RecordingDocument() : kept_(std::make_unique<Kept>()) {}
+
+  void Begin(const DocumentInfo& info, const PageLayout& page) override {
+    kept_->bridge.Begin(info, page);
+  }
+  void Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) override {
+    kept_->bridge.Region(kind, paragraphs);
+  }
+  void Paragraph(const ParagraphFormat& format, bool breakBefore,
+                 std::span<const Run> runs) override {
+    kept_->bridge.Paragraph(format, breakBefore, runs);
+  }
+  void End() override { kept_->bridge.End(); }
+
+  const std::vector<TextCall>& calls() const { return kept_->calls.calls; }
+  std::vector<TextCall> Named(const std::string& name) const { return kept_->calls.Named(name); }
+  std::string Outline() const { return kept_->calls.Outline(); }
+
+ private:
+  struct Kept {
+    RecordingInterface calls;
+    RvngBridge bridge{calls};
+  };
+  std::unique_ptr<Kept> kept_;
 };
 
 // A property's number, or -999 when it is absent.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/epub_book_writer.h"
+#include "formats/text_relay.h"
 #include "model/known_properties.h"
 #include "sink_fixture.h"
 
@@ -79,7 +81,14 @@ struct Book {
 
 Book Play(void (*play)(librevenge::RVNGTextInterface&)) {
   Book book;
-  book.entries = ReadZip(Render(MakeEpubSink, play));
+  EpubBookWriter writer(ChooseTypeface(false));
+  ReadingOrderRelay inOrder(writer);
+  TabsAsSpacesRelay spaced(inOrder);
+  play(spaced);
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(writer.Write(out, error)) << error;
+  book.entries = ReadZip(out.str());
   book.members = ByName(book.entries);
   for (const ZipEntry& entry : book.entries) {
     if (entry.name.ends_with("ml") || entry.name.ends_with(".opf") ||

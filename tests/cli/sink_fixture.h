@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "formats/sinks.h"
+#include "model/text_document.h"
 
 namespace pfsconv::sinktest {
 
+// Property lists for the generators still played through librevenge's calls.
 inline librevenge::RVNGPropertyList Props(
     std::initializer_list<std::pair<const char*, const char*>> strings) {
   librevenge::RVNGPropertyList props;
@@ -27,7 +30,7 @@ inline librevenge::RVNGPropertyList Props(
   return props;
 }
 
-inline librevenge::RVNGPropertyList TabStop(double position, const char* type) {
+inline librevenge::RVNGPropertyList RvngTabStop(double position, const char* type) {
   librevenge::RVNGPropertyList stop;
   stop.insert("style:position", position);
   stop.insert("style:type", type);
@@ -35,72 +38,65 @@ inline librevenge::RVNGPropertyList TabStop(double position, const char* type) {
   return stop;
 }
 
-// What the document builder sends: a header, a footer, indents, alignment,
-// spacing, tab stops, a bold and underlined run, a superscript, a page break
-// and characters that need escaping.
-inline void PlaySample(librevenge::RVNGTextInterface& doc) {
-  doc.setDocumentMetaData(Props({{"dc:title", "Sample & <Title>"}}));
-  doc.startDocument(librevenge::RVNGPropertyList());
-  librevenge::RVNGPropertyList page;
-  page.insert("fo:page-width", 8.5);
-  page.insert("fo:page-height", 11.0);
-  page.insert("fo:margin-top", 1.0);
-  page.insert("fo:margin-bottom", 1.0);
-  page.insert("fo:margin-left", 1.0);
-  page.insert("fo:margin-right", 1.5);
-  doc.openPageSpan(page);
-  doc.openHeader(Props({{"librevenge:occurrence", "all"}}));
-  doc.openParagraph(librevenge::RVNGPropertyList());
-  doc.insertText("Page header");
-  doc.closeParagraph();
-  doc.closeHeader();
-  doc.openFooter(Props({{"librevenge:occurrence", "all"}}));
-  doc.openParagraph(librevenge::RVNGPropertyList());
-  doc.insertText("Page footer");
-  doc.closeParagraph();
-  doc.closeFooter();
+// A paragraph format of the sample, its id given by the caller.
+inline ParagraphFormat Format(std::uint32_t id, Align align = Align::kLeft,
+                              std::int32_t marginLeft = 0, std::int32_t indent = 0,
+                              std::int32_t spacing = 240, std::vector<TabStop> tabs = {}) {
+  ParagraphFormat f;
+  f.id = id;
+  f.align = align;
+  f.marginLeft = marginLeft;
+  f.indent = indent;
+  f.spacing = spacing;
+  f.tabs = std::make_shared<const std::vector<TabStop>>(std::move(tabs));
+  return f;
+}
 
-  librevenge::RVNGPropertyList first = Props({{"fo:text-align", "left"}});
-  first.insert("fo:margin-left", 0.5);
-  first.insert("fo:text-indent", -0.25);
-  first.insert("fo:line-height", 1.0, librevenge::RVNG_PERCENT);
-  librevenge::RVNGPropertyListVector stops;
-  stops.append(TabStop(1.5, "left"));
-  stops.append(TabStop(3.0, "char"));
-  first.insert("style:tab-stops", stops);
-  doc.openParagraph(first);
-  doc.insertText("Item");
-  doc.insertTab();
-  doc.openSpan(Props({{"fo:font-weight", "bold"},
-                      {"style:text-underline-type", "single"},
-                      {"style:text-underline-style", "solid"}}));
-  doc.insertText("A & <B>");
-  doc.closeSpan();
-  doc.insertTab();
-  doc.insertText("12.50");
-  doc.closeParagraph();
+// The document's metadata and a letter page with a wider right margin.
+inline void BeginSample(TextDocument& doc, const char* title = "Sample & <Title>") {
+  DocumentInfo info;
+  info.title = title;
+  info.language = "und";
+  info.generator = "pfsconv test";
+  PageLayout page;
+  page.marginRight = 1.5;
+  doc.Begin(info, page);
+}
 
-  librevenge::RVNGPropertyList second =
-      Props({{"fo:text-align", "center"}, {"fo:break-before", "page"}});
-  second.insert("fo:line-height", 2.0, librevenge::RVNG_PERCENT);
-  doc.openParagraph(second);
-  doc.insertText("E = mc");
-  doc.openSpan(Props({{"style:text-position", "super 58%"}}));
-  doc.insertText("2");
-  doc.closeSpan();
-  doc.insertSpace();
-  doc.insertText("\"quoted\"");
-  doc.closeParagraph();
+// What the model sends: a header, a footer, indents, alignment, spacing,
+// tab stops, a bold and underlined run, a superscript, a page break and
+// characters that need escaping.
+inline void PlaySample(TextDocument& doc) {
+  BeginSample(doc);
+  const ParagraphFormat plain = Format(1);
+  const Run header[] = {{0, "Page header", false}};
+  const Run footer[] = {{0, "Page footer", false}};
+  const RegionParagraph headerParagraph[] = {{plain, header}};
+  const RegionParagraph footerParagraph[] = {{plain, footer}};
+  doc.Region(RegionKind::kHeader, headerParagraph);
+  doc.Region(RegionKind::kFooter, footerParagraph);
 
-  doc.openParagraph(Props({{"fo:text-align", "end"}}));
-  doc.insertText("Right");
-  doc.closeParagraph();
-  doc.closePageSpan();
-  doc.endDocument();
+  const Run first[] = {
+      {0, "Item\t", false}, {kBold | kUnderline, "A & <B>", false}, {0, "\t12.50", false}};
+  doc.Paragraph(Format(2, Align::kLeft, 720, -360, 240, {{2160, false}, {4320, true}}), false,
+                first);
+  const Run second[] = {{0, "E = mc", false}, {kSuper, "2", false}, {0, " \"quoted\"", false}};
+  doc.Paragraph(Format(3, Align::kCenter, 0, 0, 480), true, second);
+  const Run third[] = {{0, "Right", false}};
+  doc.Paragraph(Format(4, Align::kRight), false, third);
+  doc.End();
+}
+
+// A body paragraph of plain runs, the text of each given.
+inline void PlainParagraph(TextDocument& doc, const ParagraphFormat& format,
+                           std::initializer_list<const char*> runs, bool breakBefore = false) {
+  std::vector<Run> played;
+  for (const char* text : runs) played.push_back({0, text, false});
+  doc.Paragraph(format, breakBefore, played);
 }
 
 inline std::string RenderPlayed(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
-                                const std::function<void(librevenge::RVNGTextInterface&)>& play,
+                                const std::function<void(TextDocument&)>& play,
                                 bool proportional = false) {
   std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(proportional));
   if (sink == nullptr) {
@@ -115,7 +111,7 @@ inline std::string RenderPlayed(std::unique_ptr<Sink> (*makeSink)(const Typeface
 }
 
 inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
-                          void (*play)(librevenge::RVNGTextInterface&), bool proportional = false) {
+                          void (*play)(TextDocument&), bool proportional = false) {
   return RenderPlayed(makeSink, play, proportional);
 }
 

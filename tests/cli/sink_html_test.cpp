@@ -17,9 +17,9 @@ TEST(HtmlSink, WritesAWellFormedPageWithRegionsInOrder) {
   EXPECT_EQ(CheckMarkup(html, true), "");
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(html.find("<title>Sample &amp; &lt;Title&gt;</title>"), std::string::npos);
-  size_t header = html.find("<header>\n<p>Page header</p>\n</header>");
+  size_t header = html.find("<header>\n<p style=\"line-height:1.2\">Page header</p>\n</header>");
   size_t main = html.find("<main>");
-  size_t footer = html.find("<footer>\n<p>Page footer</p>\n</footer>");
+  size_t footer = html.find("<footer>\n<p style=\"line-height:1.2\">Page footer</p>\n</footer>");
   ASSERT_NE(header, std::string::npos) << html;
   ASSERT_NE(footer, std::string::npos) << html;
   EXPECT_LT(header, main);
@@ -35,7 +35,7 @@ TEST(HtmlSink, CarriesPageParagraphAndSpanLayout) {
            "<b><u>A &amp; &lt;B&gt;</u></b>",
            "<p style=\"text-align:center;line-height:2.4;break-before:page\">"
            "E = mc<sup>2</sup> &quot;quoted&quot;</p>",
-           "<p style=\"text-align:right\">Right</p>",
+           "<p style=\"text-align:right;line-height:1.2\">Right</p>",
        }) {
     EXPECT_NE(html.find(fragment), std::string::npos) << "lacks " << fragment << "\n" << html;
   }
@@ -79,7 +79,7 @@ TEST(HtmlGenerator, AlignsTextAtEachKindOfStop) {
     html.startDocument(librevenge::RVNGPropertyList());
     librevenge::RVNGPropertyList paragraph;
     librevenge::RVNGPropertyListVector stops;
-    for (const auto& [position, type] : c.stops) stops.append(TabStop(position, type));
+    for (const auto& [position, type] : c.stops) stops.append(RvngTabStop(position, type));
     if (!c.stops.empty()) paragraph.insert("style:tab-stops", stops);
     html.openParagraph(paragraph);
     for (size_t i = 0; i < c.runs.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 
 #include "formats/xml_writer.h"
 #include "sink_fixture.h"
@@ -38,8 +39,9 @@ TEST(OdtSink, StreamsCarryTextLayoutAndRegions) {
     const char* stream;
     const char* fragment;
   } cases[] = {
-      {"content.xml", "Item<text:tab/><text:span"},
-      {"content.xml", ">A &amp; &lt;B&gt;</text:span><text:tab/>12.50</text:p>"},
+      {"content.xml", "Item<text:tab/></text:span><text:span"},
+      {"content.xml", ">A &amp; &lt;B&gt;</text:span><text:span"},
+      {"content.xml", "><text:tab/>12.50</text:span></text:p>"},
       // The stops at 1.5in and 3in from the margin, from the 0.5in indent.
       {"content.xml", "<style:tab-stop style:position=\"1.0000in\" style:type=\"left\"/>"},
       {"content.xml",
@@ -52,12 +54,12 @@ TEST(OdtSink, StreamsCarryTextLayoutAndRegions) {
       {"content.xml", "fo:font-weight=\"bold\""},
       {"content.xml", "style:text-underline-type=\"single\""},
       {"content.xml", "style:text-position=\"super 58%\""},
-      {"content.xml", "E = mc<text:span"},
+      {"content.xml", "E = mc</text:span><text:span"},
       {"content.xml", "&quot;quoted&quot;"},
       {"styles.xml", "fo:margin-right=\"1.5000in\""},
       {"styles.xml", "fo:page-width=\"8.5000in\""},
-      {"styles.xml", ">Page header</text:p></style:header>"},
-      {"styles.xml", ">Page footer</text:p></style:footer>"},
+      {"styles.xml", ">Page header</text:span></text:p></style:header>"},
+      {"styles.xml", ">Page footer</text:span></text:p></style:footer>"},
       {"meta.xml", "<dc:title>Sample &amp; &lt;Title&gt;</dc:title>"},
       // Header and body paragraphs in their named styles (the sample's footer
       // paragraph shares the header's style, which stays Header).
@@ -83,20 +85,20 @@ TEST(OdtSink, KeepsEverySpace) {
       {{"end "}, ">end<text:s/></text:p>"},
       {{"a ", " b"}, ">a<text:s/><text:s/>b</text:p>"},
   };
+  static const std::regex kSpans("</?text:span[^>]*>");
   for (const Case& c : cases) {
     std::unique_ptr<Sink> sink = MakeOdtSink(ChooseTypeface(false));
-    librevenge::RVNGTextInterface& doc = sink->document();
-    doc.startDocument(librevenge::RVNGPropertyList());
-    doc.openPageSpan(librevenge::RVNGPropertyList());
-    doc.openParagraph(librevenge::RVNGPropertyList());
-    for (const char* run : c.runs) doc.insertText(run);
-    doc.closeParagraph();
-    doc.closePageSpan();
-    doc.endDocument();
+    TextDocument& doc = sink->document();
+    BeginSample(doc);
+    std::vector<pfsconv::Run> runs;
+    for (const char* run : c.runs) runs.push_back({0, run, false});
+    doc.Paragraph(Format(1), false, runs);
+    doc.End();
     std::ostringstream out;
     std::string error;
     ASSERT_TRUE(sink->finish(out, error)) << error;
-    std::string content = ByName(ReadZip(out.str()))["content.xml"];
+    // Spaces are judged across the runs' spans.
+    std::string content = std::regex_replace(ByName(ReadZip(out.str()))["content.xml"], kSpans, "");
     EXPECT_NE(content.find(c.paragraph), std::string::npos) << c.paragraph << "\n" << content;
   }
 }
@@ -132,26 +134,6 @@ TEST(XmlWriter, EscapesAttributesOnceAndTextAlways) {
     EXPECT_EQ(EscapeXmlAttribute(c.in), c.attribute) << c.in;
     EXPECT_EQ(EscapeXmlText(c.in), c.text) << c.in;
   }
-
-  std::unique_ptr<Sink> sink = MakeOdtSink(ChooseTypeface(false));
-  librevenge::RVNGTextInterface& doc = sink->document();
-  doc.startDocument(librevenge::RVNGPropertyList());
-  doc.openPageSpan(librevenge::RVNGPropertyList());
-  doc.openParagraph(librevenge::RVNGPropertyList());
-  doc.openSpan(Props({{"style:font-name", "Smith & <Sons>"}}));
-  doc.insertText("x");
-  doc.closeSpan();
-  doc.closeParagraph();
-  doc.closePageSpan();
-  doc.endDocument();
-  std::ostringstream out;
-  std::string error;
-  ASSERT_TRUE(sink->finish(out, error)) << error;
-  std::string content = ByName(ReadZip(out.str()))["content.xml"];
-  EXPECT_EQ(CheckMarkup(content, false), "");
-  EXPECT_NE(content.find("svg:font-family=\"Smith &amp; &lt;Sons&gt;\""), std::string::npos)
-      << content;
-  EXPECT_NE(content.find("style:name=\"Smith &amp; &lt;Sons&gt;\""), std::string::npos) << content;
 }
 
 TEST(OdtSink, SameDocumentGivesTheSameBytesInAnyTimeZone) {
@@ -179,7 +161,8 @@ TEST(FodtSink, WritesTheWholeDocumentAsOneXmlFile) {
   for (const char* fragment :
        {"office:mimetype=\"application/vnd.oasis.opendocument.text\"", "A &amp; &lt;B&gt;",
         "style:position=\"2.5000in\"", "fo:break-before=\"page\"",
-        ">Page header</text:p></style:header>", ">Page footer</text:p></style:footer>"}) {
+        ">Page header</text:span></text:p></style:header>",
+        ">Page footer</text:span></text:p></style:footer>"}) {
     EXPECT_NE(xml.find(fragment), std::string::npos) << fragment;
   }
 }
@@ -188,29 +171,22 @@ TEST(FodtSink, WritesTheWholeDocumentAsOneXmlFile) {
 // styles are both longer than the pieces the streams are handed on in: each paragraph style takes
 // the parent of the region that uses it, and the flat XML written as it comes is the same as the
 // one kept for the end.
-void PlayRegionsAndLongBody(librevenge::RVNGTextInterface& doc) {
-  doc.startDocument(librevenge::RVNGPropertyList());
-  doc.openPageSpan(librevenge::RVNGPropertyList());
-  doc.openHeader(Props({{"librevenge:occurrence", "all"}}));
-  doc.openParagraph(Props({{"fo:text-align", "center"}}));
-  doc.insertText("Head");
-  doc.closeParagraph();
-  doc.closeHeader();
-  doc.openFooter(Props({{"librevenge:occurrence", "all"}}));
-  doc.openParagraph(Props({{"fo:text-align", "end"}}));
-  doc.insertText("Foot");
-  doc.closeParagraph();
-  doc.closeFooter();
+void PlayRegionsAndLongBody(TextDocument& doc) {
+  BeginSample(doc);
+  const ParagraphFormat centred = Format(1, Align::kCenter), right = Format(2, Align::kRight);
+  const pfsconv::Run head[] = {{0, "Head", false}}, foot[] = {{0, "Foot", false}};
+  const RegionParagraph header[] = {{centred, head}}, footer[] = {{right, foot}};
+  doc.Region(RegionKind::kHeader, header);
+  doc.Region(RegionKind::kFooter, footer);
   for (int i = 0; i < 5000; ++i) {
     // Looks enough for the automatic styles to outgrow a piece too.
-    librevenge::RVNGPropertyList look = Props({{"fo:text-align", i % 2 == 0 ? "left" : "justify"}});
-    look.insert("fo:margin-left", (i % 500) / 100.0);
-    doc.openParagraph(look);
-    doc.insertText(("Paragraph " + std::to_string(i) + " of the body & more").c_str());
-    doc.closeParagraph();
+    const std::string text = "Paragraph " + std::to_string(i) + " of the body & more";
+    PlainParagraph(doc,
+                   Format(static_cast<std::uint32_t>(3 + i % 1000),
+                          i % 2 == 0 ? Align::kLeft : Align::kJustify, (i % 500) * 15),
+                   {text.c_str()});
   }
-  doc.closePageSpan();
-  doc.endDocument();
+  doc.End();
 }
 
 TEST(OdtSink, NamesTheParentsOfEachRegionWhileStreaming) {
@@ -221,7 +197,8 @@ TEST(OdtSink, NamesTheParentsOfEachRegionWhileStreaming) {
   ASSERT_GT(content.size(), 200000u);
   EXPECT_EQ(CheckMarkup(content, false), "");
   EXPECT_EQ(CheckMarkup(styles, false), "");
-  EXPECT_NE(content.find("Paragraph 4999 of the body &amp; more</text:p>"), std::string::npos);
+  EXPECT_NE(content.find("Paragraph 4999 of the body &amp; more</text:span></text:p>"),
+            std::string::npos);
   EXPECT_EQ(content.find("style:parent-style-name=\"Standard\"><style:paragraph-properties"),
             std::string::npos)
       << "a body style kept Standard";

@@ -21,25 +21,18 @@ TEST(TextSink, WritesALongBodyAsItComes) {
     std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(false));
     std::ostringstream out;
     sink->begin(out);
-    librevenge::RVNGTextInterface& doc = sink->document();
-    doc.startDocument(librevenge::RVNGPropertyList());
-    doc.openPageSpan(librevenge::RVNGPropertyList());
-    doc.openFooter(librevenge::RVNGPropertyList());
-    doc.openParagraph(librevenge::RVNGPropertyList());
-    doc.insertText("the footer");
-    doc.closeParagraph();
-    doc.closeFooter();
+    TextDocument& doc = sink->document();
+    BeginSample(doc);
+    const pfsconv::Run foot[] = {{0, "the footer", false}};
+    const ParagraphFormat plain = Format(1);
+    const RegionParagraph footer[] = {{plain, foot}};
+    doc.Region(RegionKind::kFooter, footer);
     const std::string line(60, 'x');
     constexpr int kParagraphs = 20000;
-    for (int i = 0; i < kParagraphs; ++i) {
-      doc.openParagraph(librevenge::RVNGPropertyList());
-      doc.insertText(line.c_str());
-      doc.closeParagraph();
-    }
+    for (int i = 0; i < kParagraphs; ++i) PlainParagraph(doc, plain, {line.c_str()});
     const std::size_t before = out.str().size();
     EXPECT_GT(before, kParagraphs * line.size() / 2);
-    doc.closePageSpan();
-    doc.endDocument();
+    doc.End();
     std::string error;
     ASSERT_TRUE(sink->finish(out, error)) << error;
     const std::string text = out.str();
@@ -53,7 +46,9 @@ TEST(RawSink, LogsEveryCallWithoutTouchingStandardOutput) {
   ::testing::internal::CaptureStdout();
   std::string raw = Render(MakeRawSink);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(raw.starts_with("setDocumentMetaData(dc:title: Sample & <Title>)\nstartDocument()\n"))
+  EXPECT_TRUE(
+      raw.starts_with("setDocumentMetaData(dc:language: und, dc:title: Sample & <Title>, "
+                      "meta:generator: pfsconv test)\nstartDocument()\n"))
       << raw;
   EXPECT_NE(raw.find("      openSpan(fo:font-weight: bold, style:text-underline-style: solid, "
                      "style:text-underline-type: single)\n"

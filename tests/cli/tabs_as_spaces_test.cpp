@@ -8,7 +8,7 @@
 namespace pfsconv {
 namespace {
 
-using testing::RecordingDocument;
+using testing::RecordingInterface;
 
 librevenge::RVNGPropertyList Stop(double inches, const char* type) {
   librevenge::RVNGPropertyList stop;
@@ -21,7 +21,7 @@ librevenge::RVNGPropertyList Stop(double inches, const char* type) {
 // The paragraph's text as it comes out, '~' for each no-break space.
 std::string Played(double indent, const std::vector<librevenge::RVNGPropertyList>& stops,
                    const std::vector<std::string>& parts) {
-  RecordingDocument doc;
+  RecordingInterface doc;
   TabsAsSpacesRelay relay(doc);
   librevenge::RVNGPropertyList props;
   props.insert("fo:margin-left", indent, librevenge::RVNG_INCH);

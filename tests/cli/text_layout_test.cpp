@@ -41,25 +41,14 @@ TEST(LayoutText, PagesAsPrinted) {
 
 TEST(LayoutText, WrapsAtTheParagraphsMargins) {
   std::unique_ptr<Sink> sink = MakeLayoutTextSink(ChooseTypeface(false));
-  librevenge::RVNGTextInterface& doc = sink->document();
-  doc.startDocument(librevenge::RVNGPropertyList());
-  librevenge::RVNGPropertyList page;
-  page.insert("fo:page-width", 4.0);  // 20 columns between margins of 1 inch
-  page.insert("fo:page-height", 11.0);
-  page.insert("fo:margin-left", 1.0);
-  page.insert("fo:margin-right", 1.0);
-  page.insert("fo:margin-top", 1.0);
-  page.insert("fo:margin-bottom", 1.0);
-  doc.openPageSpan(page);
-  librevenge::RVNGPropertyList indented;
-  indented.insert("fo:margin-left", 0.4);
-  indented.insert("fo:margin-right", 0.2);
-  indented.insert("fo:text-indent", 0.3);
-  doc.openParagraph(indented);
-  doc.insertText("one two three four five six seven");
-  doc.closeParagraph();
-  doc.closePageSpan();
-  doc.endDocument();
+  TextDocument& doc = sink->document();
+  PageLayout page;
+  page.width = 4.0;  // 20 columns between margins of 1 inch
+  doc.Begin({}, page);
+  ParagraphFormat indented = Format(1, Align::kLeft, 576, 432);  // 0.4in, first line 0.3in more
+  indented.marginRight = 288;                                    // 0.2in
+  PlainParagraph(doc, indented, {"one two three four five six seven"});
+  doc.End();
   std::ostringstream out;
   std::string error;
   ASSERT_TRUE(sink->finish(out, error)) << error;

@@ -247,7 +247,7 @@ bool OdtPackage::Write(std::ostream& out, std::string& error) {
                   out, error);
 }
 
-class OdtSink : public Sink {
+class OdtSink : public RvngSink {
  public:
   explicit OdtSink(const Typeface& face) : face_(face) { package_.Attach(generator_); }
   librevenge::RVNGTextInterface& document() override { return relay_; }
@@ -260,7 +260,7 @@ class OdtSink : public Sink {
   OdfRelay relay_{generator_};
 };
 
-class FodtSink : public Sink {
+class FodtSink : public RvngSink {
  public:
   explicit FodtSink(const Typeface& face) : face_(face) {
     generator_.addDocumentHandler(&stream_, ODF_FLAT_XML);
@@ -292,11 +292,11 @@ class FodtSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeOdfgenOdtSink(const Typeface& face) {
+std::unique_ptr<RvngSink> MakeOdfgenOdtSink(const Typeface& face) {
   return std::make_unique<OdtSink>(face);
 }
 
-std::unique_ptr<Sink> MakeOdfgenFodtSink(const Typeface& face) {
+std::unique_ptr<RvngSink> MakeOdfgenFodtSink(const Typeface& face) {
   return std::make_unique<FodtSink>(face);
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "formats/sink.h"
 #include "formats/text_relay.h"
 #include "formats/typeface.h"
 #include "formats/xml_writer.h"
@@ -70,8 +69,17 @@ class OdfRelay : public TextRelay {
   bool after_word_ = false;  // the last character sent was neither a space nor a break
 };
 
+// A package written from librevenge's calls.
+class RvngSink {
+ public:
+  virtual ~RvngSink() = default;
+  virtual void begin(std::ostream& /*out*/) {}
+  virtual librevenge::RVNGTextInterface& document() = 0;
+  virtual bool finish(std::ostream& out, std::string& error) = 0;
+};
+
 // The .odt and .fodt sinks over libodfgen, as pfsconv made them.
-std::unique_ptr<Sink> MakeOdfgenOdtSink(const Typeface& face);
-std::unique_ptr<Sink> MakeOdfgenFodtSink(const Typeface& face);
+std::unique_ptr<RvngSink> MakeOdfgenOdtSink(const Typeface& face);
+std::unique_ptr<RvngSink> MakeOdfgenFodtSink(const Typeface& face);
 
 }  // namespace pfsconv
