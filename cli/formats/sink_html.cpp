@@ -1,6 +1,5 @@
 // A standalone HTML5 page, from our own generator.
 #include "formats/html_generator.h"
-#include "formats/rvng_bridge.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
 
@@ -11,7 +10,7 @@ class HtmlSink : public Sink {
  public:
   explicit HtmlSink(const Typeface& face) : generator_(face) {}
   void begin(std::ostream& out) override { generator_.StreamTo(out); }
-  TextDocument& document() override { return bridge_; }
+  TextDocument& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
     generator_.StreamTo(out);
     return WriteAll(out, generator_.html(), error);
@@ -19,7 +18,6 @@ class HtmlSink : public Sink {
 
  private:
   HtmlTextGenerator generator_;
-  RvngBridge bridge_{generator_};
 };
 
 }  // namespace

@@ -58,44 +58,33 @@ TEST(HtmlSink, TabsReachTheirStops) {
   EXPECT_EQ(TabWidths(Render(MakeHtmlSink)), (std::vector<std::string>{"0.85", "0.6"}));
 }
 
+// The page of one paragraph of plain runs in `format`.
+std::string OneParagraph(const ParagraphFormat& format, const std::vector<pfsconv::Run>& runs) {
+  HtmlTextGenerator html;
+  BeginSample(html);
+  html.Paragraph(format, false, runs);
+  html.End();
+  return html.html();
+}
+
 TEST(HtmlGenerator, AlignsTextAtEachKindOfStop) {
   struct Case {
     const char* name;
-    std::vector<std::pair<double, const char*>> stops;  // position, type
-    std::vector<const char*> runs;                      // text between tabs
+    std::vector<TabStop> stops;  // twips, decimal
+    const char* text;
     std::vector<std::string> widths;
   } cases[] = {
-      {"default stops every half inch", {}, {"abc", "x", ""}, {"0.2", "0.4"}},
-      {"past the last stop, the defaults", {{1.0, "left"}}, {"a", "b", "c"}, {"0.9", "0.4"}},
-      {"right", {{2.0, "right"}}, {"", "1234"}, {"1.6"}},
-      {"centre", {{2.0, "center"}}, {"", "1234"}, {"1.8"}},
-      {"decimal", {{2.0, "char"}}, {"", "123.45"}, {"1.7"}},
-      {"decimal without a point aligns right", {{2.0, "char"}}, {"", "1234"}, {"1.6"}},
-      {"text too long for the stop", {{1.0, "right"}}, {"", "123456789012"}, {"0"}},
-      {"line break restarts the line", {}, {"abcdefg\n", ""}, {"0.5"}},
+      {"default stops every half inch", {}, "abc\tx\t", {"0.2", "0.4"}},
+      {"past the last stop, the defaults", {{1440, false}}, "a\tb\tc", {"0.9", "0.4"}},
+      {"decimal", {{2880, true}}, "\t123.45", {"1.7"}},
+      {"decimal without a point aligns the end", {{2880, true}}, "\t1234", {"1.6"}},
+      {"text too long for the stop", {{1440, true}}, "\t123456789012", {"0"}},
+      {"stops out of order", {{2880, false}, {1440, false}}, "\tx\t", {"1", "0.9"}},
   };
   for (const Case& c : cases) {
-    HtmlTextGenerator html;
-    html.startDocument(librevenge::RVNGPropertyList());
-    librevenge::RVNGPropertyList paragraph;
-    librevenge::RVNGPropertyListVector stops;
-    for (const auto& [position, type] : c.stops) stops.append(RvngTabStop(position, type));
-    if (!c.stops.empty()) paragraph.insert("style:tab-stops", stops);
-    html.openParagraph(paragraph);
-    for (size_t i = 0; i < c.runs.size(); ++i) {
-      if (i > 0) html.insertTab();
-      std::string run = c.runs[i];
-      if (run.ends_with('\n')) {
-        run.pop_back();
-        html.insertText(run.c_str());
-        html.insertLineBreak();
-      } else if (!run.empty()) {
-        html.insertText(run.c_str());
-      }
-    }
-    html.closeParagraph();
-    html.endDocument();
-    EXPECT_EQ(TabWidths(html.html()), c.widths) << c.name;
+    const std::string page =
+        OneParagraph(Format(1, Align::kLeft, 0, 0, 240, c.stops), {{0, c.text, false}});
+    EXPECT_EQ(TabWidths(page), c.widths) << c.name;
   }
 }
 
@@ -103,68 +92,54 @@ TEST(HtmlGenerator, EscapesTextAsXmlAndCountsItsCharacters) {
   // Three characters each (or thirteen), so the tab after them is 0.2in
   // wide; bytes that are not UTF-8 are one U+FFFD for each part.
   for (const char* text :
-       {"abc", "a&b", "<'>", "\"\x01\x1f", "\xC3\xA9<\xE2\x82\xAC", "x\ty", "\xE9s\xFF",
-        "a\xE2\x94z", "\xE2\x94\x80\xEF\xBF\xBFx", "abcdefgh\xE9ijk\xFF", "abcdefgh\xC3\xA9ijk&"}) {
-    HtmlTextGenerator html;
-    html.startDocument(librevenge::RVNGPropertyList());
-    html.openParagraph(librevenge::RVNGPropertyList());
-    html.insertText(text);
-    html.insertTab();
-    html.closeParagraph();
-    html.endDocument();
-    EXPECT_NE(html.html().find("<p>" + EscapeXmlText(text) +
-                               "<span class=\"tab\" style=\"width:0.2in\">"),
+       {"abc", "a&b", "<'>", "\"\x01\x1f", "\xC3\xA9<\xE2\x82\xAC", "\xE9s\xFF", "a\xE2\x94z",
+        "\xE2\x94\x80\xEF\xBF\xBFx", "abcdefgh\xE9ijk\xFF", "abcdefgh\xC3\xA9ijk&"}) {
+    const std::string page = OneParagraph(Format(1), {{0, text, false}, {0, "\t", false}});
+    EXPECT_NE(page.find("\">" + EscapeXmlText(text) + "<span class=\"tab\" style=\"width:0.2in\">"),
               std::string::npos)
         << text << "\n"
-        << html.html();
-    EXPECT_EQ(CheckMarkup(html.html(), true), "") << text;
+        << page;
+    EXPECT_EQ(CheckMarkup(page, true), "") << text;
   }
 }
 
-TEST(HtmlGenerator, ClosesSpansAtParagraphEndAndKeepsBlankLines) {
+TEST(HtmlGenerator, NestsAttributesMarksNotesAndKeepsBlankLines) {
   HtmlTextGenerator html;
-  html.startDocument(librevenge::RVNGPropertyList());
-  html.openParagraph(librevenge::RVNGPropertyList());
-  html.openSpan(Props({{"fo:font-style", "italic"}, {"style:text-position", "sub 58%"}}));
-  html.insertText("open");
-  html.closeParagraph();  // the span was never closed
-  html.openParagraph(librevenge::RVNGPropertyList());
-  html.closeParagraph();
-  html.endDocument();
-  EXPECT_NE(html.html().find("<p><i><sub>open</sub></i></p>\n<p><br></p>"), std::string::npos)
+  BeginSample(html);
+  const pfsconv::Run runs[] = {
+      {kItalic | kSub, "open", false}, {kSuper | kSub, "up", false}, {0, "a note", true}};
+  html.Paragraph(Format(1), false, runs);
+  html.Paragraph(Format(1), false, {});
+  html.End();
+  EXPECT_NE(html.html().find(">"
+                             "<i><sub>open</sub></i><sup>up</sup><mark class=\"note\">a note</mark>"
+                             "</p>\n<p style=\"line-height:1.2\"><br></p>"),
+            std::string::npos)
       << html.html();
   EXPECT_EQ(CheckMarkup(html.html(), true), "");
 }
 
 // A page of `paragraphs` numbered lines, with a header before the text or,
-// as no document builder sends it, after it.
-void PlayLines(librevenge::RVNGTextInterface& doc, int paragraphs, bool header_last,
+// as a document read in one pass may have it, after it.
+void PlayLines(TextDocument& doc, int paragraphs, bool header_last,
                const std::function<void(int)>& after_each = {}) {
-  doc.setDocumentMetaData(Props({{"dc:title", "Lines"}}));
-  doc.startDocument(librevenge::RVNGPropertyList());
-  doc.openPageSpan(librevenge::RVNGPropertyList());
-  auto region = [&doc](bool header) {
-    header ? doc.openHeader(librevenge::RVNGPropertyList())
-           : doc.openFooter(librevenge::RVNGPropertyList());
-    doc.openParagraph(librevenge::RVNGPropertyList());
-    doc.insertText(header ? "The header" : "The footer");
-    doc.closeParagraph();
-    header ? doc.closeHeader() : doc.closeFooter();
+  BeginSample(doc, "Lines");
+  const ParagraphFormat plain = Format(1), centred = Format(2, Align::kCenter);
+  auto region = [&](RegionKind kind) {
+    const pfsconv::Run text[] = {
+        {0, kind == RegionKind::kHeader ? "The header" : "The footer", false}};
+    const RegionParagraph paragraph[] = {{plain, text}};
+    doc.Region(kind, paragraph);
   };
-  if (!header_last) region(true);
-  region(false);
-  const librevenge::RVNGPropertyList look = Props({{"fo:text-align", "center"}});
+  if (!header_last) region(RegionKind::kHeader);
+  region(RegionKind::kFooter);
   for (int i = 0; i < paragraphs; ++i) {
-    doc.openParagraph(look);
-    doc.insertText(("Line " + std::to_string(i) + " & so on").c_str());
-    doc.insertTab();
-    doc.insertText("<end>");
-    doc.closeParagraph();
+    const std::string line = "Line " + std::to_string(i) + " & so on\t<end>";
+    PlainParagraph(doc, centred, {line.c_str()});
     if (after_each) after_each(i);
   }
-  if (header_last) region(true);
-  doc.closePageSpan();
-  doc.endDocument();
+  if (header_last) region(RegionKind::kHeader);
+  doc.End();
 }
 
 TEST(HtmlGenerator, StreamsTheTextAsItComesAndWritesTheSamePage) {
@@ -200,9 +175,11 @@ TEST(HtmlGenerator, AHeaderAfterTheTextIsKept) {
     PlayLines(html, lines, true);
     const std::string page = out.str();
     EXPECT_EQ(CheckMarkup(page, true), "") << lines;
-    size_t header = page.find("<thead><tr><td><header>\n<p>The header</p>\n</header>");
+    const std::string region =
+        "<thead><tr><td><header>\n<p style=\"line-height:1.2\">The header</p>\n</header>";
+    size_t header = page.find(region);
     ASSERT_NE(header, std::string::npos) << lines;
-    EXPECT_EQ(page.find("The header", header + 30), std::string::npos) << lines;
+    EXPECT_EQ(page.find("The header", header + region.size()), std::string::npos) << lines;
     // Held back, a short text still gets its header first.
     if (lines == 10) {
       EXPECT_LT(header, page.find("<main>"));

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 
 #include "formats/xml_writer.h"
 #include "sink_fixture.h"
@@ -74,6 +73,19 @@ TEST(OdtSink, StreamsCarryTextLayoutAndRegions) {
 
 // ODF collapses runs of spaces and drops leading ones; old documents align
 // text with them, so every space must survive.
+// The XML without its spans' tags.
+std::string WithoutSpans(std::string xml) {
+  for (std::size_t at = xml.find("<text:span"); at != std::string::npos;
+       at = xml.find("<text:span", at)) {
+    xml.erase(at, xml.find('>', at) + 1 - at);
+  }
+  for (std::size_t at = xml.find("</text:span>"); at != std::string::npos;
+       at = xml.find("</text:span>", at)) {
+    xml.erase(at, 12);
+  }
+  return xml;
+}
+
 TEST(OdtSink, KeepsEverySpace) {
   struct Case {
     std::vector<const char*> runs;
@@ -85,7 +97,6 @@ TEST(OdtSink, KeepsEverySpace) {
       {{"end "}, ">end<text:s/></text:p>"},
       {{"a ", " b"}, ">a<text:s/><text:s/>b</text:p>"},
   };
-  static const std::regex kSpans("</?text:span[^>]*>");
   for (const Case& c : cases) {
     std::unique_ptr<Sink> sink = MakeOdtSink(ChooseTypeface(false));
     TextDocument& doc = sink->document();
@@ -98,7 +109,7 @@ TEST(OdtSink, KeepsEverySpace) {
     std::string error;
     ASSERT_TRUE(sink->finish(out, error)) << error;
     // Spaces are judged across the runs' spans.
-    std::string content = std::regex_replace(ByName(ReadZip(out.str()))["content.xml"], kSpans, "");
+    std::string content = WithoutSpans(ByName(ReadZip(out.str()))["content.xml"]);
     EXPECT_NE(content.find(c.paragraph), std::string::npos) << c.paragraph << "\n" << content;
   }
 }
