@@ -7,59 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "formats/measure.h"
+
 namespace pfsconv {
 namespace {
-
-// Tab stops come measured from the page's left margin; ODF measures them
-// from the paragraph's left indent.
-librevenge::RVNGPropertyList WithTabsFromIndent(const librevenge::RVNGPropertyList& props) {
-  const librevenge::RVNGPropertyListVector* stops = props.child("style:tab-stops");
-  const librevenge::RVNGProperty* indent = props["fo:margin-left"];
-  if (stops == nullptr || indent == nullptr || indent->getDouble() == 0) return props;
-  librevenge::RVNGPropertyListVector moved;
-  for (unsigned long i = 0; i < stops->count(); ++i) {
-    librevenge::RVNGPropertyList stop((*stops)[i]);
-    if (const librevenge::RVNGProperty* position = stop["style:position"]) {
-      stop.insert("style:position", position->getDouble() - indent->getDouble());
-    }
-    moved.append(stop);
-  }
-  librevenge::RVNGPropertyList adjusted(props);
-  adjusted.insert("style:tab-stops", moved);
-  return adjusted;
-}
-
-// The paragraph properties that a paragraph style carries; others are not
-// written.
-bool IsParagraphProperty(const char* key) {
-  static constexpr const char* kKept[] = {"fo:margin-left",
-                                          "fo:margin-right",
-                                          "fo:margin-top",
-                                          "fo:text-indent",
-                                          "fo:line-height",
-                                          "style:line-height-at-least",
-                                          "fo:break-before",
-                                          "fo:text-align",
-                                          "fo:text-align-last",
-                                          "style:page-number",
-                                          "fo:background-color",
-                                          "style:border-line-width",
-                                          "style:border-line-width-left",
-                                          "style:border-line-width-right",
-                                          "style:border-line-width-top",
-                                          "style:border-line-width-bottom",
-                                          "fo:border",
-                                          "fo:border-left",
-                                          "fo:border-right",
-                                          "fo:border-top",
-                                          "fo:border-bottom",
-                                          "fo:keep-together",
-                                          "fo:keep-with-next"};
-  for (const char* kept : kKept) {
-    if (std::strcmp(key, kept) == 0) return true;
-  }
-  return false;
-}
 
 // Plain XML gathered before it is deflated as one block: a document with a
 // few styles never deflates any.
@@ -114,22 +65,71 @@ OdfStyleTable::Digest OdfStyleTable::DigestOf(std::string_view key) {
   return {std::hash<std::string_view>{}(key), fnv};
 }
 
-const std::string& OdfStyleTable::Paragraph(const librevenge::RVNGPropertyList& props, OdfZone zone,
-                                            std::string_view masterPage) {
-  return Find(paragraphs_, knownParagraphs_, props, zone, masterPage, "S");
+const std::string& OdfStyleTable::Paragraph(const ParagraphFormat& f, bool breakBefore,
+                                            OdfZone zone, std::string_view masterPage) {
+  // What the style is made of, each number as it is.
+  key_.assign(1, zone == OdfZone::kMaster ? 'M' : 'B');
+  key_ += masterPage;
+  key_ += "\nF";
+  const auto add = [this](const auto& value) {
+    key_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  const double lineHeight = f.lineHeight();
+  add(breakBefore);
+  add(lineHeight);
+  add(f.marginLeft);
+  add(f.marginRight);
+  add(f.align);
+  add(f.indent);
+  for (const TabStop& stop : *f.tabs) {
+    add(stop.position);
+    add(stop.decimal);
+  }
+  return Find(paragraphs_, knownParagraphs_, key_, zone, "S",
+              [&](std::string& xml, const std::string& name) {
+                WriteParagraph(xml, name, &f, breakBefore, masterPage);
+              });
 }
 
-const std::string& OdfStyleTable::Span(const librevenge::RVNGPropertyList& props, OdfZone zone) {
-  return Find(spans_, knownSpans_, props, zone, {}, "Span");
+const std::string& OdfStyleTable::NoteParagraph(OdfZone zone) {
+  key_.assign(1, zone == OdfZone::kMaster ? 'M' : 'B');
+  key_ += "\nN";
+  return Find(paragraphs_, knownParagraphs_, key_, zone, "S",
+              [](std::string& xml, const std::string& name) {
+                WriteParagraph(xml, name, nullptr, false, {});
+              });
 }
 
-const std::string& OdfStyleTable::Find(Family& family, Index& known,
-                                       const librevenge::RVNGPropertyList& props, OdfZone zone,
-                                       std::string_view masterPage, std::string_view prefix) {
-  std::string key(1, zone == OdfZone::kMaster ? 'M' : 'B');
-  key += masterPage;
-  key += '\n';
-  key += props.getPropString().cstr();
+const std::string& OdfStyleTable::Span(unsigned attrs, OdfZone zone) {
+  attrs %= kAttributeSets;
+  if (attrs & kSuper) attrs &= ~kSub;  // raised wins
+  key_.assign(1, zone == OdfZone::kMaster ? 'M' : 'B');
+  key_ += static_cast<char>(attrs);
+  return Find(
+      spans_, knownSpans_, key_, zone, "Span", [attrs](std::string& xml, const std::string& name) {
+        xml +=
+            "<style:style style:family=\"text\" style:name=\"" + name + "\"><style:text-properties";
+        // The same look for every script.
+        if (attrs & kItalic) xml += " fo:font-style=\"italic\"";
+        if (attrs & kBold) xml += " fo:font-weight=\"bold\"";
+        if (attrs & kItalic) {
+          xml += " style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"";
+        }
+        if (attrs & kBold) {
+          xml += " style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"";
+        }
+        if (attrs & kSuper) xml += " style:text-position=\"super 58%\"";
+        if (attrs & kSub) xml += " style:text-position=\"sub 58%\"";
+        if (attrs & kUnderline) {
+          xml += " style:text-underline-style=\"solid\" style:text-underline-type=\"single\"";
+        }
+        xml += "/></style:style>";
+      });
+}
+
+const std::string& OdfStyleTable::Find(
+    Family& family, Index& known, std::string_view key, OdfZone zone, std::string_view prefix,
+    const std::function<void(std::string&, const std::string&)>& write) {
   auto [at, added] = known.emplace(DigestOf(key), family.styles.size());
   if (!added) return family.styles[at->second].name;
   const std::string number = std::to_string(family.styles.size());
@@ -137,20 +137,15 @@ const std::string& OdfStyleTable::Find(Family& family, Index& known,
   style.name = std::string(prefix) + (zone == OdfZone::kMaster ? "_M" : "") + number;
   style.zone = zone;
   style.shelf = static_cast<std::uint8_t>((zone == OdfZone::kMaster ? 11 : 0) + number.size());
-  XmlWriter xml;
+  std::string xml;
+  write(xml, style.name);
   if (&family == &paragraphs_) {
-    WriteParagraph(xml, style, WithTabsFromIndent(props), masterPage);
     style.parentAt =
-        static_cast<std::uint32_t>(xml.str().find(kParentAttribute) + kParentAttribute.size());
-  } else {
-    WriteSpan(xml, style, props);
-    if (const librevenge::RVNGProperty* font = props["style:font-name"]) {
-      fonts_.insert(font->getStr().cstr());
-    }
+        static_cast<std::uint32_t>(xml.find(kParentAttribute) + kParentAttribute.size());
   }
-  style.size = static_cast<std::uint32_t>(xml.str().size());
+  style.size = static_cast<std::uint32_t>(xml.size());
   Shelf& shelf = family.shelves[style.shelf];
-  shelf.open += xml.str();
+  shelf.open += xml;
   if (shelf.open.size() >= kBlock) {
     uLongf length = compressBound(shelf.open.size());
     std::string deflated(length, '\0');
@@ -194,76 +189,58 @@ void OdfStyleTable::Write(XmlWriter& out, OdfZone zone,
   }
 }
 
-// With an empty parent, whose name Write puts in.
-void OdfStyleTable::WriteParagraph(XmlWriter& out, const Style& style,
-                                   const librevenge::RVNGPropertyList& props,
+// With an empty parent, whose name Write puts in. Tab stops come measured
+// from the text area's left edge; ODF measures them from the paragraph's
+// left indent, and one left of it has no place to stop.
+void OdfStyleTable::WriteParagraph(std::string& out, const std::string& name,
+                                   const ParagraphFormat* f, bool breakBefore,
                                    std::string_view masterPage) {
-  librevenge::RVNGPropertyList attributes;
-  attributes.insert("style:name", style.name.c_str());
-  attributes.insert("style:family", "paragraph");
-  attributes.insert("style:parent-style-name", "");
-  if (!masterPage.empty())
-    attributes.insert("style:master-page-name", std::string(masterPage).c_str());
-  out.Open("style:style", attributes);
-
-  librevenge::RVNGPropertyList properties;
-  librevenge::RVNGPropertyList::Iter i(props);
-  for (i.rewind(); i.next();) {
-    if (i.child() != nullptr) continue;
-    if (std::strcmp(i.key(), "fo:margin-bottom") == 0) {
-      if (i()->getDouble() > 0.0) {
-        properties.insert(i.key(), i()->getStr());
-      } else {
-        properties.insert(i.key(), 0.0);
-      }
-    } else if (IsParagraphProperty(i.key())) {
-      properties.insert(i.key(), i()->getStr());
-    }
+  out += "<style:style style:family=\"paragraph\"";
+  if (!masterPage.empty()) {
+    out += " style:master-page-name=\"";
+    out += masterPage;
+    out += '"';
   }
-  properties.insert("style:justify-single-word", "false");
-  out.Open("style:paragraph-properties", properties);
-  const librevenge::RVNGPropertyListVector* stops = props.child("style:tab-stops");
-  if (stops != nullptr && stops->count() > 0) {
-    out.Open("style:tab-stops", librevenge::RVNGPropertyList());
-    for (unsigned long k = 0; k < stops->count(); ++k) {
-      const librevenge::RVNGPropertyList& stop = (*stops)[k];
-      // Left of the indent: no place to stop.
-      if (stop["style:position"] != nullptr && stop["style:position"]->getDouble() < 0.0) continue;
-      out.Open("style:tab-stop", stop);
-      out.Close("style:tab-stop");
-    }
-    out.Close("style:tab-stops");
+  out += " style:name=\"" + name + "\" style:parent-style-name=\"\"><style:paragraph-properties";
+  const auto attribute = [&out](std::string_view key, std::string_view value) {
+    out += ' ';
+    out += key;
+    out += "=\"";
+    out += value;
+    out += '"';
+  };
+  if (f != nullptr) {
+    if (breakBefore) attribute("fo:break-before", "page");
+    attribute("fo:line-height", Percent(f->lineHeight()));
+    const double indent = InchesOf(f->marginLeft);
+    attribute("fo:margin-left", Inches(indent));
+    if (f->marginRight > 0) attribute("fo:margin-right", Inches(InchesOf(f->marginRight)));
+    attribute("fo:text-align", f->align == Align::kRight     ? "end"
+                               : f->align == Align::kCenter  ? "center"
+                               : f->align == Align::kJustify ? "justify"
+                                                             : "left");
+    attribute("fo:text-indent", Inches(InchesOf(f->indent)));
   }
-  out.Close("style:paragraph-properties");
-  out.Close("style:style");
-}
-
-void OdfStyleTable::WriteSpan(XmlWriter& out, const Style& style,
-                              const librevenge::RVNGPropertyList& props) {
-  librevenge::RVNGPropertyList attributes;
-  attributes.insert("style:name", style.name.c_str());
-  attributes.insert("style:family", "text");
-  librevenge::RVNGPropertyList text(props);
-  if (const librevenge::RVNGProperty* display = props["style:display-name"]) {
-    attributes.insert("style:display-name", display->getStr());
-    text.remove("style:display-name");
+  attribute("style:justify-single-word", "false");
+  if (f == nullptr || f->tabs->empty()) {
+    out += "/></style:style>";
+    return;
   }
-  out.Open("style:style", attributes);
-  // The same look for every script.
-  for (const char* name : {"style:font-name", "fo:font-size", "fo:font-weight", "fo:font-style"}) {
-    const librevenge::RVNGProperty* value = props[name];
-    if (value == nullptr) continue;
-    if (std::strcmp(name, "fo:font-size") == 0 && value->getDouble() <= 0.0) {
-      text.remove(name);
-      continue;
-    }
-    const std::string base = std::strchr(name, ':') + 1;
-    text.insert(("style:" + base + "-asian").c_str(), value->getStr());
-    text.insert(("style:" + base + "-complex").c_str(), value->getStr());
+  out += "><style:tab-stops";
+  bool any = false;
+  for (const TabStop& stop : *f->tabs) {
+    double position = InchesOf(stop.position);
+    if (f->marginLeft != 0) position -= InchesOf(f->marginLeft);
+    if (position < 0.0) continue;
+    out += any ? "<style:tab-stop" : "><style:tab-stop";
+    any = true;
+    if (stop.decimal) attribute("style:char", ".");
+    attribute("style:position", Inches(position));
+    attribute("style:type", stop.decimal ? "char" : "left");
+    out += "/>";
   }
-  out.Open("style:text-properties", text);
-  out.Close("style:text-properties");
-  out.Close("style:style");
+  out += any ? "</style:tab-stops>" : "/>";
+  out += "</style:paragraph-properties></style:style>";
 }
 
 }  // namespace pfsconv

@@ -1,9 +1,9 @@
-// The automatic styles of an OpenDocument text: each distinct paragraph or
-// span look becomes one style, named when it first comes and written once
-// the document is complete. What is kept grows with the number of distinct
-// looks, never with the text: each style as its finished XML, deflated a
-// block at a time, and a 128-bit digest of its properties, which finds it
-// again.
+// The automatic styles of an OpenDocument text, and the one place that
+// turns the model's formats and attributes into ODF's attributes: each
+// distinct paragraph format or set of span attributes becomes one style, named when it first comes
+// and written once the document is complete. What is kept grows with the number of distinct looks,
+// never with the text: each style as its finished XML, deflated a block at a time, and a 128-bit
+// digest of what it is made of, which finds it again.
 //
 // Styles used in the page's header and footer live in styles.xml and are
 // named S_M<n> and Span_M<n>; those of the body live in content.xml and are
@@ -12,19 +12,17 @@
 // lists its spans, then its paragraphs, in the order of their names.
 #pragma once
 
-#include <librevenge/librevenge.h>
-
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "formats/xml_writer.h"
+#include "model/text_document.h"
 
 namespace pfsconv {
 
@@ -32,12 +30,15 @@ enum class OdfZone { kMaster, kBody };
 
 class OdfStyleTable {
  public:
-  // The name of the paragraph style for these properties in the zone, made
-  // if new. A non-empty master page ties the page span's first paragraph to
-  // its page; that is part of the look.
-  const std::string& Paragraph(const librevenge::RVNGPropertyList& props, OdfZone zone,
+  // The name of the paragraph style for this format in the zone, made if
+  // new. A non-empty master page ties the page's first paragraph to it;
+  // that is part of the look.
+  const std::string& Paragraph(const ParagraphFormat& format, bool breakBefore, OdfZone zone,
                                std::string_view masterPage = {});
-  const std::string& Span(const librevenge::RVNGPropertyList& props, OdfZone zone);
+  // A note's own paragraph, which has no format.
+  const std::string& NoteParagraph(OdfZone zone);
+  // The span style of a set of attributes.
+  const std::string& Span(unsigned attrs, OdfZone zone);
 
   // Writes the zone's span styles, then its paragraph styles, each of the
   // latter under the parent named by `parent` (given the style's name);
@@ -46,8 +47,6 @@ class OdfStyleTable {
   void Write(XmlWriter& out, OdfZone zone,
              const std::function<std::string_view(const std::string&)>& parent,
              const std::function<void()>& written = {}) const;
-  // The fonts that spans ask for by name.
-  const std::set<std::string>& fonts() const { return fonts_; }
 
  private:
   struct Style {
@@ -83,17 +82,17 @@ class OdfStyleTable {
   using Index = std::unordered_map<Digest, std::size_t, DigestHash>;
   static Digest DigestOf(std::string_view key);
 
-  const std::string& Find(Family& family, Index& known, const librevenge::RVNGPropertyList& props,
-                          OdfZone zone, std::string_view masterPage, std::string_view prefix);
-  static void WriteParagraph(XmlWriter& out, const Style& style,
-                             const librevenge::RVNGPropertyList& props,
+  // The style of `key` in the zone, its XML made by `write` if it is new.
+  const std::string& Find(Family& family, Index& known, std::string_view key, OdfZone zone,
+                          std::string_view prefix,
+                          const std::function<void(std::string&, const std::string&)>& write);
+  static void WriteParagraph(std::string& out, const std::string& name,
+                             const ParagraphFormat* format, bool breakBefore,
                              std::string_view masterPage);
-  static void WriteSpan(XmlWriter& out, const Style& style,
-                        const librevenge::RVNGPropertyList& props);
 
   Family paragraphs_, spans_;
   Index knownParagraphs_, knownSpans_;
-  std::set<std::string> fonts_;
+  std::string key_;  // the key being looked up
 };
 
 }  // namespace pfsconv

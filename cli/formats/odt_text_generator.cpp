@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "formats/measure.h"
+
 namespace pfsconv {
 namespace {
 
@@ -15,32 +17,32 @@ constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::string_view kOdfVersion = "1.2";
 
 // Every stream declares the same namespaces.
-librevenge::RVNGPropertyList DocumentAttributes() {
-  librevenge::RVNGPropertyList a;
-  static constexpr std::pair<const char*, const char*> kNamespaces[] = {
-      {"chart", "urn:oasis:names:tc:opendocument:xmlns:chart:1.0"},
-      {"config", "urn:oasis:names:tc:opendocument:xmlns:config:1.0"},
-      {"dc", "http://purl.org/dc/elements/1.1/"},
-      {"dr3d", "urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0"},
-      {"draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
-      {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
-      {"form", "urn:oasis:names:tc:opendocument:xmlns:form:1.0"},
-      {"math", "http://www.w3.org/1998/Math/MathML"},
-      {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
-      {"number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"},
-      {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
-      {"script", "urn:oasis:names:tc:opendocument:xmlns:script:1.0"},
-      {"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
-      {"svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
-      {"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
-      {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
-      {"xlink", "http://www.w3.org/1999/xlink"}};
-  for (const auto& [prefix, uri] : kNamespaces)
-    a.insert(("xmlns:" + std::string(prefix)).c_str(), uri);
-  // As text: a number would be written with four decimals.
-  a.insert("office:version",
-           librevenge::RVNGPropertyFactory::newStringProp(std::string(kOdfVersion).c_str()));
-  return a;
+constexpr std::string_view kDocumentAttributes =
+    " xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\""
+    " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\""
+    " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+    " xmlns:dr3d=\"urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0\""
+    " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+    " xmlns:form=\"urn:oasis:names:tc:opendocument:xmlns:form:1.0\""
+    " xmlns:math=\"http://www.w3.org/1998/Math/MathML\""
+    " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
+    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
+    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\""
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+    " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+
+// The version, then the namespaces, as attributes.
+std::string VersionAndNamespaces() {
+  std::string attributes = " office:version=\"";
+  attributes += kOdfVersion;
+  attributes += '"';
+  attributes += kDocumentAttributes;
+  return attributes;
 }
 
 // The named styles every document has, around Standard, which carries the
@@ -125,91 +127,105 @@ constexpr std::string_view kManifest =
     "manifest:full-path=\"settings.xml\" manifest:media-type=\"text/xml\"/><manifest:file-"
     "entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>";
 
-const librevenge::RVNGPropertyList kNone;
-
 }  // namespace
 
 OdtTextGenerator::OdtTextGenerator(const Typeface& face, bool flat, Output body)
     : face_(face), flat_(flat), output_(std::move(body)) {}
 
-void OdtTextGenerator::setDocumentMetaData(const librevenge::RVNGPropertyList& props) {
-  metadata_ = props;
-}
-
-void OdtTextGenerator::openPageSpan(const librevenge::RVNGPropertyList& props) {
-  librevenge::RVNGPropertyList layout;
-  librevenge::RVNGPropertyList::Iter i(props);
-  for (i.rewind(); i.next();) {
-    if (i.child() == nullptr && std::strncmp(i.key(), "librevenge:", 11) != 0) {
-      layout.insert(i.key(), i()->getStr());
-    }
-  }
-  if (layout["style:footnote-max-height"] == nullptr) {
-    layout.insert("style:footnote-max-height", 0.0, librevenge::RVNG_INCH);
-  }
-  if (layout["style:writing-mode"] == nullptr) layout.insert("style:writing-mode", "lr-tb");
-  // Page spans of one look share their layout.
-  std::size_t index = 0;
-  const librevenge::RVNGString key = layout.getPropString();
-  while (index < layouts_.size() && !(layouts_[index].getPropString() == key)) ++index;
-  if (index == layouts_.size()) layouts_.push_back(layout);
-  masterPages_.push_back({index, std::nullopt, std::nullopt});
+void OdtTextGenerator::Begin(const DocumentInfo& info, const PageLayout& page) {
+  info_ = info;
+  layout_.clear();
+  const auto attribute = [this](std::string_view key, const std::string& value) {
+    layout_ += ' ';
+    layout_ += key;
+    layout_ += "=\"";
+    layout_ += value;
+    layout_ += '"';
+  };
+  attribute("fo:margin-bottom", Inches(page.marginBottom));
+  attribute("fo:margin-left", Inches(page.marginLeft));
+  attribute("fo:margin-right", Inches(page.marginRight));
+  attribute("fo:margin-top", Inches(page.marginTop));
+  attribute("fo:page-height", Inches(page.height));
+  attribute("fo:page-width", Inches(page.width));
+  attribute("style:footnote-max-height", Inches(0));
+  if (page.landscape()) attribute("style:print-orientation", "landscape");
+  attribute("style:writing-mode", "lr-tb");
+  masterPages_.push_back({0, std::nullopt, std::nullopt});
   masterPending_ = true;
 }
 
-void OdtTextGenerator::openHeader(const librevenge::RVNGPropertyList&) { OpenRegion(false); }
-void OdtTextGenerator::openFooter(const librevenge::RVNGPropertyList&) { OpenRegion(true); }
-
-// A region opened again replaces what it had.
-void OdtTextGenerator::OpenRegion(bool footer) {
+// A region replaces what it had.
+void OdtTextGenerator::Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) {
   if (masterPages_.empty()) masterPages_.push_back({0, std::nullopt, std::nullopt});
-  std::optional<Region>& region = footer ? masterPages_.back().footer : masterPages_.back().header;
+  MasterPage& page = masterPages_.back();
+  std::optional<RegionXml>& region = kind == RegionKind::kFooter ? page.footer : page.header;
   region.emplace();
   region_ = &*region;
   knownParagraphs_ = {};
-  knownSpans_ = {};
-}
-
-void OdtTextGenerator::CloseRegion() {
+  spanTags_ = {};
+  for (const RegionParagraph& p : paragraphs) Play(p.format, false, p.runs);
   region_ = nullptr;
   knownParagraphs_ = {};
-  knownSpans_ = {};
+  spanTags_ = {};
 }
 
-void OdtTextGenerator::openParagraph(const librevenge::RVNGPropertyList& props) {
-  openKnownParagraph(props, 0);
+void OdtTextGenerator::Paragraph(const ParagraphFormat& format, bool breakBefore,
+                                 std::span<const Run> runs) {
+  Play(format, breakBefore, runs);
 }
 
-void OdtTextGenerator::openKnownParagraph(const librevenge::RVNGPropertyList& props,
-                                          std::uint32_t id) {
+const std::string& OdtTextGenerator::SpanTag(unsigned attrs) {
+  std::string& tag = spanTags_[attrs % kAttributeSets];
+  if (tag.empty()) tag = "text:span text:style-name=\"" + styles_.Span(attrs, zone()) + '"';
+  return tag;
+}
+
+void OdtTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
+                            std::span<const Run> runs) {
   afterWord_ = false;
-  ++depth_;
   if (region_ == nullptr && masterPending_) {
     masterPending_ = false;
-    StartParagraph(
-        styles_.Paragraph(props, OdfZone::kBody, "PM" + std::to_string(masterPages_.size() + 1)));
-    return;
+    StartParagraph(styles_.Paragraph(format, breakBefore, OdfZone::kBody,
+                                     "PM" + std::to_string(masterPages_.size() + 1)));
+  } else {
+    const std::uint32_t key = format.id * 2 + (breakBefore ? 1 : 0);
+    KnownStyle& known = knownParagraphs_[key % kKnown];
+    if (key == 0 || known.key != key) {
+      known.key = key;
+      known.name = &styles_.Paragraph(format, breakBefore, zone());
+      known.tag = "text:p text:style-name=\"" + *known.name + '"';
+    }
+    if (region_ != nullptr) region_->styles.push_back(*known.name);
+    out().Start(known.tag);
   }
-  KnownStyle& known = knownParagraphs_[id % kKnown];
-  if (id == 0 || known.id != id) {
-    known.id = id;
-    known.name = &styles_.Paragraph(props, zone());
-    known.tag = "text:p text:style-name=\"" + *known.name + '"';
+  for (const Run& run : runs) {
+    if (run.note) {
+      // A note holds a paragraph of its own.
+      out().Start("office:annotation");
+      afterWord_ = false;
+      StartParagraph(styles_.NoteParagraph(zone()));
+      out().Start(SpanTag(0));
+      Text(run.text);
+      out().Close("text:span");
+      out().Close("text:p");
+      out().Close("office:annotation");
+      continue;
+    }
+    out().Start(SpanTag(run.attrs));
+    std::string_view text = run.text;
+    for (;;) {
+      const std::size_t tab = text.find('\t');
+      Text(text.substr(0, tab));
+      if (tab == std::string_view::npos) break;
+      afterWord_ = false;
+      out().Raw("<text:tab/>");
+      text.remove_prefix(tab + 1);
+    }
+    out().Close("text:span");
   }
-  if (region_ != nullptr) region_->styles.push_back(*known.name);
-  out().Start(known.tag);
-}
-
-void OdtTextGenerator::StartParagraph(const std::string& style) {
-  if (region_ != nullptr) region_->styles.push_back(style);
-  out().Start("text:p text:style-name=\"" + style + '"');
-}
-
-void OdtTextGenerator::closeParagraph() {
-  if (depth_ == 0) return;
-  --depth_;
   out().Close("text:p");
-  if (region_ == nullptr && depth_ == 0) {
+  if (region_ == nullptr) {
     anyBody_ = true;
     if (body_.str().size() >= kPiece) {
       output_(body_.str());
@@ -218,35 +234,9 @@ void OdtTextGenerator::closeParagraph() {
   }
 }
 
-void OdtTextGenerator::openSpan(const librevenge::RVNGPropertyList& props) {
-  openKnownSpan(props, 0);
-}
-
-void OdtTextGenerator::openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
-  KnownStyle& known = knownSpans_[id % kKnown];
-  if (id == 0 || known.id != id) {
-    known.id = id;
-    known.tag = "text:span text:style-name=\"" + styles_.Span(props, zone()) + '"';
-  }
-  out().Start(known.tag);
-}
-
-void OdtTextGenerator::closeSpan() { out().Close("text:span"); }
-
-void OdtTextGenerator::insertText(const librevenge::RVNGString& text) {
-  Text(std::string_view(text.cstr(), text.size()));
-}
-
-void OdtTextGenerator::insertUtf8(std::string_view text) {
-  for (;;) {
-    const std::size_t tab = text.find('\t');
-    std::string_view piece = text.substr(0, tab);
-    // As a C string would have it: a NUL ends the piece.
-    Text(piece.substr(0, piece.find('\0')));
-    if (tab == std::string_view::npos) return;
-    insertTab();
-    text.remove_prefix(tab + 1);
-  }
+void OdtTextGenerator::StartParagraph(const std::string& style) {
+  if (region_ != nullptr) region_->styles.push_back(style);
+  out().Start("text:p text:style-name=\"" + style + '"');
 }
 
 // A space after a character stays as it is, unless it ends the piece of
@@ -268,28 +258,7 @@ void OdtTextGenerator::Text(std::string_view text) {
   afterWord_ = text.back() != ' ';
 }
 
-void OdtTextGenerator::insertSpace() {
-  afterWord_ = false;
-  out().Raw("<text:s/>");
-}
-
-void OdtTextGenerator::insertTab() {
-  afterWord_ = false;
-  out().Raw("<text:tab/>");
-}
-
-void OdtTextGenerator::insertLineBreak() {
-  afterWord_ = false;
-  out().Raw("<text:line-break/>");
-}
-
-void OdtTextGenerator::openComment(const librevenge::RVNGPropertyList&) {
-  out().Start("office:annotation");
-}
-
-void OdtTextGenerator::closeComment() { out().Close("office:annotation"); }
-
-void OdtTextGenerator::endDocument() {
+void OdtTextGenerator::End() {
   region_ = nullptr;
   if (anyBody_) {
     body_.Raw(flat_ ? "</office:text></office:body></office:document>"
@@ -301,76 +270,56 @@ void OdtTextGenerator::endDocument() {
 
 void OdtTextGenerator::Head(XmlWriter& out, const char* element) const {
   out.Declaration();
-  librevenge::RVNGPropertyList attributes = DocumentAttributes();
+  std::string tag = element;
   if (std::strcmp(element, "office:document") == 0) {
-    attributes.insert("office:mimetype", "application/vnd.oasis.opendocument.text");
+    tag += " office:mimetype=\"application/vnd.oasis.opendocument.text\"";
   }
-  out.Open(element, attributes);
+  tag += VersionAndNamespaces();
+  out.Start(tag);
 }
 
+// The typeface, and the symbols' font.
 void OdtTextGenerator::FontFaces(XmlWriter& out) const {
-  out.Open("office:font-face-decls", kNone);
-  librevenge::RVNGPropertyList font;
-  font.insert("style:name", std::string(face_.family).c_str());
-  font.insert("svg:font-family",
-              (std::string(face_.family) + ";" + std::string(face_.fallbacks)).c_str());
-  font.insert("style:font-family-generic", std::string(face_.generic).c_str());
-  font.insert("style:font-pitch", std::string(face_.pitch).c_str());
-  out.Open("style:font-face", font);
-  out.Close("style:font-face");
-  // The symbols' font, beside those that spans name.
-  std::set<std::string> names = styles_.fonts();
-  names.insert("StarSymbol");
-  for (const std::string& name : names) {
-    librevenge::RVNGPropertyList named;
-    named.insert("style:name", name.c_str());
-    named.insert("svg:font-family", name.c_str());
-    if (name == "StarSymbol") named.insert("style:font-charset", "x-symbol");
-    out.Open("style:font-face", named);
-    out.Close("style:font-face");
-  }
-  out.Close("office:font-face-decls");
+  out.Raw("<office:font-face-decls><style:font-face style:font-family-generic=\"");
+  out.Raw(face_.generic);
+  out.Raw("\" style:font-pitch=\"");
+  out.Raw(face_.pitch);
+  out.Raw("\" style:name=\"");
+  out.Raw(EscapeXmlAttribute(face_.family));
+  out.Raw("\" svg:font-family=\"");
+  out.Raw(EscapeXmlAttribute(std::string(face_.family) + ";" + std::string(face_.fallbacks)));
+  out.Raw(
+      "\"/><style:font-face style:font-charset=\"x-symbol\" style:name=\"StarSymbol\" "
+      "svg:font-family=\"StarSymbol\"/></office:font-face-decls>");
 }
 
 void OdtTextGenerator::Metadata(XmlWriter& out) const {
-  if (!metadata_) return;
-  out.Open("office:meta", kNone);
-  std::string generator = "pfsconv " PFSCONV_VERSION;
-  librevenge::RVNGPropertyList::Iter i(*metadata_);
-  for (i.rewind(); i.next();) {
-    if (i.child() != nullptr || i()->getStr().empty() ||
-        std::strncmp(i.key(), "librevenge:", 11) == 0 ||
-        std::strncmp(i.key(), "dcterms:", 8) == 0) {
-      continue;
-    }
-    if (std::strcmp(i.key(), "meta:generator") == 0) {
-      generator = i()->getStr().cstr();
-      continue;
-    }
-    out.Open(i.key(), kNone);
-    out.Text(i()->getStr().cstr());
-    out.Close(i.key());
+  if (!info_) return;
+  out.Start("office:meta");
+  for (const auto& [element, value] :
+       {std::pair{"dc:date", &info_->date}, std::pair{"dc:description", &info_->description},
+        std::pair{"dc:language", &info_->language}, std::pair{"dc:title", &info_->title},
+        std::pair{"meta:generator", &info_->generator}}) {
+    if (value->empty()) continue;
+    out.Start(element);
+    out.Text(*value);
+    out.Close(element);
   }
-  out.Open("meta:generator", kNone);
-  out.Text(generator);
-  out.Close("meta:generator");
   out.Close("office:meta");
 }
 
 void OdtTextGenerator::OfficeStyles(XmlWriter& out) const {
-  out.Open("office:styles", kNone);
+  out.Start("office:styles");
   out.Raw(kDefaultStyles);
-  librevenge::RVNGPropertyList standard;
-  standard.insert("style:name", "Standard");
-  standard.insert("style:family", "paragraph");
-  standard.insert("style:class", "text");
-  out.Open("style:style", standard);
-  librevenge::RVNGPropertyList text;
-  text.insert("style:font-name", std::string(face_.family).c_str());
-  text.insert("fo:font-size", kFontSizePoints, librevenge::RVNG_POINT);
-  out.Open("style:text-properties", text);
-  out.Close("style:text-properties");
-  out.Close("style:style");
+  out.Raw(
+      "<style:style style:class=\"text\" style:family=\"paragraph\" "
+      "style:name=\"Standard\"><style:text-properties fo:font-size=\"");
+  std::string size;
+  AppendMeasure(size, kFontSizePoints, "pt");
+  out.Raw(size);
+  out.Raw("\" style:font-name=\"");
+  out.Raw(EscapeXmlAttribute(face_.family));
+  out.Raw("\"/></style:style>");
   out.Raw(kNamedStyles);
   out.Close("office:styles");
 }
@@ -386,12 +335,12 @@ void OdtTextGenerator::PageLayouts(XmlWriter& out) const {
   out.Raw(
       "<style:footnote-sep style:adjustment=\"left\" style:color=\"#000000\" "
       "style:rel-width=\"25.0000%\"/></style:page-layout-properties></style:page-layout>");
-  for (std::size_t i = 0; i < layouts_.size(); ++i) {
-    out.Raw("<style:page-layout style:name=\"PL" + std::to_string(i + 2) + "\">");
-    out.Open("style:page-layout-properties", layouts_[i]);
+  if (info_) {
+    out.Raw("<style:page-layout style:name=\"PL2\"><style:page-layout-properties");
+    out.Raw(layout_);
+    out.Raw(">");
     out.Raw(kFootnoteSeparator);
-    out.Close("style:page-layout-properties");
-    out.Raw("</style:page-layout>");
+    out.Raw("</style:page-layout-properties></style:page-layout>");
   }
 }
 
@@ -401,7 +350,7 @@ void OdtTextGenerator::PageLayouts(XmlWriter& out) const {
 std::string_view OdtTextGenerator::MasterParent(const std::string& style, bool bodyFollows) const {
   for (bool footer : {false, true}) {
     for (const MasterPage& page : masterPages_) {
-      const std::optional<Region>& region = footer ? page.footer : page.header;
+      const std::optional<RegionXml>& region = footer ? page.footer : page.header;
       if (!region) continue;
       for (const std::string& used : region->styles) {
         if (used == style) return footer ? "Footer" : "Header";
@@ -412,17 +361,17 @@ std::string_view OdtTextGenerator::MasterParent(const std::string& style, bool b
 }
 
 void OdtTextGenerator::MasterPages(XmlWriter& out) const {
-  out.Open("office:master-styles", kNone);
+  out.Start("office:master-styles");
   out.Raw(kDefaultMasterPages);
   for (std::size_t i = 0; i < masterPages_.size(); ++i) {
     const MasterPage& page = masterPages_[i];
     out.Start("style:master-page style:name=\"PM" + std::to_string(i + 2) +
               "\" style:page-layout-name=\"PL" + std::to_string(page.layout + 2) + '"');
     for (bool footer : {false, true}) {
-      const std::optional<Region>& region = footer ? page.footer : page.header;
+      const std::optional<RegionXml>& region = footer ? page.footer : page.header;
       if (!region) continue;
       const char* element = footer ? "style:footer" : "style:header";
-      out.Open(element, kNone);
+      out.Start(element);
       out.Raw(region->writer.str());
       out.Close(element);
     }
@@ -444,7 +393,7 @@ void OdtTextGenerator::PageStyles(XmlWriter& out, bool bodyFollows,
 
 // The body's start; for an empty body, the whole of it and the document's end.
 void OdtTextGenerator::BodyStart(XmlWriter& out, const char* element) const {
-  out.Open("office:body", kNone);
+  out.Start("office:body");
   if (anyBody_) {
     out.Raw("<office:text>");
     return;
@@ -459,7 +408,7 @@ void OdtTextGenerator::contentHead(const Output& take) const {
   const auto written = [&] { PassOn(out, take); };
   Head(out, "office:document-content");
   FontFaces(out);
-  out.Open("office:automatic-styles", kNone);
+  out.Start("office:automatic-styles");
   styles_.Write(
       out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; }, written);
   out.Close("office:automatic-styles");
@@ -474,7 +423,7 @@ void OdtTextGenerator::flatHead(const Output& take) const {
   Metadata(out);
   FontFaces(out);
   OfficeStyles(out);
-  out.Open("office:automatic-styles", kNone);
+  out.Start("office:automatic-styles");
   PageStyles(out, true, written);
   styles_.Write(
       out, OdfZone::kBody, [](const std::string&) { return "Text_Body"; }, written);
@@ -496,7 +445,7 @@ std::string OdtTextGenerator::styles() const {
   Head(out, "office:document-styles");
   FontFaces(out);
   OfficeStyles(out);
-  out.Open("office:automatic-styles", kNone);
+  out.Start("office:automatic-styles");
   PageStyles(out, false, {});
   out.Close("office:automatic-styles");
   MasterPages(out);
@@ -515,7 +464,7 @@ std::string OdtTextGenerator::meta() const {
 std::string OdtTextGenerator::settings() {
   XmlWriter out;
   out.Declaration();
-  out.Open("office:document-settings", DocumentAttributes());
+  out.Start("office:document-settings" + VersionAndNamespaces());
   out.Close("office:document-settings");
   return std::move(out.str());
 }

@@ -2,7 +2,6 @@
 // styles, is known only at the end, so the body is kept until then: deflated
 // as it comes, and inflated into the output after the head.
 #include "formats/odt_text_generator.h"
-#include "formats/rvng_bridge.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
 #include "formats/zip_writer.h"
@@ -14,7 +13,7 @@ class FodtSink : public Sink {
  public:
   explicit FodtSink(const Typeface& face)
       : generator_(face, true, [this](std::string_view xml) { body_.Append(xml); }) {}
-  TextDocument& document() override { return bridge_; }
+  TextDocument& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
     body_.Close();
     if (body_.failed()) {
@@ -32,7 +31,6 @@ class FodtSink : public Sink {
  private:
   ZipMember body_{"body"};
   OdtTextGenerator generator_;
-  RvngBridge bridge_{generator_};
 };
 
 }  // namespace

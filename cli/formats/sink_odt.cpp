@@ -3,7 +3,6 @@
 // apart then, as it is written, and put in front of it. The other streams are small and made
 // at the end.
 #include "formats/odt_text_generator.h"
-#include "formats/rvng_bridge.h"
 #include "formats/sinks.h"
 #include "formats/zip_writer.h"
 
@@ -14,7 +13,7 @@ class OdtSink : public Sink {
  public:
   explicit OdtSink(const Typeface& face)
       : generator_(face, false, [this](std::string_view xml) { content_.Append(xml); }) {}
-  TextDocument& document() override { return bridge_; }
+  TextDocument& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
     content_.Prepend([this](const ZipMember::Pieces& take) { generator_.contentHead(take); });
     ZipMember mimetype("mimetype", "application/vnd.oasis.opendocument.text", true);
@@ -28,7 +27,6 @@ class OdtSink : public Sink {
  private:
   ZipMember content_{"content.xml"};
   OdtTextGenerator generator_;
-  RvngBridge bridge_{generator_};
 };
 
 }  // namespace

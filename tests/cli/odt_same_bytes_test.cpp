@@ -1,8 +1,9 @@
-// The ODT and FODT writers give the bytes that libodfgen gave (meta:generator
-// aside, which no longer names it, and the ODF version with what 1.2 moved), for call sequences
-// that the examples' goldens do not reach: styles shared between and kept apart across the header,
-// the footer and the body, many distinct styles, empty documents, comments, spaces, page spans and
-// metadata.
+// The ODT and FODT writers give the bytes that libodfgen gives (meta:generator
+// aside, which no longer names it, and the ODF version with what 1.2 moved)
+// for the calls the bridge makes of the same document, for documents that
+// the examples' goldens do not reach: styles shared between and kept apart
+// across the header, the footer and the body, many distinct styles, empty
+// documents, notes, spaces and metadata.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,224 +11,140 @@
 #include <regex>
 #include <string>
 
-#include "formats/odt_text_generator.h"
-#include "formats/write_all.h"
-#include "formats/zip_writer.h"
+#include "formats/rvng_bridge.h"
 #include "odfgen/odfgen_reference.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {
 namespace {
 
-using Doc = librevenge::RVNGTextInterface;
-using librevenge::RVNGPropertyList;
+using Doc = TextDocument;
 
-RVNGPropertyList Look(const char* align, double left, double indent = 0, int tabs = 0,
-                      bool pageBreak = false) {
-  RVNGPropertyList look = Props({{"fo:text-align", align}});
-  look.insert("fo:margin-left", left);
-  look.insert("fo:text-indent", indent);
-  look.insert("fo:line-height", 1.0, librevenge::RVNG_PERCENT);
-  if (pageBreak) look.insert("fo:break-before", "page");
-  if (tabs > 0) {
-    librevenge::RVNGPropertyListVector stops;
-    for (int i = 0; i < tabs; ++i) stops.append(RvngTabStop(0.5 + i, i % 2 == 0 ? "left" : "char"));
-    look.insert("style:tab-stops", stops);
-  }
-  return look;
+// A format of its own id each time, twips from inches.
+ParagraphFormat Look(Align align, double left, double indent = 0, int tabs = 0) {
+  static std::uint32_t id = 0;
+  std::vector<TabStop> stops;
+  for (int i = 0; i < tabs; ++i) stops.push_back({720 + 1440 * i, i % 2 != 0});
+  return Format(++id, align, static_cast<std::int32_t>(left * 1440),
+                static_cast<std::int32_t>(indent * 1440), 240, stops);
 }
 
-const RVNGPropertyList kAll = Props({{"librevenge:occurrence", "all"}});
-const RVNGPropertyList kBold = Props({{"fo:font-weight", "bold"}});
-const RVNGPropertyList kItalic = Props({{"fo:font-style", "italic"}});
+using Runs = std::vector<pfsconv::Run>;
 
-void Paragraph(Doc& doc, const RVNGPropertyList& look,
-               std::initializer_list<std::pair<RVNGPropertyList, const char*>> runs) {
-  doc.openParagraph(look);
-  for (const auto& [span, text] : runs) {
-    doc.openSpan(span);
-    if (*text != '\0') doc.insertText(text);
-    doc.closeSpan();
-  }
-  doc.closeParagraph();
+void Region(Doc& doc, RegionKind kind, const ParagraphFormat& format, const Runs& runs) {
+  const RegionParagraph paragraph[] = {{format, runs}};
+  doc.Region(kind, paragraph);
 }
 
-void Comment(Doc& doc, const char* text) {
-  doc.openComment(RVNGPropertyList());
-  Paragraph(doc, RVNGPropertyList(), {{RVNGPropertyList(), text}});
-  doc.closeComment();
-}
-
-// Metadata as the play sends it, a page span around `body`.
-void Document(Doc& doc, const std::function<void(Doc&)>& body,
-              const RVNGPropertyList& page = RVNGPropertyList()) {
-  doc.setDocumentMetaData(Props({{"dc:title", "T & <x>"},
-                                 {"dc:description", "Original format: Y"},
-                                 {"dc:date", "2001-02-03T04:05:06Z"},
-                                 {"dc:language", "de-CH"},
-                                 {"meta:generator", "pfsconv 1.0.0"}}));
-  doc.startDocument(RVNGPropertyList());
-  doc.openPageSpan(page);
+// The metadata as the model sends it, a page around `body`.
+void Document(Doc& doc, const std::function<void(Doc&)>& body, const PageLayout& page = {}) {
+  DocumentInfo info;
+  info.title = "T & <x>";
+  info.description = "Original format: Y";
+  info.date = "2001-02-03T04:05:06Z";
+  info.language = "de-CH";
+  info.generator = "pfsconv 1.0.0";
+  doc.Begin(info, page);
   body(doc);
-  doc.closePageSpan();
-  doc.endDocument();
+  doc.End();
 }
 
 const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
-    {"nothing at all",
-     [](Doc& doc) {
-       doc.startDocument(RVNGPropertyList());
-       doc.endDocument();
-     }},
-    {"a page span without paragraphs", [](Doc& doc) { Document(doc, [](Doc&) {}); }},
+    {"a page without paragraphs", [](Doc& doc) { Document(doc, [](Doc&) {}); }},
     {"styles shared by header and footer, apart from the body's",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
-         d.openHeader(kAll);
-         Paragraph(d, Look("center", 0, 0, 2), {{kItalic, "Head"}, {RVNGPropertyList(), "er"}});
-         Paragraph(d, Look("left", 0), {{kBold, "Second"}});
-         d.closeHeader();
-         d.openFooter(kAll);
-         Paragraph(d, Look("left", 0), {{kBold, "Foot"}});
-         Paragraph(d, Look("end", 0.5), {{RVNGPropertyList(), "Page"}});
-         d.closeFooter();
-         Paragraph(d, Look("center", 0, 0, 2), {{kItalic, "Same look"}, {kBold, " as the header"}});
-         Paragraph(d, Look("center", 0, 0, 2), {{RVNGPropertyList(), "again"}});
-         Paragraph(d, Look("left", 0), {{kBold, ""}});
+         const ParagraphFormat centred = Look(Align::kCenter, 0, 0, 2),
+                               left = Look(Align::kLeft, 0);
+         const Runs head[] = {{{kItalic, "Head", false}, {0, "er", false}},
+                              {{kBold, "Second", false}}};
+         const RegionParagraph header[] = {{centred, head[0]}, {left, head[1]}};
+         d.Region(RegionKind::kHeader, header);
+         const ParagraphFormat right = Look(Align::kRight, 0.5);
+         const Runs foot[] = {{{kBold, "Foot", false}}, {{0, "Page", false}}};
+         const RegionParagraph footer[] = {{left, foot[0]}, {right, foot[1]}};
+         d.Region(RegionKind::kFooter, footer);
+         d.Paragraph(centred, false,
+                     Runs{{kItalic, "Same look", false}, {kBold, " as the header", false}});
+         d.Paragraph(Look(Align::kCenter, 0, 0, 2), false, Runs{{0, "again", false}});
+         d.Paragraph(left, false, Runs{{kBold, "", false}});
        });
      }},
     {"a footer alone, then a header that comes late and replaces another",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
-         d.openFooter(kAll);
-         Paragraph(d, Look("end", 0), {{RVNGPropertyList(), "F"}});
-         d.closeFooter();
-         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "B"}});
-         d.openHeader(kAll);
-         Paragraph(d, Look("center", 0), {{RVNGPropertyList(), "H"}});
-         d.closeHeader();
-         d.openHeader(kAll);
-         Paragraph(d, Look("end", 0.2), {{RVNGPropertyList(), "H again"}});
-         d.closeHeader();
-         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "C"}});
+         Region(d, RegionKind::kFooter, Look(Align::kRight, 0), {{0, "F", false}});
+         d.Paragraph(Look(Align::kLeft, 0), false, Runs{{0, "B", false}});
+         Region(d, RegionKind::kHeader, Look(Align::kCenter, 0), {{0, "H", false}});
+         Region(d, RegionKind::kHeader, Look(Align::kRight, 0.2), {{0, "H again", false}});
+         d.Paragraph(Look(Align::kLeft, 0), false, Runs{{0, "C", false}});
        });
      }},
     {"many distinct styles, in the order of their names",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
-         d.openHeader(kAll);
-         Paragraph(d, Look("center", 0.1), {{RVNGPropertyList(), "H"}});
-         d.closeHeader();
+         Region(d, RegionKind::kHeader, Look(Align::kCenter, 0.1), {{0, "H", false}});
          for (int i = 0; i < 150; ++i) {
            // Indents past some tab stops, which are then dropped.
-           Paragraph(
-               d,
-               Look(i % 3 ? "left" : "justify", (i % 40) / 10.0, 0.1 * (i % 3), i % 4, i % 17 == 0),
-               {{i % 2 ? kItalic : kBold, "t"}, {RVNGPropertyList(), i % 5 ? "u" : ""}});
+           d.Paragraph(
+               Look(i % 3 ? Align::kLeft : Align::kJustify, (i % 40) / 10.0, 0.1 * (i % 3), i % 4),
+               i % 17 == 0,
+               Runs{{i % 2 ? kItalic : kBold, "t", false}, {0, i % 5 ? "u" : "", false}});
          }
        });
      }},
-    {"comments in the header and the body",
+    {"notes in the header and the body",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
-         d.openHeader(kAll);
-         d.openParagraph(Look("left", 0));
-         Comment(d, "in the header");
-         d.closeParagraph();
-         d.closeHeader();
-         d.openParagraph(Look("left", 0));
-         Comment(d, "first & <only>");
-         d.closeParagraph();
-         d.openParagraph(Look("left", 0));
-         d.openSpan(kBold);
-         d.insertText("before ");
-         d.closeSpan();
-         Comment(d, " note ");
-         d.insertText(" after");
-         d.closeParagraph();
+         Region(d, RegionKind::kHeader, Look(Align::kLeft, 0), {{0, "in the header", true}});
+         d.Paragraph(Look(Align::kLeft, 0), false, Runs{{0, "first & <only>", true}});
+         d.Paragraph(Look(Align::kLeft, 0), false,
+                     Runs{{kBold, "before ", false}, {0, " note ", true}, {0, " after", false}});
        });
      }},
-    {"spaces, tabs, breaks and characters to escape",
+    {"spaces, tabs and characters to escape",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
-         d.openParagraph(RVNGPropertyList());
-         d.insertText("  lead  double\tc\nd ");
-         d.insertSpace();
-         d.insertTab();
-         d.insertLineBreak();
-         d.insertText(" \x01 &<>\"' end ");
-         d.closeParagraph();
-         d.openParagraph(Look("left", 0.5, 0, 3));
-         d.openSpan(RVNGPropertyList());
-         d.closeSpan();
-         d.closeParagraph();
+         d.Paragraph(Look(Align::kLeft, 0), false,
+                     Runs{{0, "  lead  double\tc d ", false},
+                          {0, " \t", false},
+                          {0, " \x01 &<>\"' end ", false}});
+         d.Paragraph(Look(Align::kLeft, 0.5, 0, 3), false, Runs{{0, "", false}});
        });
      }},
-    {"page breaks, margins, spacing, spans of every attribute and a named font",
+    {"page breaks, margins, spacing, spans of every attribute, a landscape page",
      [](Doc& doc) {
-       RVNGPropertyList page;
-       page.insert("fo:page-width", 14.0);
-       page.insert("fo:page-height", 8.5);
-       page.insert("style:print-orientation", "landscape");
-       page.insert("fo:margin-left", 0.7);
-       page.insert("fo:margin-right", 1.3);
+       PageLayout page;
+       page.width = 14;
+       page.height = 8.5;
+       page.marginLeft = 0.7;
+       page.marginRight = 1.3;
        Document(
            doc,
            [](Doc& d) {
-             RVNGPropertyList spaced = Look("left", 0.3, -0.2, 1, true);
-             spaced.insert("fo:margin-right", 0.5);
-             spaced.insert("fo:line-height", 1.5, librevenge::RVNG_PERCENT);
-             RVNGPropertyList every = Props({{"fo:font-weight", "bold"},
-                                             {"fo:font-style", "italic"},
-                                             {"style:text-underline-type", "single"},
-                                             {"style:text-underline-style", "solid"},
-                                             {"style:text-position", "super 58%"}});
-             Paragraph(d, spaced, {{every, "x"}, {Props({{"style:font-name", "A & B"}}), "y"}});
-             Paragraph(d, spaced, {{every, "x"}});
+             ParagraphFormat spaced = Look(Align::kLeft, 0.3, -0.2, 1);
+             spaced.marginRight = 720;
+             spaced.spacing = 360;
+             const unsigned every = kBold | kItalic | kUnderline | kSuper;
+             d.Paragraph(spaced, true, Runs{{every, "x", false}, {kSub, "y", false}});
+             d.Paragraph(spaced, true, Runs{{every, "x", false}});
            },
            page);
      }},
-    {"two page spans of one look",
-     [](Doc& doc) {
-       Document(doc, [](Doc& d) {
-         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "x"}});
-         d.closePageSpan();
-         d.openPageSpan(RVNGPropertyList());
-         Paragraph(d, Look("left", 0), {{RVNGPropertyList(), "y"}});
-       });
-     }},
 };
 
-// Our generator's package of the calls, as the sinks write it.
-std::string Ours(const std::function<void(Doc&)>& play, bool flat, bool proportional) {
-  ZipMember body(flat ? "body" : "content.xml");
-  OdtTextGenerator generator(ChooseTypeface(proportional), flat,
-                             [&body](std::string_view xml) { body.Append(xml); });
-  play(generator);
-  std::ostringstream out;
-  std::string error;
-  if (flat) {
-    body.Close();
-    generator.flatHead([&](std::string_view xml) { WriteAll(out, xml, error); });
-    body.Read([&](std::string_view xml) { WriteAll(out, xml, error); });
-  } else {
-    body.Prepend([&generator](const ZipMember::Pieces& take) { generator.contentHead(take); });
-    ZipMember mimetype("mimetype", "application/vnd.oasis.opendocument.text", true);
-    ZipMember manifest("META-INF/manifest.xml", OdtTextGenerator::manifest());
-    ZipMember styles("styles.xml", generator.styles());
-    ZipMember meta("meta.xml", generator.meta());
-    ZipMember settings("settings.xml", OdtTextGenerator::settings());
-    EXPECT_TRUE(WriteZip({&mimetype, &manifest, &body, &styles, &meta, &settings}, out, error));
-  }
-  EXPECT_EQ(error, "");
-  return out.str();
+// Our sink's bytes of the document.
+std::string Ours(std::unique_ptr<Sink> (*make)(const Typeface&),
+                 const std::function<void(Doc&)>& play, bool proportional) {
+  return RenderPlayed(make, play, proportional);
 }
 
-// libodfgen's package of the calls.
+// libodfgen's, of the bridge's calls.
 std::string Theirs(std::unique_ptr<RvngSink> (*make)(const Typeface&),
                    const std::function<void(Doc&)>& play, bool proportional) {
   std::unique_ptr<RvngSink> sink = make(ChooseTypeface(proportional));
-  play(sink->document());
+  RvngBridge bridge(sink->document());
+  play(bridge);
   std::ostringstream out;
   std::string error;
   EXPECT_TRUE(sink->finish(out, error)) << error;
@@ -257,7 +174,8 @@ TEST(OdtSameBytes, AsLibodfgenGaveForEverySequence) {
   for (const auto& [name, play] : kSequences) {
     for (bool proportional : {false, true}) {
       SCOPED_TRACE(std::string(name) + (proportional ? ", proportional" : ""));
-      std::map<std::string, std::string> ours = ByName(ReadZip(Ours(play, false, proportional)));
+      std::map<std::string, std::string> ours =
+          ByName(ReadZip(Ours(MakeOdtSink, play, proportional)));
       std::map<std::string, std::string> theirs =
           ByName(ReadZip(Theirs(MakeOdfgenOdtSink, play, proportional)));
       ASSERT_EQ(ours.size(), theirs.size());
@@ -266,7 +184,7 @@ TEST(OdtSameBytes, AsLibodfgenGaveForEverySequence) {
                                                           << ours[member] << "\n"
                                                           << bytes;
       }
-      const std::string flat = Ours(play, true, proportional);
+      const std::string flat = Ours(MakeFodtSink, play, proportional);
       EXPECT_TRUE(flat == WithoutOdfgen(Theirs(MakeOdfgenFodtSink, play, proportional)))
           << "the flat file differs:\n"
           << flat;
