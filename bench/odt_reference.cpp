@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_relay.h"
 #include "host/filter_host.h"
 #include "model/code_page.h"
 #include "model/document_player.h"
 #include "model/document_survey.h"
 #include "odfgen/odfgen_reference.h"
+#include "odfgen/text_relay.h"
+#include "rvng/rvng_bridge.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
   pfsconv::DocumentSurvey survey(*codePage, false);
   pfsconv::PlayerSettings played;
   played.title = std::filesystem::path(path).stem().string();
-  pfsconv::DocumentPlayer player(*codePage, false, &survey, relay, played);
+  pfsconv::RvngBridge bridge(relay);
+  pfsconv::DocumentPlayer player(*codePage, false, &survey, bridge, played);
   pfsconv::HostSettings settings;
   settings.survey = &survey.calls();
   const pfsconv::HostResult host = pfsconv::RunFilter(path, &player.calls(), settings);

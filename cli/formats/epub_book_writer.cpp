@@ -25,22 +25,14 @@ std::string Utc(time_t t) {
 
 // dcterms:modified from SOURCE_DATE_EPOCH, for reproducible builds of books;
 // else the document's date, else now.
-std::string ModifiedDate(const librevenge::RVNGPropertyList& metadata) {
+std::string ModifiedDate(const std::string& date) {
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
     char* end = nullptr;
     const long long seconds = std::strtoll(epoch, &end, 10);
     if (*end == '\0' && seconds >= 0) return Utc(static_cast<time_t>(seconds));
   }
-  if (const librevenge::RVNGProperty* date = metadata["dc:date"]; date != nullptr) {
-    const std::string given = date->getStr().cstr();
-    if (!given.empty()) return given.substr(0, 19) + "Z";  // without fractions of a second
-  }
+  if (!date.empty()) return date.substr(0, 19) + "Z";  // without fractions of a second
   return Utc(std::time(nullptr));
-}
-
-std::string Value(const librevenge::RVNGPropertyList& props, const char* name) {
-  const librevenge::RVNGProperty* p = props[name];
-  return p == nullptr ? std::string() : p->getStr().cstr();
 }
 
 // A reading system lays out a content document whole before it shows its
@@ -50,102 +42,62 @@ std::string Value(const librevenge::RVNGPropertyList& props, const char* name) {
 // section begins: a 49 MiB document makes some 400.
 constexpr std::uint64_t kSectionBytes = 256 * 1024;
 
-// "column" and "auto" break no page.
-bool PageBreak(const librevenge::RVNGProperty* p) {
-  return p != nullptr && p->getStr() != "column" && p->getStr() != "auto";
-}
-
 }  // namespace
 
-void EpubBookWriter::setDocumentMetaData(const librevenge::RVNGPropertyList& props) {
-  metadata_ = props;
+void EpubBookWriter::Begin(const DocumentInfo& info, const PageLayout&) {
+  info_ = info;
+  section();
 }
 
-void EpubBookWriter::startDocument(const librevenge::RVNGPropertyList&) { section(); }
-
-void EpubBookWriter::endDocument() {
+void EpubBookWriter::End() {
   if (current_) EndSection();
 }
 
-void EpubBookWriter::openPageSpan(const librevenge::RVNGPropertyList&) {
-  if (page_span_in_section_) NewSection();
-  section();
-  page_span_in_section_ = true;
-}
-
-const std::string& EpubBookWriter::KnownClasses::Of(
-    std::uint32_t id, const librevenge::RVNGPropertyList& props,
-    CssDeclarations (*css)(const librevenge::RVNGPropertyList&), CssClassTable& table) {
-  const std::size_t slot = id % kSlots;
-  if (ids_[slot] != id || classes_[slot] == nullptr) {
-    ids_[slot] = id;
-    classes_[slot] = &table.ClassOf(css(props));
+const std::string& EpubBookWriter::ParagraphClass(const ParagraphFormat& format) {
+  const std::size_t slot = format.id % kKnown;
+  if (knownIds_[slot] != format.id || knownClasses_[slot] == nullptr) {
+    knownIds_[slot] = format.id;
+    knownClasses_[slot] = &paragraphs_.ClassOf(ParagraphCss(format));
   }
-  return *classes_[slot];
+  return *knownClasses_[slot];
 }
 
-void EpubBookWriter::openParagraph(const librevenge::RVNGPropertyList& props) {
-  OpenParagraph(props, 0);
+const std::string& EpubBookWriter::SpanClass(unsigned attrs) {
+  attrs %= kAttributeSets;
+  if (attrs & kSuper) attrs &= ~kSub;  // raised wins
+  const std::string*& cls = spanClasses_[attrs];
+  if (cls == nullptr) cls = &spans_.ClassOf(SpanCss(attrs));
+  return *cls;
 }
 
-void EpubBookWriter::openKnownParagraph(const librevenge::RVNGPropertyList& props,
-                                        std::uint32_t id) {
-  OpenParagraph(props, id);
-}
-
-void EpubBookWriter::OpenParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
-  if (PageBreak(props["fo:break-before"]) && MaySplit()) NewSection();
-  break_after_ = PageBreak(props["fo:break-after"]);
-  ++depth_;
-  if (ignored_) return;
-  section().OpenParagraph(id != 0 ? known_paragraphs_.Of(id, props, ParagraphCss, paragraphs_)
-                                  : paragraphs_.ClassOf(ParagraphCss(props)));
-}
-
-void EpubBookWriter::closeParagraph() {
-  --depth_;
-  if (!ignored_) section().CloseParagraph();
-  if ((break_after_ && MaySplit()) || Full()) NewSection();
-  break_after_ = false;
-}
-
-void EpubBookWriter::openSpan(const librevenge::RVNGPropertyList& props) {
-  if (!ignored_) section().OpenSpan(spans_.ClassOf(SpanCss(props)));
-}
-
-void EpubBookWriter::openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) {
-  if (!ignored_) section().OpenSpan(known_spans_.Of(id, props, SpanCss, spans_));
-}
-
-void EpubBookWriter::closeSpan() {
-  if (!ignored_) section().CloseSpan();
-}
-
-void EpubBookWriter::insertText(const librevenge::RVNGString& text) {
+void EpubBookWriter::Text(std::string_view text) {
   text_ += text.size();
-  if (!ignored_) section().Text(text.cstr());
+  section().Text(text);
 }
 
-void EpubBookWriter::insertSpace() {
-  ++text_;
-  if (!ignored_) section().Text("\xC2\xA0", false);
-}
-
-// Tabs are white space the reader would fold: no-break spaces, then one it may break at.
-void EpubBookWriter::insertTab() {
-  ++text_;
-  std::string tab;
-  for (int i = 0; i < 15; ++i) tab += "\xC2\xA0";
-  if (!ignored_) section().Text(tab + ' ');
-}
-
-void EpubBookWriter::insertLineBreak() {
-  ++text_;
-  if (!ignored_) section().LineBreak();
+void EpubBookWriter::Paragraph(const ParagraphFormat& format, bool breakBefore,
+                               std::span<const Run> runs) {
+  if (breakBefore && MaySplit()) NewSection();
+  ++depth_;
+  section().OpenParagraph(ParagraphClass(format));
+  for (const Run& run : runs) {
+    if (run.note) {
+      Text("[");
+      if (!run.text.empty()) Text(run.text);
+      Text("]");
+      continue;
+    }
+    section().OpenSpan(SpanClass(run.attrs));
+    if (!run.text.empty()) Text(run.text);
+    section().CloseSpan();
+  }
+  --depth_;
+  section().CloseParagraph();
+  if (Full()) NewSection();
 }
 
 bool EpubBookWriter::Full() const {
-  return depth_ == 0 && !ignored_ && current_ && current_->size() >= kSectionBytes;
+  return depth_ == 0 && current_ && current_->size() >= kSectionBytes;
 }
 
 EpubSection& EpubBookWriter::section() {
@@ -172,7 +124,6 @@ void EpubBookWriter::EndSection() {
   ZipMember member = current_->Finish();
   sections_.push_back({std::move(member), current_->label()});
   current_.reset();
-  page_span_in_section_ = false;
 }
 
 bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
@@ -180,12 +131,10 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   EndSection();
 
   EpubBook book;
-  book.title = Value(metadata_, "dc:title");
-  book.creator = Value(metadata_, "meta:initial-creator");
-  if (book.creator == "Unknown Author") book.creator.clear();
-  book.language = Value(metadata_, "dc:language");
-  book.modified = ModifiedDate(metadata_);
-  book.generator = Value(metadata_, "meta:generator");
+  book.title = info_.title;
+  book.language = info_.language;
+  book.modified = ModifiedDate(info_.date);
+  book.generator = info_.generator;
   for (const Section& s : sections_) book.labels.push_back(s.label);
 
   std::string stylesheet = "body { font-family: " + std::string(face_.css) +
@@ -195,18 +144,15 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   spans_.AppendRules(stylesheet);
   const std::string container = ContainerXml(), nav = NavXhtml(book), ncx = NcxXml(book);
 
-  book.identifier = Value(metadata_, "dc:identifier");
-  if (book.identifier.empty()) {
-    NameBasedUuid content(kBookNamespace);
-    for (std::string_view file :
-         std::initializer_list<std::string_view>{container, nav, ncx, stylesheet}) {
-      content.Add(file);
-    }
-    for (const Section& s : sections_) {
-      s.member.Read([&content](std::string_view bytes) { content.Add(bytes); });
-    }
-    book.identifier = "urn:uuid:" + content.Finish();
+  NameBasedUuid content(kBookNamespace);
+  for (std::string_view file :
+       std::initializer_list<std::string_view>{container, nav, ncx, stylesheet}) {
+    content.Add(file);
   }
+  for (const Section& s : sections_) {
+    s.member.Read([&content](std::string_view bytes) { content.Add(bytes); });
+  }
+  book.identifier = "urn:uuid:" + content.Finish();
 
   std::vector<ZipMember> files;
   files.emplace_back("mimetype", "application/epub+zip", true);

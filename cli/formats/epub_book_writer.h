@@ -6,8 +6,7 @@
 // the end of a paragraph once the section's markup is past a size.
 #pragma once
 
-#include <librevenge/librevenge.h>
-
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -16,37 +15,23 @@
 
 #include "formats/epub_class_table.h"
 #include "formats/epub_section.h"
-#include "formats/null_text.h"
 #include "formats/typeface.h"
 #include "formats/zip_writer.h"
-#include "model/known_properties.h"
+#include "model/text_document.h"
 
 namespace pfsconv {
 
-class EpubBookWriter : public NullText, public KnownProperties {
+class EpubBookWriter : public TextDocument {
  public:
   explicit EpubBookWriter(const Typeface& face) : face_(face) {}
 
-  void setDocumentMetaData(const librevenge::RVNGPropertyList& props) override;
-  void startDocument(const librevenge::RVNGPropertyList& props) override;
-  void endDocument() override;
-  void openPageSpan(const librevenge::RVNGPropertyList& props) override;
+  void Begin(const DocumentInfo& info, const PageLayout& page) override;
   // A header's or footer's text is left out: it is no part of the reading.
-  void openHeader(const librevenge::RVNGPropertyList&) override { ignored_ = true; }
-  void closeHeader() override { ignored_ = false; }
-  void openFooter(const librevenge::RVNGPropertyList&) override { ignored_ = true; }
-  void closeFooter() override { ignored_ = false; }
-  void openParagraph(const librevenge::RVNGPropertyList& props) override;
-  void closeParagraph() override;
-  void openSpan(const librevenge::RVNGPropertyList& props) override;
-  // As openParagraph and openSpan, their class remembered by the number.
-  void openKnownParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
-  void openKnownSpan(const librevenge::RVNGPropertyList& props, std::uint32_t id) override;
-  void closeSpan() override;
-  void insertText(const librevenge::RVNGString& text) override;
-  void insertSpace() override;
-  void insertTab() override;
-  void insertLineBreak() override;
+  void Region(RegionKind, std::span<const RegionParagraph>) override {}
+  // A note is in brackets where it stands.
+  void Paragraph(const ParagraphFormat& format, bool breakBefore,
+                 std::span<const Run> runs) override;
+  void End() override;
 
   // Writes the book to out: the package files, then the sections. False
   // with a message when that fails.
@@ -57,21 +42,10 @@ class EpubBookWriter : public NullText, public KnownProperties {
     ZipMember member;
     std::string label;
   };
-  // The classes of the properties last known by these numbers, a few.
-  class KnownClasses {
-   public:
-    const std::string& Of(std::uint32_t id, const librevenge::RVNGPropertyList& props,
-                          CssDeclarations (*css)(const librevenge::RVNGPropertyList&),
-                          CssClassTable& table);
-
-   private:
-    static constexpr std::size_t kSlots = 64;
-    std::uint32_t ids_[kSlots] = {};
-    const std::string* classes_[kSlots] = {};
-  };
-
-  // id: the properties' number, or 0 for none.
-  void OpenParagraph(const librevenge::RVNGPropertyList& props, std::uint32_t id);
+  // The class of a format, kept by its id for the few seen last.
+  const std::string& ParagraphClass(const ParagraphFormat& format);
+  const std::string& SpanClass(unsigned attrs);
+  void Text(std::string_view text);
 
   // The section being written, begun if there is none.
   EpubSection& section();
@@ -86,17 +60,17 @@ class EpubBookWriter : public NullText, public KnownProperties {
   bool Full() const;
 
   const Typeface& face_;
-  librevenge::RVNGPropertyList metadata_;
+  DocumentInfo info_;
   CssClassTable paragraphs_{"para"};
   CssClassTable spans_{"span"};
-  KnownClasses known_paragraphs_, known_spans_;
+  static constexpr std::size_t kKnown = 64;
+  std::array<std::uint32_t, kKnown> knownIds_{};
+  std::array<const std::string*, kKnown> knownClasses_{};
+  std::array<const std::string*, kAttributeSets> spanClasses_{};
   std::vector<Section> sections_;
   std::optional<EpubSection> current_;
-  std::uint64_t text_ = 0;             // characters since the section began
-  int depth_ = 0;                      // paragraphs open
-  bool page_span_in_section_ = false;  // a second one starts a section
-  bool break_after_ = false;
-  bool ignored_ = false;
+  std::uint64_t text_ = 0;  // bytes of text since the section began
+  int depth_ = 0;           // paragraphs open
 };
 
 }  // namespace pfsconv

@@ -1,20 +1,20 @@
-// The CSS that a paragraph's or a span's properties come to in the book's
-// stylesheet.
+// The one place that turns a paragraph's format or a span's attributes into
+// the CSS of the book's stylesheet.
 #pragma once
-
-#include <librevenge/librevenge.h>
 
 #include <map>
 #include <string>
+
+#include "model/text_document.h"
 
 namespace pfsconv {
 
 // Declarations by property name, in the order the stylesheet lists them.
 using CssDeclarations = std::map<std::string, std::string>;
 
-// Alignment, margins, first-line indent, line height, background and borders.
-CssDeclarations ParagraphCss(const librevenge::RVNGPropertyList& props);
-// Colour, font, weight, style, decorations and raised or lowered text.
-CssDeclarations SpanCss(const librevenge::RVNGPropertyList& props);
+// Alignment, margins, first-line indent and line height.
+CssDeclarations ParagraphCss(const ParagraphFormat& format);
+// Weight, style, underline and raised or lowered text.
+CssDeclarations SpanCss(unsigned attrs);
 
 }  // namespace pfsconv

@@ -75,9 +75,7 @@ void FirstWords::End() {
 
 // The head, which holds the section's first words, goes in front at the end.
 EpubSection::EpubSection(int number) : member_(SectionName(number)), number_(number) {
-  librevenge::RVNGPropertyList body;
-  body.insert("xmlns:epub", "http://www.idpf.org/2007/ops");
-  xml_.Open("body", body);
+  xml_.Start("body xmlns:epub=\"http://www.idpf.org/2007/ops\"");
 }
 
 // Class names need no escaping.
@@ -107,11 +105,6 @@ void EpubSection::CloseSpan() { xml_.Close("span"); }
 void EpubSection::Text(std::string_view text, bool counts) {
   xml_.Text(text);
   if (counts) has_text_ = true;
-}
-
-void EpubSection::LineBreak() {
-  xml_.Open("br", librevenge::RVNGPropertyList());
-  xml_.Close("br");
 }
 
 void EpubSection::Flush(bool always) {

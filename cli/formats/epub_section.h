@@ -46,7 +46,6 @@ class EpubSection {
   void CloseSpan();
   // counts: whether this is text that fills the paragraph (spaces do not).
   void Text(std::string_view text, bool counts = true);
-  void LineBreak();
 
   // Ends the file, its title the label; its member, complete.
   ZipMember Finish();

@@ -1,10 +1,10 @@
-// An EPUB 3 book, from our own writer: the relays put the header and footer
-// in reading order and the tabs into spaces, which the writer lays out as
-// the sections of the book.
+// An EPUB 3 book, from our own writer: the header stays at the top and the
+// footer moves to the end, the tabs become spaces, and the writer lays the
+// text out as the sections of the book.
 #include "formats/epub_book_writer.h"
-#include "formats/rvng_bridge.h"
+#include "formats/footer_at_end.h"
 #include "formats/sinks.h"
-#include "formats/text_relay.h"
+#include "formats/tabs_as_spaces.h"
 
 namespace pfsconv {
 namespace {
@@ -12,14 +12,13 @@ namespace {
 class EpubSink : public Sink {
  public:
   explicit EpubSink(const Typeface& face) : writer_(face) {}
-  TextDocument& document() override { return bridge_; }
+  TextDocument& document() override { return spaced_; }
   bool finish(std::ostream& out, std::string& error) override { return writer_.Write(out, error); }
 
  private:
   EpubBookWriter writer_;
-  ReadingOrderRelay relay_{writer_};
-  TabsAsSpacesRelay spaced_{relay_};
-  RvngBridge bridge_{spaced_};
+  FooterAtEnd inOrder_{writer_};
+  TabsAsSpaces spaced_{inOrder_};
 };
 
 }  // namespace

@@ -96,22 +96,6 @@ std::string EscapeXmlAttribute(std::string_view value) { return Escape(value, tr
 
 void XmlWriter::Declaration() { xml_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
 
-void XmlWriter::Open(const char* name, const librevenge::RVNGPropertyList& attributes) {
-  EndStartTag();
-  xml_ += '<';
-  xml_ += name;
-  librevenge::RVNGPropertyList::Iter i(attributes);
-  for (i.rewind(); i.next();) {
-    if (std::strncmp(i.key(), "librevenge:", 11) == 0 || i.child() != nullptr) continue;
-    xml_ += ' ';
-    xml_ += i.key();
-    xml_ += "=\"";
-    AppendEscaped(xml_, i()->getStr().cstr(), true);
-    xml_ += '"';
-  }
-  start_tag_open_ = true;
-}
-
 void XmlWriter::Start(std::string_view tag) {
   EndStartTag();
   xml_ += '<';

@@ -1,8 +1,6 @@
 // A small XML serialiser for the OpenDocument and EPUB writers.
 #pragma once
 
-#include <librevenge/librevenge.h>
-
 #include <string>
 #include <string_view>
 
@@ -33,9 +31,6 @@ inline std::size_t XmlCharacterAt(std::string_view text, std::size_t at) {
 class XmlWriter {
  public:
   void Declaration();
-  // Attributes whose name starts with "librevenge:" are the generators'
-  // private properties and are left out.
-  void Open(const char* name, const librevenge::RVNGPropertyList& attributes);
   // A start tag already in XML form, `<` and `>` left out (`text:p a="b"`),
   // for an element that Close ends.
   void Start(std::string_view tag);

@@ -11,8 +11,8 @@
 #include <regex>
 #include <string>
 
-#include "formats/rvng_bridge.h"
 #include "odfgen/odfgen_reference.h"
+#include "rvng/rvng_bridge.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {

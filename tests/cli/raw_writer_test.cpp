@@ -10,13 +10,13 @@
 #include <iostream>
 
 #include "formats/format_table.h"
-#include "formats/rvng_bridge.h"
 #include "formats/writer.h"
 #include "host/filter_host.h"
 #include "model/code_page.h"
 #include "model/document_player.h"
 #include "model/document_survey.h"
 #include "recording_document.h"
+#include "rvng/rvng_bridge.h"
 #include "sample_documents.h"
 #include "sink_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/rvng_bridge.h"
-#include "formats/text_calls.h"
 #include "model/code_page.h"
 #include "model/text_document.h"
+#include "rvng/rvng_bridge.h"
+#include "text_calls.h"
 
 namespace pfsconv::testing {
 

@@ -2,10 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
-#include "formats/epub_book_writer.h"
-#include "formats/text_relay.h"
-#include "model/known_properties.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {
@@ -57,11 +55,10 @@ TEST(EpubSink, IsReproducibleUnderSourceDateEpoch) {
       "[89ab][0-9a-f]{3}-[0-9a-f]{12}</dc:identifier>");
   std::smatch identifier;
   ASSERT_TRUE(std::regex_search(opf, identifier, kIdentifier)) << opf;
-  const std::string other =
-      ByName(ReadZip(Render(MakeEpubSink, [](librevenge::RVNGTextInterface& doc) {
-        doc.startDocument({});
-        doc.endDocument();
-      })))["OEBPS/content.opf"];
+  const std::string other = ByName(ReadZip(Render(MakeEpubSink, [](TextDocument& doc) {
+    doc.Begin({}, {});
+    doc.End();
+  })))["OEBPS/content.opf"];
   EXPECT_EQ(other.find(identifier.str()), std::string::npos) << other;
   EXPECT_EQ(opf.find("pfsconv-identifier"), std::string::npos) << opf;
 }
@@ -79,16 +76,9 @@ struct Book {
   std::vector<std::string> sections;  // in their order in the package
 };
 
-Book Play(void (*play)(librevenge::RVNGTextInterface&)) {
+Book Play(void (*play)(TextDocument&)) {
   Book book;
-  EpubBookWriter writer(ChooseTypeface(false));
-  ReadingOrderRelay inOrder(writer);
-  TabsAsSpacesRelay spaced(inOrder);
-  play(spaced);
-  std::ostringstream out;
-  std::string error;
-  EXPECT_TRUE(writer.Write(out, error)) << error;
-  book.entries = ReadZip(out.str());
+  book.entries = ReadZip(Render(MakeEpubSink, play));
   book.members = ByName(book.entries);
   for (const ZipEntry& entry : book.entries) {
     if (entry.name.ends_with("ml") || entry.name.ends_with(".opf") ||
@@ -100,15 +90,6 @@ Book Play(void (*play)(librevenge::RVNGTextInterface&)) {
   return book;
 }
 
-void Paragraph(librevenge::RVNGTextInterface& doc, const librevenge::RVNGPropertyList& props,
-               const char* text) {
-  doc.openParagraph(props);
-  if (*text != '\0') doc.insertText(text);
-  doc.closeParagraph();
-}
-
-const librevenge::RVNGPropertyList kPageBreak = Props({{"fo:break-before", "page"}});
-
 // How many times `what` occurs in `text`.
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -118,87 +99,70 @@ size_t Count(const std::string& text, const std::string& what) {
 
 TEST(EpubBook, GivesEachDistinctStyleOneClassAndOneRule) {
   static constexpr int kStyles = 300;
-  Book book = Play([](librevenge::RVNGTextInterface& doc) {
-    doc.startDocument({});
-    doc.openPageSpan({});
-    // Each indent twice, the second time as the same properties known by
-    // their number, the way the document player sends them.
-    auto* known = dynamic_cast<KnownProperties*>(&doc);
-    ASSERT_NE(known, nullptr);
+  Book book = Play([](TextDocument& doc) {
+    BeginSample(doc);
+    // Each indent twice, once by the format's id kept and once by another
+    // id of the same format; the attributes of the spans take turns.
     for (int i = 0; i < kStyles; ++i) {
-      librevenge::RVNGPropertyList p;
-      p.insert("fo:margin-left", i / 100.0, librevenge::RVNG_INCH);
-      librevenge::RVNGPropertyList span;
-      span.insert("fo:font-size", 6.0 + i, librevenge::RVNG_POINT);
-      for (bool numbered : {false, true}) {
-        if (numbered) {
-          known->openKnownParagraph(p, static_cast<std::uint32_t>(i + 1));
-          known->openKnownSpan(span, static_cast<std::uint32_t>(i + 1));
-        } else {
-          doc.openParagraph(p);
-          doc.openSpan(span);
-        }
-        doc.insertText("x");
-        doc.closeSpan();
-        doc.closeParagraph();
+      for (std::uint32_t id : {static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(0)}) {
+        const pfsconv::Run runs[] = {{static_cast<unsigned>(i % 16), "x", false}};
+        doc.Paragraph(Format(id != 0 ? id : 1000 + i, Align::kLeft, 144 * i), false, runs);
       }
     }
-    doc.closePageSpan();
-    doc.endDocument();
+    doc.End();
   });
   ASSERT_EQ(book.sections.size(), 1u);
   const std::string& section = book.sections[0];
   const std::string& css = book.members["OEBPS/styles/stylesheet.css"];
   for (int i = 0; i < kStyles; ++i) {
-    const std::string para = "para" + std::to_string(i), span = "span" + std::to_string(i);
     // Classes are numbered in the order they are first used.
+    const std::string para = "para" + std::to_string(i);
+    const std::string span = "span" + std::to_string(i < 16 ? i : i % 16);
     const std::string pair = "<p class=\"" + para + "\"><span class=\"" + span + "\">x</span></p>";
     EXPECT_EQ(Count(section, pair), 2u) << pair;
     EXPECT_EQ(Count(css, "." + para + " {"), 1u) << para;
-    EXPECT_EQ(Count(css, "." + span + " {"), 1u) << span;
   }
   EXPECT_EQ(Count(css, "\n.para"), static_cast<size_t>(kStyles));
-  EXPECT_EQ(Count(css, "\n.span"), static_cast<size_t>(kStyles));
-  EXPECT_NE(css.find(".para100 { margin:  0px 0px 0px 1.0000in; }"), std::string::npos);
-  EXPECT_NE(css.find(".span6 { font-size: 12.0000pt; }"), std::string::npos);
+  // Sixteen sets of attributes, a class each.
+  EXPECT_EQ(Count(css, "\n.span"), 16u);
+  EXPECT_NE(css.find(".para10 { margin:  0px 0px 0px 1.0000in; text-align: left; "
+                     "text-indent: 0.0000in; }"),
+            std::string::npos)
+      << css;
+  EXPECT_NE(css.find(".span9 { font-size: 0.58em; font-weight: bold; position: relative; "
+                     "top: -0.33em; vertical-align: baseline; }"),
+            std::string::npos)
+      << css;
 }
 
 // A page break starts a section once the current one has text; the tables
 // of contents and the spine list every section, named by its first words,
 // which are its title too.
 TEST(EpubBook, StartsASectionAtAPageBreakAfterText) {
-  Book book = Play([](librevenge::RVNGTextInterface& doc) {
-    doc.startDocument({});
-    doc.openPageSpan({});
-    Paragraph(doc, kPageBreak, "");  // nothing yet to part from
-    Paragraph(doc, {}, "");          // an empty line is no text either
-    Paragraph(doc, kPageBreak, "");
-    Paragraph(doc, {}, "One two three four five six seven");
-    Paragraph(doc, kPageBreak, "Second & last");
-    Paragraph(doc, Props({{"fo:break-after", "page"}}), "Ends its page");
-    doc.closePageSpan();
-    doc.openPageSpan({});  // a split has just happened: no second one
-    doc.closePageSpan();
-    doc.openPageSpan({});  // another page span in the same section: a new one
-    Paragraph(doc, {}, "Third");
-    doc.closePageSpan();
-    doc.endDocument();
+  Book book = Play([](TextDocument& doc) {
+    BeginSample(doc);
+    const ParagraphFormat plain = Format(1);
+    PlainParagraph(doc, plain, {}, true);  // nothing yet to part from
+    PlainParagraph(doc, plain, {""});      // an empty line is no text either
+    PlainParagraph(doc, plain, {}, true);
+    PlainParagraph(doc, plain, {"One two three four five six seven"});
+    PlainParagraph(doc, plain, {"Second & last"}, true);
+    PlainParagraph(doc, plain, {"Ends its page"});
+    PlainParagraph(doc, plain, {"Third"}, true);
+    doc.End();
   });
-  ASSERT_EQ(book.sections.size(), 4u);
+  ASSERT_EQ(book.sections.size(), 3u);
   EXPECT_EQ(Count(book.sections[0], "<p "), 4u);
   EXPECT_EQ(Count(book.sections[1], "<p "), 2u);
   EXPECT_NE(book.sections[1].find(">Second &amp; last<"), std::string::npos);
-  EXPECT_EQ(Count(book.sections[2], "<p "), 0u) << book.sections[2];
-  EXPECT_NE(book.sections[2].find("<body xmlns:epub=\"http://www.idpf.org/2007/ops\"/>"),
-            std::string::npos);
-  EXPECT_NE(book.sections[3].find(">Third<"), std::string::npos);
+  EXPECT_NE(book.sections[2].find(">Third<"), std::string::npos);
 
   const std::string& nav = book.members["OEBPS/toc.xhtml"];
   const std::string& ncx = book.members["OEBPS/toc.ncx"];
   const std::string& opf = book.members["OEBPS/content.opf"];
   const char* labels[] = {"One two three four five six", "Second &amp; last Ends its page",
-                          "Section 3", "Third"};
-  for (int i = 0; i < 4; ++i) {
+                          "Third"};
+  for (int i = 0; i < 3; ++i) {
     char id[16];
     std::snprintf(id, sizeof id, "section%04d", i + 1);
     const std::string file = "sections/" + std::string(id) + ".xhtml";
@@ -217,9 +181,9 @@ TEST(EpubBook, StartsASectionAtAPageBreakAfterText) {
 }
 
 TEST(EpubBook, AnEmptyDocumentIsABookOfOneEmptySection) {
-  Book book = Play([](librevenge::RVNGTextInterface& doc) {
-    doc.startDocument({});
-    doc.endDocument();
+  Book book = Play([](TextDocument& doc) {
+    doc.Begin({}, {});
+    doc.End();
   });
   ASSERT_EQ(book.sections.size(), 1u);
   EXPECT_NE(book.sections[0].find("</head><body xmlns:epub=\"http://www.idpf.org/2007/ops\"/>"),
@@ -235,84 +199,52 @@ TEST(EpubBook, AnEmptyDocumentIsABookOfOneEmptySection) {
   EXPECT_EQ(opf.find("generator"), std::string::npos);
 }
 
-TEST(EpubBook, KeepsCommentsInBracketsAndSpacesTabsAndBreaksInTheLine) {
-  Book book = Play([](librevenge::RVNGTextInterface& doc) {
-    doc.setDocumentMetaData(Props({{"meta:initial-creator", "A. Writer"},
-                                   {"meta:generator", "pfsconv test"},
-                                   {"dc:date", "1991-03-14T10:20:30.5"}}));
-    doc.startDocument({});
-    doc.openPageSpan({});
-    doc.openParagraph({});
-    doc.openSpan({});
-    doc.insertText("before");
-    doc.closeSpan();
-    doc.openComment({});
-    doc.openParagraph({});
-    doc.openSpan({});
-    doc.insertText("a note");
-    doc.closeSpan();
-    doc.closeParagraph();
-    doc.closeComment();
-    doc.insertSpace();
-    doc.insertSpace();
-    doc.insertText("after");
-    doc.insertLineBreak();
-    doc.insertText("next");
-    doc.insertTab();
-    doc.insertText("x");
-    doc.closeParagraph();
-    doc.closePageSpan();
-    doc.endDocument();
+TEST(EpubBook, KeepsNotesInBracketsAndSpacesTabsInTheLine) {
+  Book book = Play([](TextDocument& doc) {
+    DocumentInfo info;
+    info.generator = "pfsconv test";
+    info.date = "1991-03-14T10:20:30.5";
+    doc.Begin(info, {});
+    const pfsconv::Run runs[] = {
+        {0, "before", false}, {0, "a note", true}, {0, "  after\tx", false}};
+    doc.Paragraph(Format(1), false, runs);
+    doc.End();
   });
   ASSERT_EQ(book.sections.size(), 1u);
   const std::string nbsp = "\xC2\xA0";
   // The second space of two is a no-break one, and the tab takes the line to
-  // its stop half an inch in (five columns).
-  EXPECT_NE(
-      book.sections[0].find("<p class=\"para0\"><span class=\"span0\">before</span>[a note] " +
-                            nbsp + "after<br/>next" + nbsp + "x</p>"),
-      std::string::npos)
+  // its stop two inches in (twenty columns).
+  EXPECT_NE(book.sections[0].find("<p class=\"para0\"><span class=\"span0\">before</span>[a "
+                                  "note]<span class=\"span0\"> " +
+                                  nbsp + "after" + nbsp + "x</span></p>"),
+            std::string::npos)
       << book.sections[0];
   EXPECT_EQ(Count(book.sections[0], "<p "), 1u);
   const std::string& opf = book.members["OEBPS/content.opf"];
-  EXPECT_NE(opf.find("<dc:creator>A. Writer</dc:creator>"), std::string::npos) << opf;
   EXPECT_NE(opf.find("<meta content=\"pfsconv test\" name=\"generator\"/>"), std::string::npos);
   if (std::getenv("SOURCE_DATE_EPOCH") == nullptr) {
     EXPECT_NE(opf.find(">1991-03-14T10:20:30Z</meta>"), std::string::npos) << opf;
   }
 }
 
-}  // namespace
-}  // namespace pfsconv::sinktest
-
-namespace pfsconv::sinktest {
-namespace {
-
 // A zip archive without extensions holds 65535 members: a document of more
 // pages than that still makes a whole book, the last section taking the rest.
 TEST(EpubBook, PagesPastWhatAZipHoldsGoOnInTheLastSection) {
   static constexpr int kPages = 0xffff;
-  Book book = Play([](librevenge::RVNGTextInterface& doc) {
-    doc.startDocument({});
-    doc.openPageSpan({});
-    for (int i = 0; i < kPages; ++i) Paragraph(doc, kPageBreak, "x");
-    Paragraph(doc, {}, "the end");
-    doc.closePageSpan();
-    doc.endDocument();
+  Book book = Play([](TextDocument& doc) {
+    BeginSample(doc);
+    const ParagraphFormat plain = Format(1);
+    for (int i = 0; i < kPages; ++i) PlainParagraph(doc, plain, {"x"}, true);
+    PlainParagraph(doc, plain, {"the end"});
+    doc.End();
   });
   ASSERT_EQ(book.entries.size(), 0xfffeu);
   ASSERT_EQ(book.sections.size(), 0xfffeu - 6);
   EXPECT_EQ(Count(book.sections.front(), "<p "), 1u);
   const std::string& last = book.sections.back();
   EXPECT_EQ(Count(last, "<p "), static_cast<size_t>(kPages - (0xfffe - 6) + 2)) << last.size();
-  EXPECT_NE(last.find(">the end</p></body></html>"), std::string::npos);
+  EXPECT_NE(last.find(">the end</span></p></body></html>"), std::string::npos);
 }
-
-}  // namespace
-}  // namespace pfsconv::sinktest
-
-namespace pfsconv::sinktest {
-namespace {
 
 // A document without page breaks is no single file a reader must load
 // whole: past 256 KiB of markup the section ends with the paragraph that
@@ -321,20 +253,20 @@ namespace {
 // its first words.
 TEST(EpubBook, ALongDocumentWithoutPageBreaksIsSplitAtParagraphEnds) {
   static constexpr int kParagraphs = 3000;
-  Book book = Play([](librevenge::RVNGTextInterface& doc) {
-    doc.startDocument({});
-    doc.openPageSpan({});
-    Paragraph(doc, {}, std::string(300000, 'y').c_str());
+  Book book = Play([](TextDocument& doc) {
+    BeginSample(doc);
+    const ParagraphFormat plain = Format(1);
+    PlainParagraph(doc, plain, {std::string(300000, 'y').c_str()});
     for (int i = 0; i < kParagraphs; ++i) {
-      Paragraph(doc, {}, ("p" + std::to_string(i) + " " + std::string(200, 'x')).c_str());
+      PlainParagraph(doc, plain, {("p" + std::to_string(i) + " " + std::string(200, 'x')).c_str()});
     }
-    doc.closePageSpan();
-    doc.endDocument();
+    doc.End();
   });
   ASSERT_GE(book.sections.size(), 3u);
-  constexpr size_t kSection = 256 * 1024, kParagraph = 230;
+  constexpr size_t kSection = 256 * 1024, kParagraph = 260;
   EXPECT_EQ(Count(book.sections[0], "<p "), 1u);
   const std::string& nav = book.members["OEBPS/toc.xhtml"];
+  const std::string start = "<p class=\"para0\"><span class=\"span0\">";
   std::string all;
   for (size_t i = 0; i < book.sections.size(); ++i) {
     const std::string& section = book.sections[i];
@@ -345,7 +277,7 @@ TEST(EpubBook, ALongDocumentWithoutPageBreaksIsSplitAtParagraphEnds) {
       EXPECT_LT(markup, kSection + kParagraph) << i;
     }
     if (i == 0) continue;
-    const size_t text = section.find("<p class=\"para0\">") + 17;
+    const size_t text = section.find(start) + start.size();
     const std::string label =
         section.substr(text, section.find(' ', text) - text) + " " + std::string(200, 'x') + " p";
     char file[48];
@@ -357,7 +289,7 @@ TEST(EpubBook, ALongDocumentWithoutPageBreaksIsSplitAtParagraphEnds) {
   EXPECT_EQ(Count(all, "<p "), static_cast<size_t>(kParagraphs + 1));
   size_t at = 0;
   for (int i = 0; i < kParagraphs && at != std::string::npos; ++i) {
-    at = all.find("<p class=\"para0\">p" + std::to_string(i) + " x", at);
+    at = all.find(start + "p" + std::to_string(i) + " x", at);
     EXPECT_NE(at, std::string::npos) << "p" << i << " missing or out of order";
   }
 }

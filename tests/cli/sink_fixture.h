@@ -2,16 +2,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <librevenge/librevenge.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <zip.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,22 +20,6 @@
 #include "model/text_document.h"
 
 namespace pfsconv::sinktest {
-
-// Property lists for the generators still played through librevenge's calls.
-inline librevenge::RVNGPropertyList Props(
-    std::initializer_list<std::pair<const char*, const char*>> strings) {
-  librevenge::RVNGPropertyList props;
-  for (const auto& [name, value] : strings) props.insert(name, value);
-  return props;
-}
-
-inline librevenge::RVNGPropertyList RvngTabStop(double position, const char* type) {
-  librevenge::RVNGPropertyList stop;
-  stop.insert("style:position", position);
-  stop.insert("style:type", type);
-  if (std::string_view(type) == "char") stop.insert("style:char", ".");
-  return stop;
-}
 
 // A paragraph format of the sample, its id given by the caller.
 inline ParagraphFormat Format(std::uint32_t id, Align align = Align::kLeft,
@@ -201,8 +184,24 @@ inline std::string ParseErrors(std::string_view doc, bool html) {
 inline std::string CheckMarkup(std::string_view doc, bool html) {
   if (!html) return ParseErrors(doc, false);
   std::string errors = ParseErrors(doc, true);
-  static const std::regex kVoid("<(br|meta|link|img|hr|input)(\\s[^>]*)?>");
-  std::string closed = std::regex_replace(std::string(doc), kVoid, "<$1$2/>");
+  std::string closed;
+  for (std::size_t i = 0; i < doc.size(); ++i) {
+    closed += doc[i];
+    if (doc[i] != '<') continue;
+    for (std::string_view name : {"br", "meta", "link", "img", "hr", "input"}) {
+      const std::size_t after = i + 1 + name.size();
+      if (doc.substr(i + 1, name.size()) != name || after >= doc.size() ||
+          (doc[after] != '>' && !std::isspace(static_cast<unsigned char>(doc[after])))) {
+        continue;
+      }
+      const std::size_t end = doc.find('>', after);
+      if (end == std::string_view::npos) break;
+      closed += doc.substr(i + 1, end - i - 1);
+      closed += "/>";
+      i = end;
+      break;
+    }
+  }
   return errors + ParseErrors(closed, false);
 }
 

@@ -1,6 +1,7 @@
 // libodfgen's output adapted as pfsconv had it, and the sinks over it.
 #include "odfgen/odfgen_reference.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,25 @@
 #include "formats/write_all.h"
 
 namespace pfsconv {
+namespace {
+
+// A start tag with the attributes in their names' order; those whose name
+// starts with "librevenge:" are the generators' own and left out.
+void Open(XmlWriter& out, const char* name, const librevenge::RVNGPropertyList& attributes) {
+  std::string tag = name;
+  librevenge::RVNGPropertyList::Iter i(attributes);
+  for (i.rewind(); i.next();) {
+    if (std::strncmp(i.key(), "librevenge:", 11) == 0 || i.child() != nullptr) continue;
+    tag += ' ';
+    tag += i.key();
+    tag += "=\"";
+    tag += EscapeXmlAttribute(i()->getStr().cstr());
+    tag += '"';
+  }
+  out.Start(tag);
+}
+
+}  // namespace
 
 namespace {
 
@@ -84,7 +104,7 @@ void OdfXmlStream::startElement(const char* name, const librevenge::RVNGProperty
   } else if (element == "office:body" && holding_) {
     ReleaseStyles(true);
   }
-  writer_.Open(name, attributes);
+  Open(writer_, name, attributes);
   if (element == "office:font-face-decls") {
     librevenge::RVNGPropertyList font;
     font.insert("style:name", std::string(face_.family).c_str());
@@ -92,7 +112,7 @@ void OdfXmlStream::startElement(const char* name, const librevenge::RVNGProperty
                 (std::string(face_.family) + ";" + std::string(face_.fallbacks)).c_str());
     font.insert("style:font-family-generic", std::string(face_.generic).c_str());
     font.insert("style:font-pitch", std::string(face_.pitch).c_str());
-    writer_.Open("style:font-face", font);
+    Open(writer_, "style:font-face", font);
     writer_.Close("style:font-face");
     return;
   }
@@ -104,7 +124,7 @@ void OdfXmlStream::startElement(const char* name, const librevenge::RVNGProperty
     librevenge::RVNGPropertyList text;
     text.insert("style:font-name", std::string(face_.family).c_str());
     text.insert("fo:font-size", kFontSizePoints, librevenge::RVNG_POINT);
-    writer_.Open("style:text-properties", text);
+    Open(writer_, "style:text-properties", text);
     writer_.Close("style:text-properties");
   }
 }

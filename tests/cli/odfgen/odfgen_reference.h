@@ -12,10 +12,10 @@
 #include <string_view>
 #include <utility>
 
-#include "formats/text_relay.h"
 #include "formats/typeface.h"
 #include "formats/xml_writer.h"
 #include "formats/zip_writer.h"
+#include "odfgen/text_relay.h"
 
 namespace pfsconv {
 

@@ -12,9 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/known_properties.h"
 #include "model/text_document.h"
-#include "model/utf8_text.h"
 
 namespace pfsconv {
 
@@ -34,8 +32,6 @@ class RvngBridge : public TextDocument {
   void InsertText(std::string_view text);
 
   librevenge::RVNGTextInterface& target_;
-  Utf8Text* utf8_;          // the target, when it takes text in place
-  KnownProperties* known_;  // the target, when it keeps what it read of properties
   struct Cached {
     std::uint32_t id = 0;  // the format's id, twice, and one more with a break before
     librevenge::RVNGPropertyList props;

@@ -1,12 +1,9 @@
 // The TextDocument as librevenge's calls and property lists.
-#include "formats/rvng_bridge.h"
+#include "rvng/rvng_bridge.h"
 
 namespace pfsconv {
 
-RvngBridge::RvngBridge(librevenge::RVNGTextInterface& target)
-    : target_(target),
-      utf8_(dynamic_cast<Utf8Text*>(&target)),
-      known_(dynamic_cast<KnownProperties*>(&target)) {
+RvngBridge::RvngBridge(librevenge::RVNGTextInterface& target) : target_(target) {
   for (unsigned attrs = 0; attrs < kAttributeSets; ++attrs) {
     librevenge::RVNGPropertyList& span = spans_[attrs];
     if (attrs & kBold) span.insert("fo:font-weight", "bold");
@@ -114,11 +111,7 @@ void RvngBridge::InsertText(std::string_view text) {
 
 void RvngBridge::Play(const ParagraphFormat& f, bool breakBefore, std::span<const Run> runs) {
   const librevenge::RVNGPropertyList& props = PropertiesOf(f, breakBefore);
-  if (known_ != nullptr) {
-    known_->openKnownParagraph(props, f.id * 2 + (breakBefore ? 1 : 0));
-  } else {
-    target_.openParagraph(props);
-  }
+  target_.openParagraph(props);
   for (const Run& run : runs) {
     if (run.note) {
       target_.openComment(none_);
@@ -131,16 +124,7 @@ void RvngBridge::Play(const ParagraphFormat& f, bool breakBefore, std::span<cons
       continue;
     }
     const unsigned attrs = run.attrs % kAttributeSets;
-    if (known_ != nullptr) {
-      known_->openKnownSpan(spans_[attrs], attrs + 1);
-    } else {
-      target_.openSpan(spans_[attrs]);
-    }
-    if (utf8_ != nullptr) {
-      utf8_->insertUtf8(run.text);
-      target_.closeSpan();
-      continue;
-    }
+    target_.openSpan(spans_[attrs]);
     const std::size_t firstTab = run.text.find('\t');
     if (firstTab == std::string_view::npos) {
       if (!run.text.empty()) InsertText(run.text);
