@@ -76,7 +76,7 @@ TEST_F(ContainerTest, EveryFormatGivesItsMembersAsAFoldersFiles) {
   const std::vector<std::string> tree = {"C!/a.pfs", "C!/notes.txt -", "C!/sub/b.pfs"};
   struct Case {
     const char* name;
-    const char* make;
+    std::string make;
     std::vector<std::string> members;  // with "C" for the container's name
   };
   const Case cases[] = {
@@ -89,6 +89,12 @@ TEST_F(ContainerTest, EveryFormatGivesItsMembersAsAFoldersFiles) {
       {"c.cpio", "cd in && find . -type f | cpio -o -H newc >../c.cpio", tree},
       {"a.pfs.gz", "gzip -c in/a.pfs >a.pfs.gz", {"C!/a.pfs"}},
       {"floppy.img", kFloppy, {"C!/A.PFS", "C!/NOTES.TXT -", "C!/SUB/B.PFS", "C!/_NE.PFS deleted"}},
+      // The floppy as an EWF image, acquired as forensic tools do.
+      {"floppy.E01",
+       "rm -f floppy.img && " + std::string(kFloppy) +
+           " && ewfacquirestream -q -t floppy -C c -D d -E 1 -e e -N n "
+           "<floppy.img",
+       {"C!/A.PFS", "C!/NOTES.TXT -", "C!/SUB/B.PFS", "C!/_NE.PFS deleted"}},
       // A hard disk: a partition table, FAT16 in the first partition and
       // an empty second one.
       {"disk.img",
