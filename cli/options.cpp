@@ -126,7 +126,7 @@ const OptionSpec kOptions[] = {
      }},
     {"paper", 0, "SIZE", kConverting,
      "letter (the default) or a4; a document wider than it\n"
-     "gets a landscape or wider page",
+     "gets 14 7/8 x 11 in fanfold (a4: a4 turned) or wider",
      [](ParseState& s, const std::string& typed, const std::string& value) {
        if (value == "letter") {
          s.options.look.paper = Paper::Letter;

@@ -43,6 +43,8 @@ class DocumentWriter : public Writer {
     played.language = settings.look.language;
     played.paperWidth = SizeOf(settings.look.paper).width;
     played.paperHeight = SizeOf(settings.look.paper).height;
+    played.widePaperWidth = WideSizeOf(settings.look.paper).width;
+    played.widePaperHeight = WideSizeOf(settings.look.paper).height;
     played.stopped = settings.stopped;
     if (wholeDocument_) played.spool = &spool_;
     // The sink begins once the document is known to open.

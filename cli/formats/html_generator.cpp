@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kPitch = 0.1;          // inches a character, at ten to the inch
 constexpr double kSmallSize = 0.58;     // superscript and subscript, as the ODF output
-constexpr double kLineHeight = 1.2;     // single spacing, as a multiple of the font size
+constexpr double kLinePitch = 12;       // points, single spacing: six lines to the inch
 constexpr double kDefaultTabGap = 0.5;  // default stops, every half inch
 constexpr double kEpsilon = 1e-6;
 constexpr size_t kBlock = 1 << 16;  // bytes handed to the stream at a time
@@ -145,7 +145,8 @@ const HtmlTextGenerator::ParagraphStyle& HtmlTextGenerator::StyleOf(const Paragr
   if (f.align == Align::kCenter) add("text-align:center");
   if (f.align == Align::kJustify) add("text-align:justify");
   add("line-height:");
-  AppendNumber(out, kLineHeight * f.lineHeight());
+  AppendNumber(out, f.linePitch());
+  out += "pt";
   if (breakBefore) add("break-before:page");
   out += "\">";
 
@@ -217,13 +218,14 @@ void HtmlTextGenerator::WriteHead() {
   h += "body { max-width: " + Inches(text_width) +
        "; margin: 0 auto; padding: " + Inches(page_.marginTop) + " 1em " +
        Inches(page_.marginBottom) + "; font: " + Number(kFontSizePoints) + "pt/" +
-       Number(kLineHeight) + " " + std::string(face_.css) + "; }\n";
+       Number(kLinePitch) + "pt " + std::string(face_.css) + "; }\n";
   h += "@media print { body { max-width: none; margin: 0; padding: 0; } }\n";
   // On screen a page break shows as a rule.
   h += "@media screen { p[style*=\"break-before:page\"] { border-top: 1px dashed #999; "
        "margin-top: 1.2em; padding-top: 1.2em; } }\n";
   h += "p { margin: 0; white-space: pre-wrap; }\n";
-  h += "header { margin-bottom: 1.2em; } footer { margin-top: 1.2em; }\n";
+  h += "header { margin-bottom: " + Number(kLinePitch) +
+       "pt; } footer { margin-top: " + Number(kLinePitch) + "pt; }\n";
   // Printed, the frame's head and foot groups repeat on every page, and so
   // do the header and footer in them; on screen the frame is plain blocks.
   h += "table.frame { border-collapse: collapse; width: 100%; } table.frame td { padding: 0; }\n";

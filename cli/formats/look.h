@@ -33,5 +33,10 @@ struct PaperSize {
 inline constexpr PaperSize SizeOf(Paper paper) {
   return paper == Paper::A4 ? PaperSize{210 / 25.4, 297 / 25.4} : PaperSize{8.5, 11.0};
 }
+// The paper of a page too wide for the upright one: next to Letter, the
+// 14 7/8 by 11 inch fanfold that a wide-carriage printer took; A4 turned.
+inline constexpr PaperSize WideSizeOf(Paper paper) {
+  return paper == Paper::A4 ? PaperSize{297 / 25.4, 210 / 25.4} : PaperSize{14.875, 11.0};
+}
 
 }  // namespace pfsconv

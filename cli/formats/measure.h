@@ -23,6 +23,12 @@ inline std::string Inches(double value) {
   return out;
 }
 
+inline std::string Points(double value) {
+  std::string out;
+  AppendMeasure(out, value, "pt");
+  return out;
+}
+
 // A fraction as a percentage: 1.5 is "150.0000%".
 inline std::string Percent(double fraction) {
   std::string out;

@@ -211,7 +211,7 @@ void OdfStyleTable::WriteParagraph(std::string& out, const std::string& name,
   };
   if (f != nullptr) {
     if (breakBefore) attribute("fo:break-before", "page");
-    attribute("fo:line-height", Percent(f->lineHeight()));
+    attribute("fo:line-height", Points(f->linePitch()));
     const double indent = InchesOf(f->marginLeft);
     attribute("fo:margin-left", Inches(indent));
     if (f->marginRight > 0) attribute("fo:margin-right", Inches(InchesOf(f->marginRight)));

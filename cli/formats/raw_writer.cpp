@@ -81,7 +81,7 @@ void RawWriter::Play(const ParagraphFormat& f, bool breakBefore, std::span<const
   std::string& p = props_;
   p.clear();
   if (breakBefore) Property(p, "fo:break-before", "page");
-  Property(p, "fo:line-height", Percent(f.lineHeight()));
+  Property(p, "fo:line-height", Points(f.linePitch()));
   Property(p, "fo:margin-left", Inches(InchesOf(f.marginLeft)));
   if (f.marginRight > 0) Property(p, "fo:margin-right", Inches(InchesOf(f.marginRight)));
   Property(p, "fo:text-align",

@@ -30,14 +30,16 @@ void DocumentPlayer::Open() {
 
   PageLayout page;
   const double left = InchesOf(survey_.areaLeft());
-  const double right = InchesOf(survey_.areaRight());
+  // A line runs from the left margin's column to the right margin's column
+  // inclusive: a word that ends in the right margin's column fits.
+  const double right = InchesOf(survey_.areaRight() + VW_TWIPS_PER_COLUMN);
   // The widest line with the left margin's width beside it on the right.
   const double needed = right + left;
   page.width = settings_.paperWidth;
   page.height = settings_.paperHeight;
   if (needed > page.width) {
-    page.width = std::max(needed, settings_.paperHeight);
-    page.height = settings_.paperWidth;
+    page.width = std::max(needed, settings_.widePaperWidth);
+    page.height = settings_.widePaperHeight;
   }
   page.marginLeft = left;
   page.marginRight = page.width - right;

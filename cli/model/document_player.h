@@ -30,6 +30,10 @@ struct PlayerSettings {
   std::string language = "und";  // BCP 47; empty: "und"
   double paperWidth = 8.5;       // upright, inches
   double paperHeight = 11.0;
+  // The paper of a page too wide for the upright one, widened further where
+  // the widest line needs it.
+  double widePaperWidth = 14.875;
+  double widePaperHeight = 11.0;
   StopCheck stopped = {};         // asked at each body paragraph: true ends the play there
   std::function<void()> opening;  // called once, just before the document's first call
   // Open: the document is played in one pass, its body paragraphs kept here

@@ -56,6 +56,9 @@ struct ParagraphFormat {
 
   // The line height as a multiple of single spacing.
   double lineHeight() const { return spacing > 0 ? spacing / 240.0 : 1.0; }
+  // The line pitch in points, 12 to the single line: six lines to the inch,
+  // as the printer advanced, whatever the font's own line height.
+  double linePitch() const { return lineHeight() * 12; }
 };
 
 // A paragraph of a region, as the writers get it.

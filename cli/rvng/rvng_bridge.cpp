@@ -84,7 +84,7 @@ const librevenge::RVNGPropertyList& RvngBridge::PropertiesOf(const ParagraphForm
                                 : f.align == Align::kCenter  ? "center"
                                 : f.align == Align::kJustify ? "justify"
                                                              : "left");
-  props.insert("fo:line-height", f.lineHeight(), librevenge::RVNG_PERCENT);
+  props.insert("fo:line-height", f.linePitch(), librevenge::RVNG_POINT);
   if (breakBefore) props.insert("fo:break-before", "page");
   librevenge::RVNGPropertyListVector stops;
   for (const TabStop& stop : *f.tabs) {

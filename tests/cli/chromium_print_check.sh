@@ -95,8 +95,8 @@ if check "$work/plain.pdf" >/dev/null; then
   echo "FAIL the check passes a page whose header and footer print once"
   status=1
 fi
-# A document of 132 columns prints on a page wide enough for its lines:
-# 13.9 by 8.5 inches, 1000.8 by 612 points.
+# A document of 132 columns prints on the wide carriage's fanfold, 14 7/8
+# by 11 inches, 1071 by 792 points.
 python3 - "$work/wide.pfs" <<'PY'
 import struct, sys
 d = bytearray(1024)
@@ -107,9 +107,33 @@ open(sys.argv[1], "wb").write(bytes(d) + b"\x0c\r" + b"wide " * 24 + b"\r\x0e")
 PY
 "$pfsconv" -q -t html -o "$work/wide.html" "$work/wide.pfs" && print "$work/wide.html" "$work/wide.pdf"
 size=$(pdfinfo "$work/wide.pdf" 2>/dev/null | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p')
-if ! awk -v s="$size" 'BEGIN { split(s, a, " "); exit !(a[1] > 1000 && a[1] < 1002 && a[2] > 611 && a[2] < 613) }'; then
-  echo "FAIL a 132-column document prints on a page of '$size' points, not 1000.8 by 612"
+if ! awk -v s="$size" 'BEGIN { split(s, a, " "); exit !(a[1] > 1070 && a[1] < 1072 && a[2] > 791 && a[2] < 793) }'; then
+  echo "FAIL a 132-column document prints on a page of '$size' points, not 1071 by 792"
   status=1
 fi
-[[ $status -eq 0 ]] && echo "chromium print: header and footer on every page, a wide page for 132 columns"
+
+# Six lines to the inch: 120 single-spaced lines without a header or footer
+# put 54 lines on a Letter page (9 inches of text), so the second printed
+# page begins with line 55; and a line of 61 characters between the margins
+# at columns 10 and 70 (a blank line after it) stays whole.
+python3 - "$work/pitch.pfs" <<'PY'
+import struct, sys
+d = bytearray(1024)
+struct.pack_into("<HH", d, 10, 11, 71)
+d[641:647] = b"WRD PC"
+d[649] = ord("2")
+body = b"\r" + b"aaaaaaaaa " * 6 + b"b\r\r" + b"".join(b"Line %d\r" % i for i in range(3, 121)) + b"\x0e"
+open(sys.argv[1], "wb").write(bytes(d) + b"\x0c" + body)
+PY
+"$pfsconv" -q -t html -o "$work/pitch.html" "$work/pitch.pfs" && print "$work/pitch.html" "$work/pitch.pdf"
+second=$(pdftotext -f 2 -l 2 "$work/pitch.pdf" - 2>/dev/null | grep -v '^[[:space:]]*$' | head -1)
+if [[ $second != "Line 55" ]]; then
+  echo "FAIL printed page 2 of 120 single-spaced lines begins with '$second', not 'Line 55'"
+  status=1
+fi
+if ! pdftotext -f 1 -l 1 -layout "$work/pitch.pdf" - 2>/dev/null | grep -q 'aaaaaaaaa b$'; then
+  echo "FAIL a line of 61 characters between the margins at columns 10 and 70 is broken"
+  status=1
+fi
+[[ $status -eq 0 ]] && echo "chromium print: header and footer on every page, fanfold for 132 columns, six lines to the inch"
 exit $status

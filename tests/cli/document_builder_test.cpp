@@ -29,6 +29,8 @@ RecordingDocument Build(const std::function<void(FilterOutput&)>& calls, bool co
   PlayerSettings settings;
   settings.paperWidth = SizeOf(paper).width;
   settings.paperHeight = SizeOf(paper).height;
+  settings.widePaperWidth = WideSizeOf(paper).width;
+  settings.widePaperHeight = WideSizeOf(paper).height;
   DocumentPlayer player(Cp437(), commands, &survey, doc, settings);
   calls(player.calls());
   EXPECT_TRUE(player.Finish());
@@ -81,7 +83,8 @@ TEST(DocumentBuilder, AlignmentAndSpacingOfEachParagraph) {
   ASSERT_EQ(paragraphs.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(Prop(paragraphs[i].props, "fo:text-align"), cases[i].textAlign) << i;
-    EXPECT_DOUBLE_EQ(Num(paragraphs[i].props, "fo:line-height"), cases[i].lineHeight) << i;
+    // The pitch in points, twelve to the single line.
+    EXPECT_DOUBLE_EQ(Num(paragraphs[i].props, "fo:line-height"), 12 * cases[i].lineHeight) << i;
   }
 }
 
@@ -241,7 +244,7 @@ TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {
   EXPECT_DOUBLE_EQ(Num(page, "fo:margin-top"), 1.0);
   EXPECT_DOUBLE_EQ(Num(page, "fo:margin-bottom"), 1.0);
   EXPECT_DOUBLE_EQ(Num(page, "fo:margin-left"), 0.9);
-  EXPECT_NEAR(Num(page, "fo:margin-right"), 1.6, 1e-9);
+  EXPECT_NEAR(Num(page, "fo:margin-right"), 1.5, 1e-9);
   EXPECT_EQ(Prop(doc.Named("openParagraph")[0].props, "fo:text-align"), "center");
 }
 
@@ -288,11 +291,19 @@ TEST(DocumentBuilder, ThePageFitsTheWidestLine) {
     const char* orientation;
   };
   const Case cases[] = {
-      {"letter", Paper::Letter, 1440, 10080, 2160, 8.5, 11, 1, 1.5, ""},
-      {"a4", Paper::A4, 1440, 10080, 2160, 210 / 25.4, 297 / 25.4, 1, 210 / 25.4 - 7, ""},
-      {"landscape", Paper::Letter, 0, 14400, 2160, 11, 8.5, 0, 1, "landscape"},
-      {"132 columns", Paper::Letter, 1440, 129 * 144, 2160, 13.9, 8.5, 1, 1, "landscape"},
-      {"a tab stop past the margin", Paper::Letter, 1440, 10080, 15840, 12, 8.5, 1, 1, "landscape"},
+      // The text area ends after the right margin's column, a tenth of an
+      // inch past its start.
+      {"letter", Paper::Letter, 1440, 10080, 2160, 8.5, 11, 1, 1.4, ""},
+      {"a4", Paper::A4, 1440, 10080, 2160, 210 / 25.4, 297 / 25.4, 1, 210 / 25.4 - 7.1, ""},
+      // Too wide for Letter: the wide carriage's fanfold; for A4: A4 turned.
+      {"fanfold", Paper::Letter, 0, 14400, 2160, 14.875, 11, 0, 4.775, "landscape"},
+      {"a4 turned", Paper::A4, 0, 14400, 2160, 297 / 25.4, 210 / 25.4, 0, 297 / 25.4 - 10.1,
+       "landscape"},
+      {"132 columns", Paper::Letter, 1440, 129 * 144, 2160, 14.875, 11, 1, 1.875, "landscape"},
+      {"a tab stop past the margin", Paper::Letter, 1440, 10080, 15840, 14.875, 11, 1, 3.775,
+       "landscape"},
+      // Wider than the fanfold: as wide as the line.
+      {"wider", Paper::Letter, 1440, 159 * 144, 2160, 17, 11, 1, 1, "landscape"},
   };
   for (const Case& c : cases) {
     RecordingDocument doc = Build(
@@ -324,15 +335,16 @@ TEST(DocumentBuilder, MarginChangesBecomeIndentsFromThePageMargins) {
     b.Indents(288, 0, 288);
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
     b.Indents(0, 0, 0);
-    b.Margins(720, 11520);  // and another widens it past the first margins
+    // and another widens it past the first margins, as far as Letter holds
+    b.Margins(720, 11376);
     Text(b, "wide");
     b.Break(VW_BREAK_PARAGRAPH, 0, 1);
   });
   const librevenge::RVNGPropertyList page = doc.Named("openPageSpan").at(0).props;
   EXPECT_DOUBLE_EQ(Num(page, "fo:margin-left"), 0.5);
-  EXPECT_DOUBLE_EQ(Num(page, "fo:margin-right"), 0.5);
+  EXPECT_NEAR(Num(page, "fo:margin-right"), 0.5, 1e-9);
   EXPECT_EQ(doc.Named("openPageSpan").size(), 1u);  // no page break forced
-  const double want[][2] = {{0.5, 1.0}, {1.7, 2.0}, {0.0, -999.0}};
+  const double want[][2] = {{0.5, 0.9}, {1.7, 1.9}, {0.0, -999.0}};
   auto paragraphs = doc.Named("openParagraph");
   ASSERT_EQ(paragraphs.size(), std::size(want));
   for (std::size_t i = 0; i < std::size(want); ++i) {

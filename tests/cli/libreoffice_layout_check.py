@@ -58,8 +58,10 @@ def first_choice_document(body):
     return bytes(d) + body
 
 
+LINE_61 = b"aaaaaaaaa " * 6 + b"b"
+
 # Each fixture: its bytes and, for each body paragraph in order, the text and
-# the layout LibreOffice must read: line height (percent), alignment, left
+# the layout LibreOffice must read: line height (percent of single spacing), alignment, left
 # indent (inches). PAGES gives the page width and height where it is not
 # letter upright.
 FIXTURES = {
@@ -82,7 +84,7 @@ FIXTURES = {
                               + b"]\r\x50\x01Narrow.\r\x0e"),
         [("Wide.", 100, "start", 0.0), ("Narrow.", 100, "start", 1.0)],
     ),
-    # 132 columns: the right margin at column 130 needs a wide page.
+    # 132 columns: the right margin at column 130 needs the wide fanfold.
     "wide": (
         layout_document(b"WRD PC2", b"\rWide document.\r\x0e", right=130),
         [("Wide document.", 100, "start", 0.0)],
@@ -91,6 +93,15 @@ FIXTURES = {
         layout_document(b"WRD PC2", b"\r\x0e", header=b"Only a header", footer=b"and a footer"),
         [("", 100, "start", 0.0)],
     ),
+    # 120 single-spaced lines, the first of them 61 characters long between
+    # the margins at columns 10 and 70 (a blank line after it, as the look-
+    # ahead takes a full line for a wrapped one): page 2 begins at line 55.
+    "pitch": (
+        layout_document(b"WRD PC2", b"\r" + LINE_61 + b"\r\r"
+                        + b"".join(b"Line %d\r" % i for i in range(3, 121)) + b"\x0e"),
+        [(LINE_61.decode(), 100, "start", 0.0), ("", 100, "start", 0.0)]
+        + [("Line %d" % i, 100, "start", 0.0) for i in range(3, 121)],
+    ),
     "indents": (
         layout_document(b"WRD PC2", b"\r    Indented.\r\rPlain.\r\x0e"),
         [("Indented.", 100, "start", 0.4), ("", 100, "start", 0.0), ("Plain.", 100, "start", 0.0)],
@@ -98,7 +109,7 @@ FIXTURES = {
 }
 
 
-PAGES = {"wide": (13.9, 8.5)}
+PAGES = {"wide": (14.875, 11.0)}
 # The header and footer text of the page style where a fixture has them.
 REGIONS = {"empty-body": ("Only a header", "and a footer")}
 
@@ -173,9 +184,12 @@ def check(name, saved, expected, failures):
             styles.prop("paragraph", style, "paragraph-properties", "fo:margin-left")) or 0.0
         font = styles.prop("paragraph", style, "text-properties", "style:font-name")
         size = styles.prop("paragraph", style, "text-properties", "fo:font-size")
-        want_height = None if height == 100 else "%d%%" % height
-        if got_height not in (want_height, "%d%%" % height):
-            failures.append("%s: %r has line height %s, expected %d%%" % (name, text, got_height, height))
+        # A fixed pitch, six lines to the inch for single spacing: LibreOffice
+        # keeps it in its own units, to a thousandth of an inch.
+        want_height = height / 100 / 6
+        got_inches = length_in_inches(got_height)
+        if got_inches is None or abs(got_inches - want_height) > 0.002:
+            failures.append("%s: %r has line height %s, expected %.4fin" % (name, text, got_height, want_height))
         if (got_align or "start") not in (align, "left" if align == "start" else align):
             failures.append("%s: %r is aligned %s, expected %s" % (name, text, got_align, align))
         if abs(got_left - left) > 0.01:
@@ -208,6 +222,22 @@ def check(name, saved, expected, failures):
     face = faces.get("Liberation Mono")
     if face is None or face.get(q("style:font-pitch")) != "fixed":
         failures.append("%s: no fixed-pitch font face Liberation Mono" % name)
+
+
+def check_printed_pitch(name, pdf, failures):
+    """The printed pages: 54 lines to a Letter page, the 61 characters on one line."""
+    if shutil.which("pdftotext") is None:
+        failures.append("%s: pdftotext is not installed" % name)
+        return
+    def page(n):
+        out = subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), "-layout", pdf, "-"],
+                             check=True, capture_output=True, text=True).stdout
+        return [line.strip() for line in out.splitlines() if line.strip()]
+    first, second = page(1), page(2)
+    if not second or second[0] != "Line 55":
+        failures.append("%s: printed page 2 begins with %r, not 'Line 55'" % (name, second[:1]))
+    if not first or first[0] != LINE_61.decode():
+        failures.append("%s: the 61-character line prints as %r" % (name, first[:2]))
 
 
 def main():
@@ -248,6 +278,8 @@ def main():
                     fonts = set(re.findall(rb"/BaseFont\s*/[A-Z]{6}\+([A-Za-z-]+)", f.read()))
                 if not fonts or not all(b"Mono" in font for font in fonts):
                     failures.append("%s-%s: printed in %s, not a monospaced font" % (name, fmt, sorted(fonts)))
+                if name == "pitch":
+                    check_printed_pitch("%s-%s" % (name, fmt), base + ".pdf", failures)
     for failure in failures:
         print("FAIL " + failure)
     print("libreoffice layout: %d documents, %d failures" % (2 * len(FIXTURES), len(failures)))

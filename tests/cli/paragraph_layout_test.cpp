@@ -115,7 +115,8 @@ TEST(ParagraphLayout, EachParagraphKeepsItsOwnSpacingIndentsAndAlignment) {
       const auto& [props, text] = paragraphs[i];
       const Shape& want = c.paragraphs[i];
       EXPECT_EQ(text, want.text) << i;
-      EXPECT_DOUBLE_EQ(Num(props, "fo:line-height"), want.lineHeight) << i << ' ' << text;
+      // The pitch in points, twelve to the single line.
+      EXPECT_DOUBLE_EQ(Num(props, "fo:line-height"), 12 * want.lineHeight) << i << ' ' << text;
       EXPECT_DOUBLE_EQ(Num(props, "fo:margin-left"), want.left) << i << ' ' << text;
       EXPECT_DOUBLE_EQ(Num(props, "fo:text-indent"), want.indent) << i << ' ' << text;
       EXPECT_EQ(Prop(props, "fo:text-align"), want.align) << i << ' ' << text;

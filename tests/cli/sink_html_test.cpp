@@ -17,9 +17,9 @@ TEST(HtmlSink, WritesAWellFormedPageWithRegionsInOrder) {
   EXPECT_EQ(CheckMarkup(html, true), "");
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(html.find("<title>Sample &amp; &lt;Title&gt;</title>"), std::string::npos);
-  size_t header = html.find("<header>\n<p style=\"line-height:1.2\">Page header</p>\n</header>");
+  size_t header = html.find("<header>\n<p style=\"line-height:12pt\">Page header</p>\n</header>");
   size_t main = html.find("<main>");
-  size_t footer = html.find("<footer>\n<p style=\"line-height:1.2\">Page footer</p>\n</footer>");
+  size_t footer = html.find("<footer>\n<p style=\"line-height:12pt\">Page footer</p>\n</footer>");
   ASSERT_NE(header, std::string::npos) << html;
   ASSERT_NE(footer, std::string::npos) << html;
   EXPECT_LT(header, main);
@@ -31,11 +31,11 @@ TEST(HtmlSink, CarriesPageParagraphAndSpanLayout) {
   for (const char* fragment : {
            "@page { size: 8.5in 11in; margin: 1in 1.5in 1in 1in; }",
            "max-width: 6in;",
-           "<p style=\"margin-left:0.5in;text-indent:-0.25in;line-height:1.2\">Item",
+           "<p style=\"margin-left:0.5in;text-indent:-0.25in;line-height:12pt\">Item",
            "<b><u>A &amp; &lt;B&gt;</u></b>",
-           "<p style=\"text-align:center;line-height:2.4;break-before:page\">"
+           "<p style=\"text-align:center;line-height:24pt;break-before:page\">"
            "E = mc<sup>2</sup> &quot;quoted&quot;</p>",
-           "<p style=\"text-align:right;line-height:1.2\">Right</p>",
+           "<p style=\"text-align:right;line-height:12pt\">Right</p>",
        }) {
     EXPECT_NE(html.find(fragment), std::string::npos) << "lacks " << fragment << "\n" << html;
   }
@@ -113,7 +113,7 @@ TEST(HtmlGenerator, NestsAttributesMarksNotesAndKeepsBlankLines) {
   html.End();
   EXPECT_NE(html.html().find(">"
                              "<i><sub>open</sub></i><sup>up</sup><mark class=\"note\">a note</mark>"
-                             "</p>\n<p style=\"line-height:1.2\"><br></p>"),
+                             "</p>\n<p style=\"line-height:12pt\"><br></p>"),
             std::string::npos)
       << html.html();
   EXPECT_EQ(CheckMarkup(html.html(), true), "");
@@ -176,7 +176,7 @@ TEST(HtmlGenerator, AHeaderAfterTheTextIsKept) {
     const std::string page = out.str();
     EXPECT_EQ(CheckMarkup(page, true), "") << lines;
     const std::string region =
-        "<thead><tr><td><header>\n<p style=\"line-height:1.2\">The header</p>\n</header>";
+        "<thead><tr><td><header>\n<p style=\"line-height:12pt\">The header</p>\n</header>";
     size_t header = page.find(region);
     ASSERT_NE(header, std::string::npos) << lines;
     EXPECT_EQ(page.find("The header", header + region.size()), std::string::npos) << lines;

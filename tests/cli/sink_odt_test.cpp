@@ -48,7 +48,7 @@ TEST(OdtSink, StreamsCarryTextLayoutAndRegions) {
       {"content.xml", "fo:break-before=\"page\""},
       {"content.xml", "fo:margin-left=\"0.5000in\""},
       {"content.xml", "fo:text-indent=\"-0.2500in\""},
-      {"content.xml", "fo:line-height=\"200.0000%\""},
+      {"content.xml", "fo:line-height=\"24.0000pt\""},
       {"content.xml", "fo:text-align=\"center\""},
       {"content.xml", "fo:font-weight=\"bold\""},
       {"content.xml", "style:text-underline-type=\"single\""},
