@@ -1,7 +1,8 @@
 // Plain text laid out as it was printed: ten characters to the inch and six
 // lines to the inch, wrapped at the paragraph's margins with its indents as
 // spaces, tabs expanded to their stops (decimal stops aligned on the point),
-// centred and right-aligned lines placed so, double spacing kept, the header
+// centred and right-aligned lines placed so, justified ones spread to the
+// right margin, double spacing kept, the header
 // at the top and the footer at the foot of every page and a form feed
 // between pages.
 #include <algorithm>
@@ -36,6 +37,29 @@ long CountCharacters(std::string_view text) {
   return static_cast<long>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
+}
+
+// A justified line, its spaces spread as a printer spread them: `room`
+// characters wide, the gaps between its words (not its leading spaces)
+// widened alike, the first ones by a space more where they cannot be.
+std::string Justified(const std::string& line, long room) {
+  const long extra = room - CountCharacters(line);
+  const std::size_t text = line.find_first_not_of(' ');
+  long gaps = 0;
+  for (std::size_t i = text; i != std::string::npos && i < line.size(); ++i) {
+    if (line[i] == ' ' && line[i - 1] != ' ') ++gaps;
+  }
+  if (extra <= 0 || gaps == 0) return line;
+  std::string out;
+  long gap = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i > text && line[i] == ' ' && line[i - 1] != ' ') {
+      out.append(static_cast<std::size_t>(extra / gaps + (gap < extra % gaps ? 1 : 0)), ' ');
+      ++gap;
+    }
+    out += line[i];
+  }
+  return out;
 }
 
 class LayoutText : public TextDocument {
@@ -156,6 +180,8 @@ class LayoutText : public TextDocument {
         at = stop;
         while (at < chars.size() && chars[at] == " " && stop != chars.size()) ++at;
         while (!line.empty() && line.back() == ' ') line.pop_back();
+        // Every line of a justified paragraph but its last reaches the right margin.
+        if (align == Align::kJustify && at < chars.size()) line = Justified(line, room);
         long pad = indent;
         const long length = CountCharacters(line);
         if (align == Align::kCenter) pad += std::max(0L, (room - length) / 2);

@@ -2,6 +2,11 @@
 // spacing, the header and footer on every page, a form feed between pages.
 #include <gtest/gtest.h>
 
+#include "formats/format_table.h"
+#include "formats/writer.h"
+#include "host/filter_host.h"
+#include "model/code_page.h"
+#include "sample_documents.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {
@@ -54,6 +59,73 @@ TEST(LayoutText, WrapsAtTheParagraphsMargins) {
   ASSERT_TRUE(sink->finish(out, error)) << error;
   // The first line from column 7, the others from 4; none past column 18.
   EXPECT_EQ(out.str(), "       one two\n    three four\n    five six seven\n");
+}
+
+// A justified paragraph's lines but its last reach the right margin, the
+// gaps between words widened alike from the left; a line that a forced
+// break ends, a line of one word and a left-aligned paragraph stay ragged.
+TEST(LayoutText, JustifiedLinesReachTheRightMargin) {
+  struct Case {
+    const char* name;
+    Align align;
+    std::string text;
+    std::string laidOut;
+  };
+  const Case cases[] = {
+      {"justified", Align::kJustify, "one two three four five six seven",
+       "one  two  three four\nfive six seven\n"},
+      {"three lines", Align::kJustify, "one two three four five six seven eight nine ten",
+       "one  two  three four\nfive six seven eight\nnine ten\n"},
+      {"a forced break", Align::kJustify, "one two\nthree four", "one two\nthree four\n"},
+      {"one long word", Align::kJustify, "abcdefghijklmnopqrstuvwxyz",
+       "abcdefghijklmnopqrst\nuvwxyz\n"},
+      {"left", Align::kLeft, "one two three four five six seven",
+       "one two three four\nfive six seven\n"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Sink> sink = MakeLayoutTextSink(ChooseTypeface(false));
+    TextDocument& doc = sink->document();
+    PageLayout page;
+    page.width = 4.0;  // 20 columns between margins of 1 inch
+    doc.Begin({}, page);
+    PlainParagraph(doc, Format(1, c.align), {c.text.c_str()});
+    doc.End();
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(sink->finish(out, error)) << error;
+    EXPECT_EQ(out.str(), c.laidOut) << c.name;
+  }
+}
+
+// Between the margins at columns 10 and 70 a line is 61 columns, the right
+// margin's column included: a line of 61 characters stays whole, and a
+// justified line reaches column 70.
+TEST(LayoutText, TheMeasureRunsToTheRightMarginColumn) {
+  using namespace std::string_literals;
+  std::string line61;
+  for (int i = 0; i < 6; ++i) line61 += "aaaaaaaaa ";
+  line61 += "b";
+  ASSERT_EQ(line61.size(), 61u);
+  std::string justified = "*JY Y*";
+  for (int i = 0; i < 14; ++i) justified += "wordy ";
+  std::string error;
+  const std::optional<CodePage> codePage = CodePage::Load("CP437", error);
+  ASSERT_TRUE(codePage) << error;
+  testing::ScratchDir dir;
+  const std::string path = dir.Write(
+      "doc.pfs", testing::LayoutDocument("TYPE 3", "", "",
+                                         "\x01"s + line61 + "\x01" + justified + "\x01\x0e"));
+  WriterSettings settings{*codePage, false, "doc", {}};
+  settings.look.textLayout = true;
+  std::unique_ptr<Writer> writer = MakeWriter(*FindFormat("text"), settings);
+  std::ostringstream out;
+  HostSettings host;
+  host.survey = writer->survey();
+  ASSERT_EQ(RunFilter(path, &writer->calls(out), host).status, HostStatus::Converted);
+  ASSERT_TRUE(writer->finish(out, error)) << error;
+  const std::string wordy = "wordy  wordy  wordy wordy wordy wordy wordy wordy wordy wordy";
+  ASSERT_EQ(wordy.size(), 61u);
+  EXPECT_EQ(out.str(), line61 + "\n" + wordy + "\nwordy wordy wordy wordy\n") << out.str();
 }
 
 }  // namespace
