@@ -49,6 +49,12 @@ void EpubBookWriter::Begin(const DocumentInfo& info, const PageLayout&) {
   section();
 }
 
+void EpubBookWriter::Region(RegionKind, std::span<const RegionParagraph> paragraphs) {
+  section().Unnamed(true);
+  for (const RegionParagraph& p : paragraphs) Paragraph(p.format, false, p.runs);
+  section().Unnamed(false);
+}
+
 void EpubBookWriter::End() {
   if (current_) EndSection();
 }
@@ -133,6 +139,7 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   EpubBook book;
   book.title = info_.title;
   book.language = info_.language;
+  book.description = info_.description;
   book.modified = ModifiedDate(info_.date);
   book.generator = info_.generator;
   for (const Section& s : sections_) book.labels.push_back(s.label);

@@ -26,8 +26,9 @@ class EpubBookWriter : public TextDocument {
   explicit EpubBookWriter(const Typeface& face) : face_(face) {}
 
   void Begin(const DocumentInfo& info, const PageLayout& page) override;
-  // A header's or footer's text is left out: it is no part of the reading.
-  void Region(RegionKind, std::span<const RegionParagraph>) override {}
+  // The header's paragraphs where they come, the running header at the top
+  // of the book, which names no section in the tables of contents.
+  void Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) override;
   // A note is in brackets where it stands.
   void Paragraph(const ParagraphFormat& format, bool breakBefore,
                  std::span<const Run> runs) override;

@@ -81,6 +81,9 @@ std::string PackageOpf(const EpubBook& book) {
   Append(xml, {"<dc:title>", Title(book), "</dc:title>"});
   if (!book.creator.empty()) element("<dc:creator>", book.creator, "</dc:creator>");
   element("<dc:language>", book.language.empty() ? "en" : book.language, "</dc:language>");
+  if (!book.description.empty()) {
+    element("<dc:description>", book.description, "</dc:description>");
+  }
   element("<meta property=\"dcterms:modified\">", book.modified, "</meta>");
   if (!book.generator.empty()) {
     Append(xml,

@@ -10,10 +10,11 @@ namespace pfsconv {
 
 struct EpubBook {
   std::string identifier;
-  std::string title;     // "Unknown Title" when empty
-  std::string creator;   // left out when empty
-  std::string language;  // "en" when empty
-  std::string modified;  // dcterms:modified, as 2000-01-01T00:00:00Z
+  std::string title;        // "Unknown Title" when empty
+  std::string creator;      // left out when empty
+  std::string language;     // "en" when empty
+  std::string description;  // "Original format: ...", left out when empty
+  std::string modified;     // dcterms:modified, as 2000-01-01T00:00:00Z
   std::string generator;
   // Each section's label in the tables of contents, escaped.
   std::vector<std::string> labels;

@@ -110,7 +110,7 @@ void EpubSection::Text(std::string_view text, bool counts) {
 void EpubSection::Flush(bool always) {
   std::string& xml = xml_.str();
   if (!always && xml.size() < kPiece) return;
-  if (!first_words_.complete()) first_words_.Read(xml);
+  if (!unnamed_ && !first_words_.complete()) first_words_.Read(xml);
   flushed_ += xml.size();
   member_.Append(xml);
   xml.clear();

@@ -54,6 +54,12 @@ class EpubSection {
   // After Finish(): what names the section, in its head and in the tables of
   // contents: its first words, or "Section 3" when it has none.
   const std::string& label() const { return label_; }
+  // With `on`, what comes next names no section (its label is the first
+  // words after it), until a call without.
+  void Unnamed(bool on) {
+    Flush(true);
+    unnamed_ = on;
+  }
 
  private:
   void Flush(bool always = false);
@@ -66,6 +72,7 @@ class EpubSection {
   std::uint64_t flushed_ = 0;  // bytes handed to the member
   int number_;
   std::string label_;
+  bool unnamed_ = false;
   bool has_text_ = false;
 };
 

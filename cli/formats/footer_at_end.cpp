@@ -4,6 +4,10 @@
 namespace pfsconv {
 
 void FooterAtEnd::Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) {
+  if (kind == RegionKind::kHeader && headerAsRegion_) {
+    target_.Region(kind, paragraphs);
+    return;
+  }
   for (const RegionParagraph& p : paragraphs) {
     if (kind == RegionKind::kHeader) {
       target_.Paragraph(p.format, false, p.runs);

@@ -1,6 +1,7 @@
 // For formats that have no page regions: the header's paragraphs stay at
 // the top of the text, the footer's move to its end, so that nothing is
-// dropped and the text reads in order. The target gets body paragraphs only.
+// dropped and the text reads in order. The target gets body paragraphs
+// only, or with `headerAsRegion` the header as a region still, at the top.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@ namespace pfsconv {
 
 class FooterAtEnd : public TextDocument {
  public:
-  explicit FooterAtEnd(TextDocument& target) : target_(target) {}
+  explicit FooterAtEnd(TextDocument& target, bool headerAsRegion = false)
+      : target_(target), headerAsRegion_(headerAsRegion) {}
 
   void Begin(const DocumentInfo& info, const PageLayout& page) override {
     target_.Begin(info, page);
@@ -32,6 +34,7 @@ class FooterAtEnd : public TextDocument {
   };
 
   TextDocument& target_;
+  const bool headerAsRegion_;
   std::vector<Kept> footer_;
 };
 

@@ -1,6 +1,6 @@
-// An EPUB 3 book, from our own writer: the header stays at the top and the
-// footer moves to the end, the tabs become spaces, and the writer lays the
-// text out as the sections of the book.
+// An EPUB 3 book, from our own writer: the header stays at the top (where
+// it names no section) and the footer moves to the end, the tabs become spaces, and the writer lays
+// the text out as the sections of the book.
 #include "formats/epub_book_writer.h"
 #include "formats/footer_at_end.h"
 #include "formats/sinks.h"
@@ -17,7 +17,7 @@ class EpubSink : public Sink {
 
  private:
   EpubBookWriter writer_;
-  FooterAtEnd inOrder_{writer_};
+  FooterAtEnd inOrder_{writer_, true};
   TabsAsSpaces spaced_{inOrder_};
 };
 

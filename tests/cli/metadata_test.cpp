@@ -37,8 +37,8 @@ std::string Convert(const std::string& path, const char* format, const std::stri
 
 TEST(Metadata, EveryDocumentFormatCarriesIt) {
   testing::ScratchDir dir;
-  std::string path =
-      dir.Write("memo.pfs", testing::WriteDocument(2, "", "", "\rFirst words of it.\r\x0e"));
+  std::string path = dir.Write(
+      "memo.pfs", testing::WriteDocument(2, "Running head", "", "\rFirst words of it.\r\x0e"));
   utimbuf times{946684800, 946684800};  // 2000-01-01
   ASSERT_EQ(::utime(path.c_str(), &times), 0);
   const std::string generator = "pfsconv " PFSCONV_VERSION;
@@ -66,10 +66,13 @@ TEST(Metadata, EveryDocumentFormatCarriesIt) {
       {"epub",
        "",
        {"<dc:title>memo</dc:title>", "<dc:language>und</dc:language>",
+        "<dc:description>Original format: PFS: WRITE B</dc:description>",
         "<meta content=\"" + generator,
         "<a href=\"sections/section0001.xhtml\">First words of it.</a>",
         "<text>First words of it.</text>"},
-       {"dc:creator", "Unknown Author", "Section 1"}},
+       // The first section is named after the body's first words, and the
+       // running header, at the top of the book, names none.
+       {"dc:creator", "Unknown Author", "Section 1", "<text>Running head"}},
   };
   for (const Case& c : cases) {
     std::string out = Convert(path, c.format, c.language);

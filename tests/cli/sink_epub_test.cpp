@@ -29,7 +29,8 @@ TEST(EpubSink, ZipsTheBookWithMimetypeFirstAndKeepsTheText) {
   }
   // Header first and footer last, as the reader pages through the book.
   size_t header = text.find("Page header");
-  size_t body = text.find("A &amp; &lt;B&gt;");
+  // In the text, not in the head's title, which the body's first words name.
+  size_t body = text.find("A &amp; &lt;B&gt;", text.find("<body"));
   size_t footer = text.find("Page footer");
   ASSERT_NE(body, std::string::npos) << text;
   EXPECT_LT(header, body);
