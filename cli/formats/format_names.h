@@ -17,9 +17,9 @@ struct FormatSpec {
 
 // In the order --help lists them; the first is the default.
 inline constexpr FormatSpec kFormats[] = {
-    {"text", ".txt", false},    {"odt", ".odt", true},   {"fodt", ".fodt", false},
-    {"html", ".html", false},   {"epub", ".epub", true}, {"raw", ".raw", false},
-    {"trace", ".trace", false},
+    {"text", ".txt", false},  {"odt", ".odt", true},      {"fodt", ".fodt", false},
+    {"html", ".html", false}, {"epub", ".epub", true},    {"docx", ".docx", true},
+    {"raw", ".raw", false},   {"trace", ".trace", false},
 };
 
 inline std::span<const FormatSpec> Formats() { return kFormats; }

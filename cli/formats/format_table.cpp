@@ -34,6 +34,7 @@ constexpr WriterRow kWriters[] = {
     {"fodt", Document<MakeFodtSink>},
     {"html", Document<MakeHtmlSink>},
     {"epub", Document<MakeEpubSink>},
+    {"docx", Document<MakeDocxSink>},
     {"raw", Document<MakeRawSink>},
     {"trace", MakeTraceFormat},
 };

@@ -15,6 +15,7 @@ std::unique_ptr<Sink> MakeOdtSink(const Typeface& face);
 std::unique_ptr<Sink> MakeFodtSink(const Typeface& face);
 std::unique_ptr<Sink> MakeHtmlSink(const Typeface& face);
 std::unique_ptr<Sink> MakeEpubSink(const Typeface& face);
+std::unique_ptr<Sink> MakeDocxSink(const Typeface& face);
 std::unique_ptr<Sink> MakeRawSink(const Typeface& face);
 
 }  // namespace pfsconv
