@@ -51,7 +51,7 @@ void ChooseIdentify(ParseState& state, const std::string& typed) {
 
 // In the order --help lists them.
 const OptionSpec kOptions[] = {
-    {"to", 't', "FORMAT", kConverting, "{formats};\nwithout it, the extension of -o FILE decides",
+    {"to", 't', "FORMAT", kConverting, "{formats}; without it, the extension of -o FILE decides",
      [](ParseState& s, const std::string&, const std::string& value) {
        s.explicitFormat = FindFormat(value);
        if (!s.explicitFormat) {
@@ -370,6 +370,19 @@ std::string UsageText(std::string_view program) {
     left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
     std::string help(spec.help);
     if (auto at = help.find("{formats}"); at != std::string::npos) help.replace(at, 9, formats);
+    // A line too long for 80 columns breaks at its last space that fits.
+    constexpr std::size_t kHelpWidth = 80 - kHelpColumn;
+    for (std::size_t start = 0; start < help.size();) {
+      const std::size_t end = std::min(help.find('\n', start), help.size());
+      if (end - start <= kHelpWidth) {
+        start = end + 1;
+        continue;
+      }
+      const std::size_t space = help.rfind(' ', start + kHelpWidth);
+      if (space == std::string::npos || space <= start) break;
+      help[space] = '\n';
+      start = space + 1;
+    }
     for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += kHelpColumn) {
       help.insert(at + 1, kHelpColumn, ' ');
     }

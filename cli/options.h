@@ -51,7 +51,8 @@ struct ParsedArguments {
   std::string error;  // set on wrong usage
 };
 
-// The program name picks the default format: pfs2text, pfs2html, pfs2odt, pfs2raw.
+// The program name picks the default format: pfs2text, pfs2html, pfs2odt, pfs2docx,
+// pfs2raw.
 ParsedArguments ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText(std::string_view program);

@@ -91,7 +91,7 @@ typedef struct pfsconv_identity {
 } pfsconv_identity;
 
 /* Options, as the converter's command line has them: format "text" (the
- * default), "odt", "fodt", "html", "epub", "raw" or "trace"; encoding
+ * default), "odt", "fodt", "html", "epub", "docx", "raw" or "trace"; encoding
  * "CP437" (the default) or any single-byte code page iconv knows; commands
  * "0" (the default) or "1" to keep command text and the spaces of blank
  * lines; proportional "1" for a proportional font instead of the monospaced

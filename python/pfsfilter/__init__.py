@@ -36,7 +36,7 @@ PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 # The formats, and whether their output is bytes (a zip package) or text.
 FORMATS: Dict[str, bool] = {"text": False, "odt": True, "fodt": False, "html": False,
-                            "epub": True, "raw": False, "trace": False}
+                            "epub": True, "docx": True, "raw": False, "trace": False}
 
 # The C API's statuses (pfsconv.h) by number.
 _STATUS_NAMES = {1: "argument", 2: "format", 3: "encoding", 4: "open", 5: "io",
@@ -83,7 +83,7 @@ class PfsWarning(UserWarning):
 class Conversion:
     """What conversion() answers.
 
-    output: str for the text formats, bytes for odt and epub, None when
+    output: str for the text formats, bytes for odt, epub and docx, None when
     written to a path; warnings: each fault found in a damaged document
     (empty when there is none); message: the converter's one-line warning
     naming the input, "" when there is none; type: what the filter opened
@@ -310,7 +310,7 @@ def convert(source: Source, to: str = "text", encoding: Optional[str] = None,
             strict: bool = False) -> Union[str, bytes, None]:
     """Converts a path or bytes to the format `to`.
 
-    Answers str for the text formats and bytes for odt and epub; with output
+    Answers str for the text formats and bytes for odt, epub and docx; with output
     (a path) writes there instead and answers None. encoding is the code page
     of the document's characters (any name iconv knows; by default CP437),
     and of a file name that is not UTF-8 where it becomes the title (by

@@ -130,7 +130,7 @@ def test_every_failure_raises_pfs_error_with_its_message(tmp_path):
          "t.txt: not a PFS document"),
         (lambda: pfsfilter.convert(missing), "open",
          f"{missing}: cannot open: No such file or directory"),
-        (lambda: pfsfilter.convert(example, to="docx"), "format", "unknown format 'docx'"),
+        (lambda: pfsfilter.convert(example, to="rtf"), "format", "unknown format 'rtf'"),
         (lambda: pfsfilter.convert(example, encoding="NO-SUCH"), "encoding",
          "unknown encoding 'NO-SUCH'"),
         (lambda: pfsfilter.convert(example, output=example), "write",

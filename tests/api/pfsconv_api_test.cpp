@@ -484,7 +484,7 @@ TEST(PfsconvApi, OptionsRefuseUnknownKeysAndValuesAndStayAsTheyWere) {
     const char* message;
   };
   const Case cases[] = {
-      {"format", "docx", PFSCONV_ERROR_FORMAT, "unknown format 'docx'"},
+      {"format", "rtf", PFSCONV_ERROR_FORMAT, "unknown format 'rtf'"},
       {"encoding", "NO-SUCH-CODE-PAGE", PFSCONV_ERROR_ENCODING,
        "unknown encoding 'NO-SUCH-CODE-PAGE'"},
       {"commands", "yes", PFSCONV_ERROR_ARGUMENT, "commands takes 0 or 1, not 'yes'"},

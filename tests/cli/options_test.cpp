@@ -28,6 +28,8 @@ TEST(ParseArguments, FormatComesFromOptionExtensionOrProgramName) {
       {{"/usr/bin/pfs2html", "a.pfs"}, "html"},
       {{"pfs2odt", "a.pfs"}, "odt"},
       {{"pfs2raw", "a.pfs"}, "raw"},
+      {{"pfs2docx", "a.pfs"}, "docx"},
+      {{"pfsconv", "-o", "Out.DOCX", "a.pfs"}, "docx"},
       {{"pfs2text", "-o", "x.fodt", "a.pfs"}, "fodt"},
   };
   for (const Case& c : cases) {
@@ -158,9 +160,9 @@ TEST(FormatTable, NamesExtensionsAndPackages) {
     bool binary;
   };
   const Row expected[] = {
-      {"text", ".txt", false},    {"odt", ".odt", true},   {"fodt", ".fodt", false},
-      {"html", ".html", false},   {"epub", ".epub", true}, {"raw", ".raw", false},
-      {"trace", ".trace", false},
+      {"text", ".txt", false},  {"odt", ".odt", true},      {"fodt", ".fodt", false},
+      {"html", ".html", false}, {"epub", ".epub", true},    {"docx", ".docx", true},
+      {"raw", ".raw", false},   {"trace", ".trace", false},
   };
   ASSERT_EQ(Formats().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -190,7 +192,7 @@ TEST(FormatTable, HelpAndManPageNameEveryFormat) {
   ASSERT_TRUE(file) << PFSCONV_MAN_PAGE;
   std::string man((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string help = UsageText("pfsconv");
-  EXPECT_NE(help.find("text (default), odt, fodt, html, epub, raw or trace;"), std::string::npos)
+  EXPECT_NE(help.find("text (default), odt, fodt, html, epub, docx, raw or\n"), std::string::npos)
       << help;
   // Every line fits a terminal of 80 columns.
   std::istringstream lines(help);

@@ -106,10 +106,17 @@ for doc in "${documents[@]}"; do
   "$pfsconv" -o "$work/doc.epub" "$doc"
   unzip -p "$work/doc.epub" 'OEBPS/sections/*' >"$work/result"
   compare "$base.epub-sections" "$work/result"
+  "$pfsconv" -o "$work/doc.docx" "$doc"
+  unzip -p "$work/doc.docx" 'word/*.xml' >"$work/result"
+  compare "$base.docx-word" "$work/result"
   # The aliases pick their format from their name.
   "$bindir/pfs2odt" -o "$work/alias-odt/" "$doc"
   expect "pfs2odt $base" [ "$(unzip -p "$work/alias-odt/${base%.*}.odt" mimetype)" = \
     application/vnd.oasis.opendocument.text ]
+  "$bindir/pfs2docx" -o "$work/alias-docx/" "$doc"
+  expect "pfs2docx $base" \
+    bash -c "unzip -p '$work/alias-docx/${base%.*}.docx' '[[]Content_Types].xml' |
+      grep -q wordprocessingml.document.main"
   for alias in text html raw; do
     "$bindir/pfs2$alias" "$doc" >"$work/alias"
     "$pfsconv" -t $alias "$doc" >"$work/direct"
@@ -221,8 +228,8 @@ touch "$work/plainfile"
 run_case usage-no-files "$pfsconv"
 run_case usage-unknown-option "$pfsconv" --bogus docs/letter.pfs
 run_case usage-unknown-format "$pfsconv" -t pdf docs/letter.pfs
-run_case usage-unknown-extension "$pfsconv" -o letter.docx docs/letter.pfs
-expect "no file made for an unknown extension" [ ! -e letter.docx ]
+run_case usage-unknown-extension "$pfsconv" -o letter.rtf docs/letter.pfs
+expect "no file made for an unknown extension" [ ! -e letter.rtf ]
 run_case usage-folder-without-output "$pfsconv" docs
 run_case usage-option-of-another-mode "$pfsconv" --json -t odt -o rep/ docs/letter.pfs
 run_case verbose "$pfsconv" --verb -o verbose-out docs/letter.pfs docs/write-a.pfs
