@@ -38,7 +38,7 @@ fi
 well_formed() {
   local file=$1 members member
   case $file in
-  *.odt | *.epub)
+  *.odt | *.epub | *.docx)
     members=$work/members.$$
     rm -rf "$members" && mkdir "$members" && unzip -q "$file" -d "$members" || return 1
     while IFS= read -r -d '' member; do
@@ -73,7 +73,7 @@ names=(
   $'\xc4\xc4 box' CP437 $'\xe2\x94\x80\xe2\x94\x80 box'
   $'r\xc3\xa9sum\xc3\xa9' CP850 $'r\xc3\xa9sum\xc3\xa9'
 )
-formats=(text odt fodt html epub raw trace)
+formats=(text odt fodt html epub docx raw trace)
 books=()
 rows=0
 for ((i = 0; i < ${#names[@]}; i += 3)); do
@@ -93,7 +93,7 @@ for ((i = 0; i < ${#names[@]}; i += 3)); do
       continue
     fi
     case $format in
-    odt | fodt | epub)
+    odt | fodt | epub | docx)
       well_formed "$out" || fail "$shown: xmllint rejects the $format output:" \
         "$(tail -3 "$work/xmllint.log")"
       ;;
@@ -103,6 +103,7 @@ for ((i = 0; i < ${#names[@]}; i += 3)); do
     odt) unzip -p "$out" meta.xml | grep -aq "<dc:title>$title</dc:title>" ;;
     fodt) grep -aq "<dc:title>$title</dc:title>" "$out" ;;
     epub) unzip -p "$out" OEBPS/content.opf | grep -aq "<dc:title>$title</dc:title>" ;;
+    docx) unzip -p "$out" docProps/core.xml | grep -aq "<dc:title>$title</dc:title>" ;;
     html) grep -aq "<title>$title</title>" "$out" ;;
     raw) grep -aq "dc:title: $title," "$out" ;;
     # Text and trace carry no name: each is the first row's.

@@ -266,7 +266,7 @@ run_case beside-second-run bash -c "'$pfsconv' --beside again; echo status \$?;
 # The full device is reached through a link, so that a converter that
 # replaced its target would replace only the link.
 ln -s /dev/full full
-run_case write-error-every-format bash -c "for t in text odt fodt html epub raw trace; do
+run_case write-error-every-format bash -c "for t in text odt fodt html epub docx raw trace; do
   '$pfsconv' -t \$t -o full docs/letter.pfs; done"
 run_case files-from-a-folder "$pfsconv" --files-from docs -o listed/
 # Control characters in a name are written out, so a line stays one line.
