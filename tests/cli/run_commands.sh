@@ -507,6 +507,10 @@ else
   expect "2 MB of line ends to fodt within 200 MB" \
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o lines2.fodt lines2.pfs) &&
       tail -c 100 lines2.fodt | grep -q '$ending>\$'"
+  expect "2 MB of line ends to docx within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o lines2.docx lines2.pfs) &&
+      unzip -tq lines2.docx >/dev/null && unzip -p lines2.docx word/document.xml | tail -c 40 |
+      grep -q '</w:sectPr></w:body></w:document>\$'"
   # The book whole, its last section ending in the footer.
   expect "2 MB of line ends to epub within 200 MB" \
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -t epub lines2.pfs) >lines2.epub &&
@@ -536,6 +540,11 @@ else
   expect "180 KB of a new look on every line to fodt within 200 MB" \
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o looks.fodt looks.pfs) &&
       tail -c 20 looks.fodt | grep -q '</office:document>\$'"
+  # DOCX gives each paragraph its own properties: nothing kept per look.
+  expect "180 KB of a new look on every line to docx within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o looks.docx looks.pfs) &&
+      unzip -tq looks.docx >/dev/null && [ \$(unzip -p looks.docx word/document.xml |
+      grep -o '<w:tabs>' | wc -l) -gt 15000 ]"
 fi
 
 # The man page renders without a warning and names every option of --help
