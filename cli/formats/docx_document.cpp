@@ -91,6 +91,7 @@ std::string DocxDocument::RegionPart(std::string_view root, const std::string& x
 
 void DocxDocument::Paragraph(const ParagraphFormat& format, bool breakBefore,
                              std::span<const Run> runs) {
+  anyBody_ = true;
   Play(body_, format, breakBefore, runs, {});
   PassOn(body_, bodyOutput_, false);
 }
@@ -208,6 +209,8 @@ void DocxDocument::Note(XmlWriter& out, std::string_view text) {
 
 void DocxDocument::End() {
   if (!begun_) return;
+  // Word wants a paragraph in every body.
+  if (!anyBody_) body_.Raw("<w:p/>");
   body_.Raw("<w:sectPr>");
   if (!header_.empty()) body_.Raw("<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>");
   if (!footer_.empty()) body_.Raw("<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/>");

@@ -75,6 +75,7 @@ class DocxDocument : public TextDocument {
   DocumentInfo info_;
   PageLayout page_;
   bool begun_ = false;
+  bool anyBody_ = false;
   std::uint64_t comments_ = 0;
   std::string header_, footer_;  // the parts, empty when there is none
   std::array<KnownProperties, kKnown> known_{};

@@ -377,6 +377,19 @@ def main():
         for attribute, index in (("bold", 1), ("underline", 3), ("superscript", 4)):
             if not any(r[index] for r in runs_seen):
                 faults.append("python-docx saw no %s run in any example" % attribute)
+        # A document cut short converts as far as it reads, with the warning's status 3.
+        cut = os.path.join(work, "cut.pfs")
+        with open(docs[0], "rb") as src, open(cut, "wb") as dst:
+            data = src.read()
+            dst.write(data[:len(data) * 2 // 3])
+        done = subprocess.run([pfsconv, "-t", "docx", "-o", os.path.join(work, "cut.docx"), cut],
+                              capture_output=True, text=True)
+        loaded = subprocess.run([python, "-c", "import docx, sys; print(len(docx.Document(sys.argv[1]).paragraphs))",
+                                 os.path.join(work, "cut.docx")], capture_output=True, text=True)
+        if done.returncode != 3 or "warning" not in done.stderr or loaded.returncode != 0 or \
+                int(loaded.stdout or 0) == 0:
+            faults.append("a document cut short: status %d, %r; python-docx %r" % (
+                done.returncode, done.stderr.strip(), (loaded.stdout + loaded.stderr).strip()[-200:]))
         with zipfile.ZipFile(docx["note"]) as z:
             comments = z.read("word/comments.xml").decode() if "word/comments.xml" in z.namelist() else ""
             if "*JOIN part2*" not in comments or b"commentReference" not in z.read("word/document.xml"):

@@ -164,5 +164,16 @@ TEST(DocxSink, NotesBecomeCommentsAndTheRestOfTheLooks) {
   EXPECT_EQ(CheckMarkup(parts["word/comments.xml"], false), "");
 }
 
+// A document without a body paragraph still has one, which Word wants.
+TEST(DocxSink, AnEmptyBodyHasAParagraph) {
+  std::map<std::string, std::string> parts =
+      ByName(ReadZip(RenderPlayed(MakeDocxSink, [](TextDocument& doc) {
+        sinktest::BeginSample(doc);
+        doc.End();
+      })));
+  EXPECT_NE(parts["word/document.xml"].find("<w:body><w:p/><w:sectPr>"), std::string::npos)
+      << parts["word/document.xml"];
+}
+
 }  // namespace
 }  // namespace pfsconv
