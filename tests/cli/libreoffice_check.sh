@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A real client reads our ODT: every example document is converted to odt,
-# fodt and text, and scripts/check-odt-libreoffice has LibreOffice export the
-# text of each package, which must equal ours. A copy whose expected text was
+# A real client reads our ODT and DOCX: every example document is converted to
+# odt, fodt, docx and text, and scripts/check-odt-libreoffice has LibreOffice
+# export the text of each package, which must equal ours. A copy whose expected text was
 # changed by one word must make the check fail, so that a check that passes
 # whatever it reads cannot pass here.
 #
@@ -40,7 +40,7 @@ status=0
 packages=()
 for doc in "${documents[@]}"; do
   base=$(basename "${doc%.*}")
-  for format in odt fodt text; do
+  for format in odt fodt docx text; do
     extension=$format
     [[ $format == text ]] && extension=txt
     if ! "$pfsconv" -q -t "$format" -o "$work/$base.$extension" "$doc"; then
@@ -48,7 +48,7 @@ for doc in "${documents[@]}"; do
       status=1
     fi
   done
-  packages+=("$work/$base.odt" "$work/$base.fodt")
+  packages+=("$work/$base.odt" "$work/$base.fodt" "$work/$base.docx")
 done
 
 # The wrong text: one word changed in the middle of the first document,
