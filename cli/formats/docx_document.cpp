@@ -123,7 +123,8 @@ const std::string& DocxDocument::PropertiesOf(const ParagraphFormat& f, bool bre
   }
   if (anyTab) xml += "</w:tabs>";
   xml += "<w:spacing w:before=\"0\" w:after=\"0\"";
-  Attribute(xml, "w:line", std::to_string(f.spacing > 0 ? f.spacing : 240));
+  // The pitch in twentieths of a point.
+  Attribute(xml, "w:line", std::to_string(std::lround(f.linePitch() * 20)));
   xml += " w:lineRule=\"exact\"/><w:ind";
   Attribute(xml, "w:left", std::to_string(f.marginLeft));
   Attribute(xml, "w:right", std::to_string(f.marginRight > 0 ? f.marginRight : 0));

@@ -297,9 +297,11 @@ def compare_saved(name, odt, docx, faults):
         # Tab stops: LibreOffice measures the DOCX's from the paragraph's indent as the ODT's.
         if a["tabs"] != b["tabs"] and [t for t in a["tabs"]] != [(round(p - b["left"], 3), k) for p, k in b["tabs"]]:
             faults.append("%s: paragraph %d tab stops %r in the ODT, %r in the DOCX" % (name, i, a["tabs"], b["tabs"]))
-        want = length_in_inches(b["line"] or "")
-        if want is None or abs(want - 1 / 6 * (2 if a["line"] == "200%" else 1)) > 0.002:
-            faults.append("%s: paragraph %d line height %r, not the exact pitch" % (name, i, b["line"]))
+        # The exact pitch, 12 pt a line, as the ODT has it.
+        got, want = length_in_inches(b["line"] or ""), length_in_inches(a["line"] or "")
+        if got is None or want is None or abs(got - want) > 0.002 or \
+                min(abs(got - 1 / 6), abs(got - 1 / 3)) > 0.002:
+            faults.append("%s: paragraph %d line height %r, the ODT's %r" % (name, i, b["line"], a["line"]))
 
 
 def pages(pdf):
