@@ -1,7 +1,7 @@
-// The identification bytes of each layout, tried in turn.
+// The identification bytes of each document type, tried against the table.
 #include "identify/signature.h"
 
-#include "pfsfilter.h"
+#include "identify/document_types.h"
 
 namespace pfsconv {
 namespace {
@@ -10,8 +10,9 @@ std::uint8_t At(const std::uint8_t* prefix, std::size_t size, std::size_t offset
   return offset < size ? prefix[offset] : 255;
 }
 
-bool Matches(const std::uint8_t* prefix, std::size_t size, std::size_t offset, const char* text) {
-  for (std::size_t i = 0; text[i] != 0; ++i) {
+bool Matches(const std::uint8_t* prefix, std::size_t size, std::size_t offset,
+             std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
     if (At(prefix, size, offset + i) != static_cast<std::uint8_t>(text[i])) return false;
   }
   return true;
@@ -20,31 +21,30 @@ bool Matches(const std::uint8_t* prefix, std::size_t size, std::size_t offset, c
 }  // namespace
 
 Signature DetectSignature(const std::uint8_t* prefix, std::size_t size) {
+  // The signature nearest the start wins; of the types that share it, the
+  // one whose version byte is there.
+  const DocumentType* best = nullptr;
+  std::string_view text;
+  for (const DocumentType& type : DocumentTypes()) {
+    if (type.version != 0 && At(prefix, size, type.versionAt) != type.version) continue;
+    for (std::string_view signature : type.signatures) {
+      if (signature.empty() || !Matches(prefix, size, type.signatureAt, signature)) continue;
+      if (best == nullptr || type.signatureAt < best->signatureAt ||
+          (type.signatureAt == best->signatureAt && type.version != 0)) {
+        best = &type;
+        text = signature;
+      }
+      break;
+    }
+  }
   Signature s;
-  auto found = [&](int layout, std::int16_t typeId, const char* text, std::uint32_t offset) {
-    s.recognised = true;
-    s.layout = layout;
-    s.typeId = typeId;
-    s.text = text;
-    s.offset = offset;
-    return s;
-  };
-  if (Matches(prefix, size, 9, "GERBILDOC")) {
-    bool third = At(prefix, size, 18) == '3';
-    s.generation = third ? 3 : 2;
-    return found(6, third ? VW_TYPE_FIRST_CHOICE_3 : VW_TYPE_FIRST_CHOICE_2, "GERBILDOC", 9);
-  }
-  for (const char* text : {"WRD PC", "TYPE 2"}) {
-    if (!Matches(prefix, size, 641, text)) continue;
-    std::uint8_t version = At(prefix, size, 649);
-    if (version == '1') return found(1, VW_TYPE_WRITE_A, text, 641);
-    if (version == '2') return found(2, VW_TYPE_WRITE_B, text, 641);
-    return s;
-  }
-  if (Matches(prefix, size, 641, "IBM   "))
-    return found(3, VW_TYPE_WRITING_ASSISTANT, "IBM   ", 641);
-  if (Matches(prefix, size, 641, "TYPE 3")) return found(4, VW_TYPE_PRO_WRITE_1, "TYPE 3", 641);
-  if (Matches(prefix, size, 641, "TYPE 4")) return found(5, VW_TYPE_PRO_WRITE_2, "TYPE 4", 641);
+  if (best == nullptr) return s;
+  s.recognised = true;
+  s.layout = best->layout;
+  s.generation = best->generation;
+  s.typeId = best->typeId;
+  s.text = text;
+  s.offset = best->signatureAt;
   return s;
 }
 

@@ -42,11 +42,15 @@ TEST(DetectSignature, EachLayoutAndTheRefusals) {
   std::string gen2 = WithSignature(9, "GERBILDOC2");
   std::string both = WithSignature(9, "GERBILDOC3");
   both.replace(641, 6, "TYPE 3");
+  // A layout 6 signature wins over one at 641, with or without its version byte.
+  std::string bothGen2 = WithSignature(9, "GERBILDOC2");
+  bothGen2.replace(641, 6, "TYPE 3");
   const Case cases[] = {
       {gen3, 6, 3, 1058},
       {gen2, 6, 2, 1017},
       {WithSignature(9, "GERBILDOCx"), 6, 2, 1017},
       {both, 6, 3, 1058},
+      {bothGen2, 6, 2, 1017},
       {WithVersion("WRD PC", '1'), 1, 0, 1012},
       {WithVersion("TYPE 2", '2'), 2, 0, 1013},
       {WithVersion("WRD PC", '3'), 0, 0, 0},
