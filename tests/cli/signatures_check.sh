@@ -5,15 +5,20 @@
 # with the MIME package, and the DROID signature file against the signature-
 # file schema's shape and a matcher of its byte sequences. Each names all
 # example (seven types) with the MIME type that pfsconv --json gives, and none of
-# the junk files.
+# the junk files. And every copy of the identification table (these three
+# files, the Python package's and the LibreOffice extension's detection, the
+# man page)
+# names a probe of each of its rows and signatures as the table does.
 #
-# Usage: signatures_check.sh PFSCONV BUILD_DIR EXAMPLES_DIR TESTS_CLI_DIR
+# Usage: signatures_check.sh PFSCONV BUILD_DIR EXAMPLES_DIR TESTS_CLI_DIR PROBES SOURCE_DIR
 set -u
 export LC_ALL=C.UTF-8
 pfsconv=$1
 build=$2
 examples=$3
 here=$4
+probes=$5
+source=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -112,7 +117,23 @@ for doc in "$examples"/*.pfs; do
   done
   got=$(droid_match "$doc")
   [[ $got == "$id=$mime" ]] || fail "$name: the DROID signatures give '$got', not $id=$mime"
+  printf '%s\t%s\t%s\n' "$doc" "$type" "$mime" >>"$work/examples.tsv"
 done
+
+mkdir "$work/probes"
+"$probes" "$work/probes" || fail "identification_probes"
+while IFS=$'\t' read -r probe _ id mime _; do
+  file=$work/probes/$probe
+  got=$(file -b -m "$magic" --mime-type "$file")
+  [[ $got == "$mime" ]] || fail "$probe: file says $got, not $mime of the table"
+  got=$(gio_type "$file")
+  [[ $got == "$mime" ]] || fail "$probe: the MIME database says '$got', not $mime of the table"
+  got=$(droid_match "$file")
+  [[ $got == "$id=$mime" ]] || fail "$probe: the DROID signatures give '$got', not $id=$mime"
+done <"$work/probes/table.tsv"
+python3 "$here/identification_table/copies_check.py" "$work/probes" "$work/examples.tsv" \
+  "$source/python" "$source/libreoffice/pfsfilter.py.in" "$build/libreoffice/oxt/Types.xcu" \
+  "$magic" "$share/mime/packages/pfsfilter.xml" "$droid" "$source/cli/pfsconv.1" || failed=1
 types=$(for doc in "$examples"/*.pfs; do file -b -m "$magic" --mime-type "$doc"; done | sort -u | wc -l)
 [[ $types -eq 7 ]] || fail "the examples are of $types types, not 7"
 for junk in "$work"/junk/*; do
