@@ -37,7 +37,7 @@ struct ParseState {
 struct OptionSpec {
   std::string_view longName;
   char shortName;             // 0: a long name only
-  std::string_view argument;  // empty: a flag
+  std::string_view argument;  // empty: a flag; "[=...]": a value that may be left out
   unsigned modes;
   std::string_view help;  // lines of --help; "{formats}" stands for the format list
   // `typed` is the option as the user wrote it, for messages.
@@ -148,8 +148,14 @@ const OptionSpec kOptions[] = {
        s.options.csv = true;
        ChooseIdentify(s, typed);
      }},
-    {"hash", 0, "", kIdentifying, "with --identify: the SHA-256 of each file",
-     [](ParseState& s, const std::string&, const std::string&) { s.options.hash = true; }},
+    {"hash", 0, "[=ALG]", kIdentifying,
+     "with --identify: each file's digest, md5, sha1, sha256\n(the default) or sha512",
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       s.options.hash = FindHashChoice(value.empty() ? "sha256" : value);
+       if (s.options.hash == nullptr) {
+         s.error = typed + " wants md5, sha1, sha256 or sha512, not '" + value + "'";
+       }
+     }},
     {"jobs", 'j', "N", kBoth, "convert N files at a time (default: one per core)",
      [](ParseState& s, const std::string& typed, const std::string& value) {
        unsigned jobs = 0;
@@ -217,7 +223,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   std::vector<option> longOptions;
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
     const OptionSpec& spec = kOptions[i];
-    int hasArg = spec.argument.empty() ? no_argument : required_argument;
+    int hasArg = spec.argument.empty()          ? no_argument
+                 : spec.argument.front() == '[' ? optional_argument
+                                                : required_argument;
     if (spec.shortName != 0) {
       shortOptions += spec.shortName;
       if (hasArg == required_argument) shortOptions += ':';
@@ -366,7 +374,9 @@ std::string UsageText(std::string_view program) {
   for (const OptionSpec& spec : kOptions) {
     std::string left = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
     left += "--" + std::string(spec.longName);
-    if (!spec.argument.empty()) left += " " + std::string(spec.argument);
+    if (!spec.argument.empty()) {
+      left += (spec.argument.front() == '[' ? "" : " ") + std::string(spec.argument);
+    }
     left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
     std::string help(spec.help);
     if (auto at = help.find("{formats}"); at != std::string::npos) help.replace(at, 9, formats);

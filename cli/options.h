@@ -8,6 +8,7 @@
 
 #include "formats/format_names.h"
 #include "formats/look.h"
+#include "identify/hex_digest.h"
 
 namespace pfsconv {
 
@@ -27,7 +28,6 @@ struct Options {
   bool commands = false;       // keep command text and the spaces of blank lines
   Look look;                   // font, paper
   bool csv = false;            // --identify as CSV, a row a file
-  bool hash = false;           // --identify with each file's SHA-256
   bool json = false;           // --identify as one JSON object a line
   bool quiet = false;          // errors only: no summary, progress bar or warnings
   bool verbose = false;        // a line for every file as it is done
@@ -40,6 +40,7 @@ struct Options {
   bool reportCsv = false;      // --report-format csv, not JSON Lines
   unsigned jobs = 0;           // 0: one per core
   std::uint64_t maxSize = kDefaultMaxSize;  // bytes of an input; 0: no limit
+  const HashChoice* hash = nullptr;         // --identify with each file's digest
   std::vector<std::string> inputs;          // "-": standard input
   std::vector<std::string> filesFrom;       // --files-from lists, "-" for standard input
   bool nullSeparated = false;               // -0: the lists' names end in NUL, not a line end

@@ -81,13 +81,15 @@ typedef struct pfsconv_identity {
   int32_t tabCount;
   int32_t headerLines;
   int32_t footerLines;
-  const char* error;    /* "" when none */
-  const char* modified; /* "2001-02-03T04:05:06Z" of a file; "" for bytes or when unknown */
-  const char* sha256;   /* lower-case hex, with PFSCONV_IDENTIFY_HASH; else "" */
-  const char* formatId; /* "pfsfilter/1" to "pfsfilter/7" when recognised, else "" */
-  const char* mime;     /* "application/x-pfs-..." when recognised, else "" */
-  size_t warningCount;  /* damage found reading it through: see pfsconv_result_warning */
-  int32_t typeId;       /* the file-type id the filter opened it as; 0 unless recognised */
+  const char* error;      /* "" when none */
+  const char* modified;   /* "2001-02-03T04:05:06Z" of a file; "" for bytes or when unknown */
+  const char* sha256;     /* lower-case hex, with PFSCONV_IDENTIFY_HASH; else "" */
+  const char* formatId;   /* "pfsfilter/1" to "pfsfilter/7" when recognised, else "" */
+  const char* mime;       /* "application/x-pfs-..." when recognised, else "" */
+  size_t warningCount;    /* damage found reading it through: see pfsconv_result_warning */
+  int32_t typeId;         /* the file-type id the filter opened it as; 0 unless recognised */
+  const char* digest;     /* lower-case hex of the digest asked for by the flags; else "" */
+  const char* digestName; /* its name and JSON key: "md5", "sha1", "sha256" or "sha512" */
 } pfsconv_identity;
 
 /* Options, as the converter's command line has them: format "text" (the
@@ -127,9 +129,14 @@ PFSCONV_API void pfsconv_string_free(char* text);
  * unless asked for). A file that cannot be read or is not a document gives
  * PFSCONV_ERROR_OPEN, _IO or _NOT_DOCUMENT, and still a record. Damage is
  * part of the answer: status 0, the warnings in the record's "warnings",
- * pfsconv_result_warning and the message. `flags`: 0, or
- * PFSCONV_IDENTIFY_HASH for the SHA-256 of the file or bytes. */
+ * pfsconv_result_warning and the message. `flags`: 0, or one of
+ * PFSCONV_IDENTIFY_HASH for the SHA-256 of the file or bytes (key "sha256"),
+ * PFSCONV_IDENTIFY_MD5, _SHA1 or _SHA512 for that digest in its place (key
+ * "md5", "sha1" or "sha512"); two digests at once are refused. */
 #define PFSCONV_IDENTIFY_HASH 1u
+#define PFSCONV_IDENTIFY_MD5 2u
+#define PFSCONV_IDENTIFY_SHA1 4u
+#define PFSCONV_IDENTIFY_SHA512 8u
 
 /* The largest input the filter reads, whose positions are 32 bits: one
  * larger is refused with PFSCONV_ERROR_TOO_LARGE whatever maxSize says. */

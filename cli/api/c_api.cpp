@@ -27,7 +27,24 @@ using pfsconv::ApiInput;
 using pfsconv::ApiResult;
 using pfsconv::ApiTarget;
 
-constexpr unsigned kIdentifyFlags = PFSCONV_IDENTIFY_HASH;
+constexpr unsigned kIdentifyFlags =
+    PFSCONV_IDENTIFY_HASH | PFSCONV_IDENTIFY_MD5 | PFSCONV_IDENTIFY_SHA1 | PFSCONV_IDENTIFY_SHA512;
+static_assert(pfsconv::HashChoiceOf(pfsconv::DigestKind::Md5).flag == PFSCONV_IDENTIFY_MD5);
+static_assert(pfsconv::HashChoiceOf(pfsconv::DigestKind::Sha1).flag == PFSCONV_IDENTIFY_SHA1);
+static_assert(pfsconv::HashChoiceOf(pfsconv::DigestKind::Sha256).flag == PFSCONV_IDENTIFY_HASH);
+static_assert(pfsconv::HashChoiceOf(pfsconv::DigestKind::Sha512).flag == PFSCONV_IDENTIFY_SHA512);
+
+// The digest the flags ask for; null for none. `twice` when they ask for two.
+const pfsconv::HashChoice* HashAskedFor(unsigned flags, bool& twice) {
+  const pfsconv::HashChoice* asked = nullptr;
+  twice = false;
+  for (const pfsconv::HashChoice& choice : pfsconv::kHashChoices) {
+    if ((flags & choice.flag) == 0) continue;
+    twice = twice || asked != nullptr;
+    asked = &choice;
+  }
+  return asked;
+}
 
 ApiResult Failure(pfsconv_status status, std::string message) {
   ApiResult result;
@@ -57,7 +74,10 @@ void FillIdentity(pfsconv_result& r) {
   id.footerLines = report.footerLines;
   id.error = report.error.c_str();
   id.modified = report.modified.c_str();
-  id.sha256 = report.sha256.c_str();
+  const bool sha256 = report.hashKind == pfsconv::DigestKind::Sha256;
+  id.sha256 = sha256 ? report.digest.c_str() : "";
+  id.digest = report.digest.c_str();
+  id.digestName = pfsconv::HashChoiceOf(report.hashKind).name.data();
   const pfsconv::DocumentType* type =
       report.recognised ? pfsconv::FindDocumentType(report.signature.typeId) : nullptr;
   id.formatId = type != nullptr ? type->formatId.data() : "";
@@ -152,9 +172,10 @@ pfsconv_status pfsconv_options_set(pfsconv_options* options, const char* key, co
 pfsconv_status pfsconv_identify_file(const char* path, unsigned flags, pfsconv_result** result) {
   if (path == nullptr) return Refuse(result, "no path given");
   if ((flags & ~kIdentifyFlags) != 0) return Refuse(result, "unknown identification flags");
-  return Answer(result, [&] {
-    return pfsconv::Identify(ApiInput{path, std::nullopt}, (flags & PFSCONV_IDENTIFY_HASH) != 0);
-  });
+  bool twice = false;
+  const pfsconv::HashChoice* hash = HashAskedFor(flags, twice);
+  if (twice) return Refuse(result, "one digest at a time");
+  return Answer(result, [&] { return pfsconv::Identify(ApiInput{path, std::nullopt}, hash); });
 }
 
 pfsconv_status pfsconv_identify_memory(const void* data, size_t size, const char* name,
@@ -162,9 +183,10 @@ pfsconv_status pfsconv_identify_memory(const void* data, size_t size, const char
   if (data == nullptr && size != 0) return Refuse(result, "no bytes given");
   if (!IsName(name)) return Refuse(result, kNotName);
   if ((flags & ~kIdentifyFlags) != 0) return Refuse(result, "unknown identification flags");
-  return Answer(result, [&] {
-    return pfsconv::Identify(Memory(data, size, name), (flags & PFSCONV_IDENTIFY_HASH) != 0);
-  });
+  bool twice = false;
+  const pfsconv::HashChoice* hash = HashAskedFor(flags, twice);
+  if (twice) return Refuse(result, "one digest at a time");
+  return Answer(result, [&] { return pfsconv::Identify(Memory(data, size, name), hash); });
 }
 
 pfsconv_status pfsconv_convert_file(const char* path, const char* output_path,

@@ -180,7 +180,7 @@ bool SetOption(ApiOptions& options, const std::string& key, const std::string& v
   return true;
 }
 
-ApiResult Identify(const ApiInput& input, bool hash) {
+ApiResult Identify(const ApiInput& input, const HashChoice* hash) {
   ApiResult result;
   result.report =
       input.bytes ? IdentifyBytes(*input.bytes, input.path, hash) : IdentifyFile(input.path, hash);

@@ -66,8 +66,8 @@ struct ApiResult {
 bool SetOption(ApiOptions& options, const std::string& key, const std::string& value,
                pfsconv_status& status, std::string& error);
 
-// `hash` adds the SHA-256 of the file or bytes to the record.
-ApiResult Identify(const ApiInput& input, bool hash);
+// `hash` (or null) adds that digest of the file or bytes to the record.
+ApiResult Identify(const ApiInput& input, const HashChoice* hash);
 // The filter reads the input with the format's writer taking its calls and
 // the output open, then the writer finishes it; every failure is a status.
 ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptions& options);

@@ -10,8 +10,8 @@
 #include "containers/member_path.h"
 #include "containers/member_source.h"
 #include "host/host_file.h"
+#include "identify/hex_digest.h"
 #include "identify/report.h"
-#include "identify/sha256.h"
 #include "identify/signature.h"
 #include "platform/files.h"
 
@@ -97,8 +97,8 @@ void WalkInside(Walk& walk, const std::string& path, const std::string& name, in
 // The digest of the member, its first `got` bytes in `head`; the size too
 // where the container did not say it.
 void HashMember(MemberBytes& bytes, const std::uint8_t* head, std::size_t got, bool sizeKnown,
-                ContainerMember& m) {
-  Sha256Stream hash;
+                DigestKind kind, ContainerMember& m) {
+  HexDigestStream hash(kind);
   hash.Update(head, got);
   std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[64 << 10]);
   std::uint64_t size = got;
@@ -112,7 +112,7 @@ void HashMember(MemberBytes& bytes, const std::uint8_t* head, std::size_t got, b
     hash.Update(block.get(), static_cast<std::size_t>(n));
     size += static_cast<std::uint64_t>(n);
   }
-  m.sha256 = hash.Hex();
+  m.digest = hash.Hex();
   if (!sizeKnown) m.size = size;
 }
 
@@ -152,7 +152,7 @@ bool VisitMember(Walk& walk, const MemberEntry& entry, MemberBytes& bytes, int d
   if (document) {
     m.document = true;
     if (entry.deleted && !walk.limits.copyDeleted) {
-      if (walk.limits.hash) HashMember(bytes, head, have, entry.sizeKnown, m);
+      if (walk.limits.hash) HashMember(bytes, head, have, entry.sizeKnown, walk.limits.hashKind, m);
       walk.out.push_back(std::move(m));
       return true;
     }
@@ -196,7 +196,7 @@ bool VisitMember(Walk& walk, const MemberEntry& entry, MemberBytes& bytes, int d
       // file like any other.
       if (walk.limits.hash) {
         std::string ignored;
-        m.sha256 = FileSha256(copy, ignored).value_or("");
+        m.digest = FileHexDigest(copy, ignored, walk.limits.hashKind).value_or("");
       }
       m.size = size;
       walk.scratch.Remove(copy, size);
@@ -210,7 +210,7 @@ bool VisitMember(Walk& walk, const MemberEntry& entry, MemberBytes& bytes, int d
     }
     return walk.members <= walk.limits.maxMembers && walk.expanded <= walk.budget;
   }
-  if (walk.limits.hash) HashMember(bytes, head, have, entry.sizeKnown, m);
+  if (walk.limits.hash) HashMember(bytes, head, have, entry.sizeKnown, walk.limits.hashKind, m);
   walk.out.push_back(std::move(m));
   return true;
 }

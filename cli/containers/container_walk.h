@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "containers/scratch_space.h"
+#include "identify/hex_digest.h"
 
 namespace pfsconv {
 
@@ -25,7 +26,8 @@ struct ContainerLimits {
   std::uint64_t expandedFloor = std::uint64_t{1} << 30;
   std::uint64_t maxDocument = 0;  // a larger document is not copied; 0: no limit
   bool copyDeleted = true;        // copy deleted documents (identification, --deleted)
-  bool hash = false;              // the SHA-256 of the members that are not copied
+  bool hash = false;              // the digest of the members that are not copied
+  DigestKind hashKind = DigestKind::Sha256;
 };
 
 struct ContainerMember {
@@ -37,7 +39,7 @@ struct ContainerMember {
   bool document = false;  // its identification bytes are a PFS document's
   bool tooLarge = false;  // a document above maxDocument, not copied
   std::string copy;       // its copy in the scratch folder; empty when not copied
-  std::string sha256;     // of a member not copied, when asked
+  std::string digest;     // of a member not copied, when asked: limits.hashKind's
   std::string error;      // why this member cannot be taken
 };
 

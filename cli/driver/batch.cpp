@@ -20,8 +20,8 @@
 #include "driver/progress.h"
 #include "driver/shown_text.h"
 #include "driver/stop_signals.h"
+#include "identify/hex_digest.h"
 #include "identify/report.h"
-#include "identify/sha256.h"
 #include "platform/files.h"
 #include "platform/stop_events.h"
 
@@ -77,7 +77,7 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
     r.sizeKnown = true;
     r.size = m->size;
     r.modified = m->modified;
-    r.sha256 = m->sha256;
+    r.sha256 = m->digest;
   }
   platform::FileFacts st;
   if (job.input.path != "-" && !job.input.path.empty() && platform::Facts(job.input.path, st)) {
@@ -85,7 +85,7 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
     r.size = st.size;
     if (!job.input.member) r.modified = UtcTime(st.modified);
     std::string ignored;
-    if (st.regular) r.sha256 = FileSha256(job.input.path, ignored).value_or("");
+    if (st.regular) r.sha256 = FileHexDigest(job.input.path, ignored).value_or("");
   }
   if (!result.formatId.empty()) {
     r.formatId = result.formatId;
@@ -94,21 +94,22 @@ ReportRecord ReportOf(const Job& job, const JobResult& result) {
   if (result.ok() || result.outcome == Outcome::SkippedExisting) {
     r.output = job.output;
     std::string ignored;
-    if (!job.output.empty()) r.outputSha256 = FileSha256(job.output, ignored).value_or("");
+    if (!job.output.empty()) r.outputSha256 = FileHexDigest(job.output, ignored).value_or("");
   }
   return r;
 }
 
-IdentifyReport Identify(const std::string& path, bool hash);
+IdentifyReport Identify(const std::string& path, const HashChoice* hash);
 
 // A container's member: its copy identified, or what the walk found of it.
-IdentifyReport IdentifyMember(const Input& in, bool hash) {
+IdentifyReport IdentifyMember(const Input& in, const HashChoice* hash) {
   const Member& m = *in.member;
   IdentifyReport r;
   if (!in.path.empty() && in.error.empty()) {
     r = Identify(in.path, hash);
   } else {
-    r.sha256 = m.sha256;
+    if (hash) r.hashKind = hash->kind;
+    r.digest = m.digest;
     r.readable = in.error.empty();
     r.error = in.error;
   }
@@ -123,9 +124,9 @@ IdentifyReport IdentifyMember(const Input& in, bool hash) {
 }
 
 // The library's identification of one file, as the report the forms print.
-IdentifyReport Identify(const std::string& path, bool hash) {
+IdentifyReport Identify(const std::string& path, const HashChoice* hash) {
   pfsconv_result* answer = nullptr;
-  pfsconv_identify_file(path.c_str(), hash ? PFSCONV_IDENTIFY_HASH : 0, &answer);
+  pfsconv_identify_file(path.c_str(), hash ? hash->flag : 0, &answer);
   LibraryResult held(answer);
   const pfsconv_identity* id = pfsconv_result_identity(answer);
   IdentifyReport r;
@@ -140,7 +141,8 @@ IdentifyReport Identify(const std::string& path, bool hash) {
   r.size = id->size;
   r.sizeKnown = id->sizeKnown != 0;
   r.modified = id->modified;
-  r.sha256 = id->sha256;
+  if (hash) r.hashKind = hash->kind;
+  r.digest = id->digest;
   r.recognised = id->recognised != 0;
   r.typeName = id->typeName;
   r.signature.recognised = r.recognised;

@@ -3,7 +3,7 @@
 
 #include "host/filter_host.h"
 #include "host/save_block.h"
-#include "identify/sha256.h"
+#include "identify/hex_digest.h"
 #include "platform/files.h"
 
 namespace pfsconv {
@@ -77,24 +77,26 @@ HostSettings ReadThrough() {
 
 }  // namespace
 
-IdentifyReport IdentifyFile(const std::string& path, bool hash) {
+IdentifyReport IdentifyFile(const std::string& path, const HashChoice* hash) {
   HostResult result = RunFilter(path, nullptr, ReadThrough());
   IdentifyReport report = Identified(path, result);
   platform::FileFacts st;
   if (path != "-" && platform::Facts(path, st)) report.modified = UtcTime(st.modified);
   std::string error;
+  if (hash) report.hashKind = hash->kind;
   if (hash && path != "-" && result.status != HostStatus::CannotOpen) {
-    report.sha256 = FileSha256(path, error).value_or("");
+    report.digest = FileHexDigest(path, error, hash->kind).value_or("");
   }
   return report;
 }
 
 IdentifyReport IdentifyBytes(std::span<const std::uint8_t> bytes, const std::string& name,
-                             bool hash) {
+                             const HashChoice* hash) {
   IdentifyReport report = Identified(name, RunFilter(bytes, nullptr, ReadThrough()));
   if (hash) {
-    report.sha256 =
-        Sha256(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    report.hashKind = hash->kind;
+    report.digest = HexDigest(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), hash->kind);
   }
   return report;
 }

@@ -10,11 +10,11 @@
 namespace pfsconv {
 
 // The filter reads the document through, so that damage is found; `hash`
-// adds the SHA-256 of the file.
-IdentifyReport IdentifyFile(const std::string& path, bool hash);
+// (or null) adds that digest of the file.
+IdentifyReport IdentifyFile(const std::string& path, const HashChoice* hash);
 // The same for a document in memory; `name` stands for its path in the
 // record, which has no modification time.
 IdentifyReport IdentifyBytes(std::span<const std::uint8_t> bytes, const std::string& name,
-                             bool hash);
+                             const HashChoice* hash);
 
 }  // namespace pfsconv

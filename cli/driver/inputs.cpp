@@ -118,7 +118,9 @@ void OpenContainers(const Options& options, std::vector<Input>& inputs, ScratchS
   limits.maxDocument = options.maxSize;
   limits.copyDeleted = options.mode == Mode::Identify || options.deleted;
   // The records name a digest for every input: --hash, or a report.
-  limits.hash = options.mode == Mode::Identify ? options.hash : !options.report.empty();
+  // The report's is the SHA-256.
+  limits.hash = options.mode == Mode::Identify ? options.hash != nullptr : !options.report.empty();
+  if (options.mode == Mode::Identify && options.hash) limits.hashKind = options.hash->kind;
   std::vector<ContainerWalk> walks(inputs.size());
   RunPool(
       inputs.size(), Threads(options),
@@ -143,7 +145,7 @@ void OpenContainers(const Options& options, std::vector<Input>& inputs, ScratchS
       Input in{m.copy, below + m.inside, true, m.error, container.argument};
       if (m.tooLarge) in.error = "larger than the size limit (--max-size raises it)";
       in.member =
-          Member{container.path, m.shown, m.size, m.modified, m.sha256, m.deleted, m.document};
+          Member{container.path, m.shown, m.size, m.modified, m.digest, m.deleted, m.document};
       expanded.push_back(std::move(in));
     }
     if (!walk.error.empty()) {

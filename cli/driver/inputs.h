@@ -19,7 +19,7 @@ struct Member {
   std::string inside;     // its path inside, "!/" after each container nested in it
   std::uint64_t size = 0;
   std::string modified;   // UTC, from the container; empty when unknown
-  std::string sha256;     // of a member that was not copied, when asked
+  std::string digest;     // of a member that was not copied, when asked
   bool deleted = false;   // recovered from a deleted entry of the file system
   bool document = false;  // its identification bytes are a PFS document's
 };

@@ -8,7 +8,7 @@ NameBasedUuid::NameBasedUuid(const Bytes& space) { context_.Update(space.data(),
 void NameBasedUuid::Add(std::string_view piece) { context_.Update(piece.data(), piece.size()); }
 
 std::string NameBasedUuid::Finish() {
-  std::array<std::uint8_t, 32> digest = context_.Finish();
+  std::array<std::uint8_t, 64> digest = context_.Finish();
   digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0f) | 0x50);  // version 5
   digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3f) | 0x80);  // RFC 4122's variant
   static constexpr char kDigits[] = "0123456789abcdef";

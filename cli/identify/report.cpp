@@ -57,8 +57,8 @@ std::string IdentifyJson(const IdentifyReport& r) {
   } else {
     o << "null";
   }
-  o << ",\"modified\":" << JsonStringOrNull(r.modified)
-    << ",\"sha256\":" << JsonStringOrNull(r.sha256)
+  o << ",\"modified\":" << JsonStringOrNull(r.modified) << ",\"" << HashChoiceOf(r.hashKind).name
+    << "\":" << JsonStringOrNull(r.digest)
     << ",\"recognised\":" << (r.recognised ? "true" : "false");
   o << ",\"format_id\":" << (type ? JsonString(std::string(type->formatId)) : "null")
     << ",\"mime\":" << (type ? JsonString(std::string(type->mime)) : "null");
@@ -93,35 +93,40 @@ std::string IdentifyJson(const IdentifyReport& r) {
   return o.str();
 }
 
-std::string IdentifyCsvHeader(bool hash) {
-  return std::string("filename,filesize,modified,errors,") + (hash ? "sha256," : "") +
-         "namespace,id,format,version,mime,basis,warning,container,member,deleted,path_bytes";
+std::string IdentifyCsvHeader(const HashChoice* hash) {
+  return std::string("path,path_bytes,size,modified,") +
+         (hash ? std::string(hash->name) + "," : "") +
+         "recognised,format_id,mime,type,layout,generation,match.signature,match.offset,"
+         "margins.left,margins.right,tabs,header_lines,footer_lines,warnings,error,container,"
+         "member,deleted";
 }
 
-std::string IdentifyCsv(const IdentifyReport& r, bool hash) {
+std::string IdentifyCsv(const IdentifyReport& r, const HashChoice* hash) {
   const DocumentType* type = r.recognised ? FindDocumentType(r.signature.typeId) : nullptr;
-  std::string row = CsvField(r.path) + "," + (r.sizeKnown ? std::to_string(r.size) : "") + "," +
-                    r.modified + "," + CsvField(r.error) + ",";
-  if (hash) row += r.sha256 + ",";
-  row += std::string(kFormatNamespace) + ",";
-  const std::string where = "," + CsvField(r.container) + "," + CsvField(r.member) + "," +
-                            (r.container.empty() ? ""
-                             : r.deleted         ? "true"
-                                                 : "false") +
-                            "," + CsvField(LosslessPath(r.path));
-  if (type == nullptr) {
-    // As identification tools write a file that matches nothing.
-    return row + "UNKNOWN,,,,,no match" + where;
+  std::string row = CsvField(r.path) + "," + CsvField(LosslessPath(r.path)) + "," +
+                    (r.sizeKnown ? std::to_string(r.size) : "") + "," + r.modified + ",";
+  if (hash) row += r.digest + ",";
+  row += std::string(r.recognised ? "true" : "false") + ",";
+  if (type != nullptr) {
+    row += std::string(type->formatId) + "," + std::string(type->mime) + ",";
+  } else {
+    row += ",,";
   }
-  std::string version = "layout " + std::to_string(r.signature.layout);
-  if (r.signature.generation != 0) {
-    version += ", generation " + std::to_string(r.signature.generation);
+  if (r.recognised) {
+    const auto number = [](long n) { return std::to_string(n) + ","; };
+    row += CsvField(r.typeName) + "," + number(r.signature.layout) +
+           (r.signature.generation != 0 ? number(r.signature.generation) : ",") +
+           CsvField(r.signature.text) + "," + number(r.signature.offset) + number(r.leftMargin) +
+           number(r.rightMargin) + number(r.tabCount) + number(r.headerLines) +
+           number(r.footerLines);
+  } else {
+    row += ",,,,,,,,,,";
   }
-  std::string basis = "byte match at " + std::to_string(r.signature.offset) + ", " +
-                      std::to_string(r.signature.text.size()) + " (" + r.signature.text + ")";
-  return row + std::string(type->formatId) + "," + CsvField(r.typeName) + "," + CsvField(version) +
-         "," + std::string(type->mime) + "," + CsvField(basis) + "," +
-         CsvField(JoinWarnings(r.warnings)) + where;
+  return row + CsvField(JoinWarnings(r.warnings)) + "," + CsvField(r.error) + "," +
+         CsvField(r.container) + "," + CsvField(r.member) + "," +
+         (r.container.empty() ? ""
+          : r.deleted         ? "true"
+                              : "false");
 }
 
 }  // namespace pfsconv

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "identify/hex_digest.h"
 #include "identify/signature.h"
 
 namespace pfsconv {
@@ -14,7 +15,10 @@ struct IdentifyReport {
   std::uint64_t size = 0;
   bool sizeKnown = true;  // false when the file could not even be looked at
   std::string modified;   // "2001-02-03T04:05:06Z"; empty when unknown
-  std::string sha256;     // with --hash; empty when not asked or not read
+  // With --hash, the file's digest of the kind asked for; its name is the
+  // record's key (null when not asked or not read), "sha256" when none was.
+  DigestKind hashKind = DigestKind::Sha256;
+  std::string digest;
   bool recognised = false;
   std::string typeName;
   Signature signature;
@@ -37,9 +41,10 @@ struct IdentifyReport {
 std::string IdentifyLine(const IdentifyReport& report);
 // One JSON object with the same keys for every file, null where one does not apply.
 std::string IdentifyJson(const IdentifyReport& report);
-// The CSV columns, and one row; `hash` adds the sha256 column.
-std::string IdentifyCsvHeader(bool hash);
-std::string IdentifyCsv(const IdentifyReport& report, bool hash);
+// The CSV columns, and one row: the JSON's keys, in its order, with values
+// flattened; `hash` (or null) adds the digest's column.
+std::string IdentifyCsvHeader(const HashChoice* hash);
+std::string IdentifyCsv(const IdentifyReport& report, const HashChoice* hash);
 
 // Warnings as one text, "; " between them.
 std::string JoinWarnings(const std::vector<std::string>& warnings);

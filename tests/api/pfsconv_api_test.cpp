@@ -232,7 +232,27 @@ TEST(PfsconvApi, IdentifiedBytesHaveTheFilesKeysAndHash) {
   Result unhashed(raw);
   EXPECT_STREQ(pfsconv_result_identity(raw)->sha256, "");
   EXPECT_NE(Data(unhashed).find("\"sha256\":null"), std::string::npos);
-  EXPECT_EQ(pfsconv_identify_file(path.c_str(), 2, nullptr), PFSCONV_ERROR_ARGUMENT);
+  EXPECT_EQ(pfsconv_identify_file(path.c_str(), 16, &raw), PFSCONV_ERROR_ARGUMENT);
+  Result unknown(raw);
+
+  // Another digest in the SHA-256's place, named by its own key; two at once
+  // are refused.
+  ASSERT_EQ(pfsconv_identify_memory(bytes.data(), bytes.size(), path.c_str(),
+                                    PFSCONV_IDENTIFY_SHA512, &raw),
+            PFSCONV_OK);
+  Result sha512(raw);
+  const pfsconv_identity* s = pfsconv_result_identity(raw);
+  EXPECT_EQ(std::string(s->digest).size(), 128u);
+  EXPECT_STREQ(s->digestName, "sha512");
+  EXPECT_STREQ(s->sha256, "");
+  EXPECT_NE(Data(sha512).find(std::string("\"sha512\":\"") + s->digest + "\""), std::string::npos);
+  EXPECT_EQ(Data(sha512).find("\"sha256\""), std::string::npos);
+  EXPECT_STREQ(f->digest, f->sha256);
+  EXPECT_STREQ(f->digestName, "sha256");
+  EXPECT_EQ(pfsconv_identify_file(path.c_str(), PFSCONV_IDENTIFY_HASH | PFSCONV_IDENTIFY_MD5, &raw),
+            PFSCONV_ERROR_ARGUMENT);
+  Result twice(raw);
+  EXPECT_STREQ(pfsconv_result_message(raw), "one digest at a time");
 }
 
 // Each failure: its status and the start of its message, with no output and

@@ -13,7 +13,7 @@
 #include "containers/container_walk.h"
 #include "containers/member_path.h"
 #include "driver/inputs.h"
-#include "identify/sha256.h"
+#include "identify/hex_digest.h"
 #include "sample_documents.h"
 
 namespace pfsconv {
@@ -241,7 +241,7 @@ TEST_F(ContainerTest, DigestsOfMembersThatAreNotCopied) {
   auto notes = std::find_if(walk.members.begin(), walk.members.end(),
                             [](const ContainerMember& m) { return m.shown == "notes.txt"; });
   ASSERT_NE(notes, walk.members.end());
-  EXPECT_EQ(notes->sha256, Sha256("no document\n"));
+  EXPECT_EQ(notes->digest, HexDigest("no document\n"));
   EXPECT_EQ(notes->size, 12u);
 }
 

@@ -4,10 +4,10 @@
 
 #include "driver/identify_one.h"
 #include "identify/document_types.h"
+#include "identify/hex_digest.h"
 #include "identify/json.h"
 #include "identify/lossless_path.h"
 #include "identify/report.h"
-#include "identify/sha256.h"
 #include "identify/signature.h"
 #include "pfsfilter.h"
 #include "sample_documents.h"
@@ -81,15 +81,24 @@ void SetTime(const std::string& path) {
 }
 
 // The names of an object's own keys, in order, not those of objects inside it.
-std::vector<std::string> TopKeys(const std::string& json) {
+// The keys of a record's JSON; with `flat`, those of the objects inside too,
+// as "outer.inner", the way the CSV header names them.
+std::vector<std::string> TopKeys(const std::string& json, bool flat = false) {
   std::vector<std::string> keys;
+  std::string outer;
   int depth = 0;
   for (std::size_t i = 0; i < json.size(); ++i) {
     char c = json[i];
     if (c == '"') {
       std::size_t end = i + 1;
       while (json[end] != '"') end += json[end] == '\\' ? 2 : 1;
-      if (depth == 1 && json[end + 1] == ':') keys.push_back(json.substr(i + 1, end - i - 1));
+      const std::string key = json.substr(i + 1, end - i - 1);
+      if (json[end + 1] == ':' && depth == 1) {
+        outer = key;
+        if (!flat || json[end + 2] != '{') keys.push_back(key);
+      } else if (json[end + 1] == ':' && depth == 2 && flat) {
+        keys.push_back(outer + "." + key);
+      }
       i = end;
     } else if (c == '{' || c == '[') {
       ++depth;
@@ -104,7 +113,8 @@ TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
   ScratchDir dir;
   std::string writeB = dir.Write("b.pfs", WriteDocument(2, "Head", "Foot", "\rx\r\x0e"));
   SetTime(writeB);
-  IdentifyReport r = IdentifyFile(writeB, true);
+  const HashChoice* sha256 = FindHashChoice("sha256");
+  IdentifyReport r = IdentifyFile(writeB, sha256);
   ASSERT_TRUE(r.recognised) << r.error;
   EXPECT_EQ(r.typeName, "PFS: WRITE B");
   EXPECT_EQ(r.signature.layout, 2);
@@ -113,28 +123,27 @@ TEST(IdentifyFile, ReportsWhatTheFilterOpened) {
   EXPECT_EQ(r.tabCount, 1);
   EXPECT_EQ(r.headerLines, 1);
   EXPECT_EQ(r.footerLines, 1);
-  EXPECT_EQ(r.sha256, Sha256(WriteDocument(2, "Head", "Foot", "\rx\r\x0e")));
+  EXPECT_EQ(r.digest, HexDigest(WriteDocument(2, "Head", "Foot", "\rx\r\x0e")));
   EXPECT_EQ(IdentifyLine(r), writeB + ": PFS: WRITE B (layout 2)");
   EXPECT_EQ(IdentifyJson(r),
             "{\"path\":" + JsonString(writeB) + ",\"path_bytes\":" + JsonString(writeB) +
                 ",\"size\":" + std::to_string(r.size) +
-                ",\"modified\":\"2001-02-03T04:05:06Z\",\"sha256\":\"" + r.sha256 +
+                ",\"modified\":\"2001-02-03T04:05:06Z\",\"sha256\":\"" + r.digest +
                 "\",\"recognised\":true,\"format_id\":\"pfsfilter/2\","
                 "\"mime\":\"application/x-pfs-write-b\",\"type\":\"PFS: WRITE B\",\"layout\":2,"
                 "\"generation\":null,\"match\":{\"signature\":\"WRD PC\",\"offset\":641},"
                 "\"margins\":{\"left\":10,\"right\":70},\"tabs\":1,\"header_lines\":1,"
                 "\"footer_lines\":1,\"warnings\":[],\"error\":null,\"container\":null,"
                 "\"member\":null,\"deleted\":null}");
-  EXPECT_EQ(IdentifyCsv(r, true),
-            writeB + "," + std::to_string(r.size) + ",2001-02-03T04:05:06Z,," + r.sha256 +
-                ",pfsfilter,pfsfilter/2,PFS: WRITE B,layout 2,"
-                "application/x-pfs-write-b,\"byte match at 641, 6 (WRD PC)\",,,,," +
-                writeB);
+  EXPECT_EQ(IdentifyCsv(r, sha256), writeB + "," + writeB + "," + std::to_string(r.size) +
+                                        ",2001-02-03T04:05:06Z," + r.digest +
+                                        ",true,pfsfilter/2,application/x-pfs-write-b,"
+                                        "PFS: WRITE B,2,,WRD PC,641,10,70,1,1,1,,,,,");
 
   std::string fc3 = dir.Write("c.fc", FirstChoiceDocument('3', ""));
-  r = IdentifyFile(fc3, false);
+  r = IdentifyFile(fc3, nullptr);
   ASSERT_TRUE(r.recognised);
-  EXPECT_EQ(r.sha256, "");
+  EXPECT_EQ(r.digest, "");
   EXPECT_EQ(IdentifyLine(r),
             fc3 +
                 ": PFS: First Choice 3.0 (layout 6, generation 3); warning: the file ends "
@@ -146,7 +155,7 @@ TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
   ScratchDir dir;
   std::string junk = dir.Write("junk.txt", "hello");
   SetTime(junk);
-  IdentifyReport r = IdentifyFile(junk, false);
+  IdentifyReport r = IdentifyFile(junk, nullptr);
   EXPECT_FALSE(r.recognised);
   EXPECT_TRUE(r.readable);
   EXPECT_EQ(IdentifyLine(r), junk + ": not a PFS document");
@@ -158,19 +167,75 @@ TEST(IdentifyFile, UnrecognisedAndUnreadableFiles) {
                 "\"margins\":null,\"tabs\":null,\"header_lines\":null,"
                 "\"footer_lines\":null,\"warnings\":[],\"error\":null,\"container\":null,"
                 "\"member\":null,\"deleted\":null}");
-  EXPECT_EQ(IdentifyCsv(r, false),
-            junk + ",5,2001-02-03T04:05:06Z,,pfsfilter,UNKNOWN,,,,,no match,,,," + junk);
+  EXPECT_EQ(IdentifyCsv(r, nullptr),
+            junk + "," + junk + ",5,2001-02-03T04:05:06Z,false,,,,,,,,,,,,,,,,,");
 
-  r = IdentifyFile(dir.path() + "/missing", true);
+  const HashChoice* md5 = FindHashChoice("md5");
+  r = IdentifyFile(dir.path() + "/missing", md5);
   EXPECT_FALSE(r.readable);
   EXPECT_EQ(r.error, "cannot open: No such file or directory");
-  EXPECT_EQ(IdentifyCsv(r, true), dir.path() +
-                                      "/missing,,,cannot open: No such file or directory,,"
-                                      "pfsfilter,UNKNOWN,,,,,no match,,,," +
-                                      dir.path() + "/missing");
-  EXPECT_EQ(IdentifyCsvHeader(true),
-            "filename,filesize,modified,errors,sha256,namespace,id,format,version,mime,basis,"
-            "warning,container,member,deleted,path_bytes");
+  EXPECT_EQ(IdentifyCsv(r, md5), dir.path() + "/missing," + dir.path() +
+                                     "/missing,,,,false,,,,,,,,,,,,,,"
+                                     "cannot open: No such file or directory,,,");
+  EXPECT_EQ(TopKeys(IdentifyJson(r))[4], "md5");
+}
+
+// The CSV's columns are the JSON's keys, in its order, the objects inside
+// flattened: one vocabulary whichever form a pipeline reads.
+TEST(IdentifyFile, CsvColumnsAreTheJsonKeys) {
+  ScratchDir dir;
+  const std::string doc = dir.Write("doc.pfs", WriteDocument(1, "", "", "\rx\r\x0e"));
+  for (const HashChoice* hash :
+       {static_cast<const HashChoice*>(nullptr), &kHashChoices[0], &kHashChoices[3]}) {
+    const std::vector<std::string> keys = TopKeys(IdentifyJson(IdentifyFile(doc, hash)), true);
+    std::vector<std::string> columns;
+    std::string header = IdentifyCsvHeader(hash) + ",";
+    for (std::size_t at = 0, comma; (comma = header.find(',', at)) != std::string::npos;
+         at = comma + 1) {
+      columns.push_back(header.substr(at, comma - at));
+    }
+    if (hash == nullptr) columns.insert(columns.begin() + 4, "sha256");  // null in the JSON
+    EXPECT_EQ(columns, keys) << IdentifyCsvHeader(hash);
+  }
+}
+
+// Known digests of fixed inputs, through every choice --hash offers, and the
+// same whether the bytes come at once, in pieces or from a file.
+TEST(HexDigest, KnownDigestsOfEveryChoice) {
+  struct Case {
+    std::string_view name;
+    std::string_view ofAbc;
+    std::string_view ofNothing;
+  };
+  const Case cases[] = {
+      {"md5", "900150983cd24fb0d6963f7d28e17f72", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"sha1", "a9993e364706816aba3e25717850c26c9cd0d89d",
+       "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"sha256", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+       "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"sha512",
+       "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+       "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f",
+       "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+       "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+  };
+  ScratchDir dir;
+  const std::string file = dir.Write("abc", "abc");
+  for (const Case& c : cases) {
+    const HashChoice* choice = FindHashChoice(c.name);
+    ASSERT_NE(choice, nullptr) << c.name;
+    EXPECT_EQ(HexDigest("abc", choice->kind), c.ofAbc) << c.name;
+    EXPECT_EQ(HexDigest("", choice->kind), c.ofNothing) << c.name;
+    std::string error;
+    EXPECT_EQ(FileHexDigest(file, error, choice->kind), std::string(c.ofAbc)) << c.name;
+    HexDigestStream stream(choice->kind);
+    stream.Update("a", 1);
+    stream.Update("bc", 2);
+    EXPECT_EQ(stream.Hex(), c.ofAbc) << c.name;
+    EXPECT_EQ(stream.Hex(), c.ofNothing) << c.name << ": starts again";
+  }
+  EXPECT_EQ(FindHashChoice("crc32"), nullptr);
+  EXPECT_EQ(FindHashChoice(""), nullptr);
 }
 
 // Every record has the same keys, in the same order, whatever the file.
@@ -182,14 +247,15 @@ TEST(IdentifyFile, EveryRecordHasTheSameKeys) {
       dir.Write("junk", "junk"),
       dir.path() + "/missing",
   };
-  const std::vector<std::string> keys = TopKeys(IdentifyJson(IdentifyFile(files[0], true)));
+  const std::vector<std::string> keys =
+      TopKeys(IdentifyJson(IdentifyFile(files[0], FindHashChoice("sha256"))));
   EXPECT_EQ(keys.size(), 21u);
   for (const std::string& file : files) {
-    for (bool hash : {false, true}) {
+    for (const HashChoice* hash : {static_cast<const HashChoice*>(nullptr), &kHashChoices[2]}) {
       EXPECT_EQ(TopKeys(IdentifyJson(IdentifyFile(file, hash))), keys) << file;
     }
   }
-  EXPECT_EQ(IdentifyFile(files[1], false).warnings,
+  EXPECT_EQ(IdentifyFile(files[1], nullptr).warnings,
             std::vector<std::string>{"the file ends before the document-end mark"});
 }
 

@@ -138,6 +138,9 @@ run_case look-options bash -c "'$pfsconv' -t html --paper a4 --proportional docs
 run_case identify "$pfsconv" --identify docs
 run_case identify-json "$pfsconv" --json docs docs/missing.pfs
 run_case identify-csv "$pfsconv" -i --csv --hash docs docs/missing.pfs
+run_case identify-hash-md5 "$pfsconv" -i --json --hash=md5 docs/write-b.pfs docs/notes.txt
+run_case identify-hash-sha512-csv "$pfsconv" -i --csv --hash=sha512 docs/letter.pfs
+run_case identify-hash-unknown "$pfsconv" -i --hash=crc32 docs/letter.pfs
 
 # A batch into a directory: one output per input, a summary, and the file
 # that is no document named without stopping the others.
@@ -301,7 +304,7 @@ mkdir bytes-names
 cp docs/letter.pfs "bytes-names/caf$(printf '\xe9').pfs"
 cp docs/letter.pfs "bytes-names/caf$(printf '\x82').pfs"
 run_case names-not-utf8 bash -c "'$pfsconv' -i --json bytes-names | cut -d, -f1-2;
-  '$pfsconv' -i --csv bytes-names | awk -F, '{ print \$1 \",\" \$NF }';
+  '$pfsconv' -i --csv bytes-names | awk -F, '{ print \$1 \",\" \$2 }';
   '$pfsconv' -q -o bytes-out --report - bytes-names | cut -d, -f1-2"
 # A floppy image and a zip among the files: each walked like a folder,
 # outputs below the container's name, the report naming container and

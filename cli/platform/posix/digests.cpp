@@ -1,39 +1,59 @@
-// SHA-1 and SHA-256 through nettle.
+// MD5, SHA-1, SHA-256 and SHA-512 through nettle, by its table of hashes.
 #include "platform/digests.h"
 
+#include <nettle/md5.h>
+#include <nettle/nettle-meta.h>
 #include <nettle/sha1.h>
 #include <nettle/sha2.h>
 
 namespace pfsconv::platform {
 
 struct Digest::State {
-  sha1_ctx sha1;
-  sha256_ctx sha256;
+  const nettle_hash* hash;
+  union {
+    md5_ctx md5;
+    sha1_ctx sha1;
+    sha256_ctx sha256;
+    sha512_ctx sha512;
+  } context;
 };
 
+namespace {
+
+const nettle_hash& HashOf(Digest::Kind kind) {
+  switch (kind) {
+    case Digest::Kind::Md5:
+      return nettle_md5;
+    case Digest::Kind::Sha1:
+      return nettle_sha1;
+    case Digest::Kind::Sha256:
+      return nettle_sha256;
+    case Digest::Kind::Sha512:
+      return nettle_sha512;
+  }
+  return nettle_sha256;
+}
+
+}  // namespace
+
 Digest::Digest(Kind kind) : kind_(kind), state_(std::make_unique<State>()) {
-  sha1_init(&state_->sha1);
-  sha256_init(&state_->sha256);
+  state_->hash = &HashOf(kind);
+  state_->hash->init(&state_->context);
 }
 
 Digest::~Digest() = default;
 
+std::size_t Digest::size() const { return HashOf(kind_).digest_size; }
+
 void Digest::Update(const void* bytes, std::size_t size) {
-  const auto* data = static_cast<const std::uint8_t*>(bytes);
-  if (kind_ == Kind::Sha1) {
-    sha1_update(&state_->sha1, size, data);
-  } else {
-    sha256_update(&state_->sha256, size, data);
-  }
+  state_->hash->update(&state_->context, size, static_cast<const std::uint8_t*>(bytes));
 }
 
-std::array<std::uint8_t, 32> Digest::Finish() {
-  std::array<std::uint8_t, 32> digest{};
-  if (kind_ == Kind::Sha1) {
-    sha1_digest(&state_->sha1, SHA1_DIGEST_SIZE, digest.data());
-  } else {
-    sha256_digest(&state_->sha256, SHA256_DIGEST_SIZE, digest.data());
-  }
+// nettle's digest also starts the context again.
+std::array<std::uint8_t, 64> Digest::Finish() {
+  std::array<std::uint8_t, 64> digest{};
+  static_assert(SHA512_DIGEST_SIZE <= std::tuple_size_v<decltype(digest)>);
+  state_->hash->digest(&state_->context, state_->hash->digest_size, digest.data());
   return digest;
 }
 

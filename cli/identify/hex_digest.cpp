@@ -1,5 +1,5 @@
-// SHA-256 through the system's library.
-#include "identify/sha256.h"
+// Digests through the system's library, as lower-case hex.
+#include "identify/hex_digest.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@ namespace pfsconv {
 namespace {
 
 std::string Hex(platform::Digest& context) {
-  const std::array<std::uint8_t, 32> digest = context.Finish();
+  const std::array<std::uint8_t, 64> digest = context.Finish();
   static const char kDigits[] = "0123456789abcdef";
   std::string hex;
   for (std::size_t i = 0; i < context.size(); ++i) {
@@ -22,13 +22,21 @@ std::string Hex(platform::Digest& context) {
 
 }  // namespace
 
-std::optional<std::string> FileSha256(const std::string& path, std::string& error) {
+const HashChoice* FindHashChoice(std::string_view name) {
+  for (const HashChoice& choice : kHashChoices) {
+    if (choice.name == name) return &choice;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> FileHexDigest(const std::string& path, std::string& error,
+                                         DigestKind kind) {
   int fd = platform::OpenToRead(path);
   if (fd < 0) {
     error = std::strerror(errno);
     return std::nullopt;
   }
-  platform::Digest context(platform::Digest::Kind::Sha256);
+  platform::Digest context(kind);
   std::uint8_t block[65536];
   for (;;) {
     long got = platform::ReadSome(fd, block, sizeof block);
@@ -44,16 +52,16 @@ std::optional<std::string> FileSha256(const std::string& path, std::string& erro
   return Hex(context);
 }
 
-std::string Sha256(std::string_view bytes) {
-  platform::Digest context(platform::Digest::Kind::Sha256);
+std::string HexDigest(std::string_view bytes, DigestKind kind) {
+  platform::Digest context(kind);
   context.Update(bytes.data(), bytes.size());
   return Hex(context);
 }
 
-Sha256Stream::Sha256Stream() = default;
+HexDigestStream::HexDigestStream(DigestKind kind) : digest_(kind) {}
 
-void Sha256Stream::Update(const void* bytes, std::size_t size) { digest_.Update(bytes, size); }
+void HexDigestStream::Update(const void* bytes, std::size_t size) { digest_.Update(bytes, size); }
 
-std::string Sha256Stream::Hex() { return pfsconv::Hex(digest_); }
+std::string HexDigestStream::Hex() { return pfsconv::Hex(digest_); }
 
 }  // namespace pfsconv
