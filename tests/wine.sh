@@ -1,5 +1,5 @@
 #!/bin/sh
-# Usage: wine.sh PREFIX up | down | run PROGRAM [ARGS...]
+# Usage: wine.sh PREFIX up | down | run | exec PROGRAM [ARGS...]
 # Runs the Windows test programs under Wine, in a prefix of the build tree's
 # own: a 64-bit one when PREFIX ends in -win64, else a 32-bit one.
 #   up    starts a persistent wineserver and warms the prefix once. Wine's helper
@@ -8,6 +8,7 @@
 #         Fails unless a 32-bit program really runs: with only the 64-bit half of
 #         Wine installed, a 32-bit program exits 0 without having run.
 #   run   runs PROGRAM and says on standard error when it fails
+#   exec  runs PROGRAM in this process's place, its output and status its own
 #   down  stops the wineserver and its helpers
 set -eu
 prefix=$1
@@ -34,6 +35,9 @@ case $action in
     fi
     echo "wine: $arch prefix ready in $prefix"
     ;;
+  exec)
+    exec wine "$@"
+    ;;
   down)
     wineserver -k 2>/dev/null || true
     echo "wine: server stopped"
@@ -47,7 +51,7 @@ case $action in
     exit "$status"
     ;;
   *)
-    echo "usage: wine.sh PREFIX up | down | run PROGRAM [ARGS...]" >&2
+    echo "usage: wine.sh PREFIX up | down | run | exec PROGRAM [ARGS...]" >&2
     exit 2
     ;;
 esac

@@ -25,6 +25,46 @@ export XDG_CONFIG_HOME=$work/config
 
 passed=0
 failed=0
+skipped=0
+
+# What Wine cannot show of the Windows build (PFSCONV_UNDER_WINE set), by
+# the name or the start of the name of the check, and why; each is skipped
+# with its reason.
+declare -A wine_cannot=()
+if [[ -n ${PFSCONV_UNDER_WINE:-} ]]; then
+  wine_cannot=(
+    [unreadable-folder]="the Wine prefix is root's: nobody cannot run Wine in it"
+    [files-from-null]="the case's folder is named nul, a device on Windows"
+    [names-with-control-characters]="Windows file names cannot hold control characters"
+    [names-not-utf8]="a Windows file name is UTF-16: bytes that are not UTF-8 cannot name one"
+    [containers]="no library reads disk images or archives in the Windows build"
+    [scratch-folder]="Wine keeps its own files in TMPDIR, and ulimit -f is no Windows limit"
+    [report-cut-short]="ulimit -f is no Windows limit: Wine reports the cut as an I/O error"
+    [stopped batch]="Wine ends a Windows program on SIGTERM at once; its stop is a console event (console-stop)"
+    [killed batch]="as the stopped batch: Wine takes SIGKILL as any program does, with no event"
+    [a long conversion]="Wine ends a Windows program on SIGTERM at once (console-stop shows the stop)"
+    [a stopped conversion]="Wine ends a Windows program on SIGTERM at once (console-stop shows the stop)"
+    [a batch was stopped]="Wine ends a Windows program on SIGTERM at once (console-stop shows the stop)"
+    [memory-limited-batch]="ulimit -v limits Wine itself, which reserves more address space"
+    [2 MB of line ends]="ulimit -v limits Wine itself, which reserves more address space"
+    [180 KB of a new look]="ulimit -v limits Wine itself, which reserves more address space"
+    [odt refused on a terminal]="Wine gives a program on a pseudo-terminal no Windows console"
+    [progress bar on a terminal]="Wine gives a program on a pseudo-terminal no Windows console"
+  )
+fi
+
+# wine_skips NAME: true (and says so) when NAME is a check Wine cannot show.
+wine_skips() {
+  local key
+  for key in "${!wine_cannot[@]}"; do
+    if [[ $1 == "$key"* ]]; then
+      echo "SKIP $1: ${wine_cannot[$key]}"
+      skipped=$((skipped + 1))
+      return 0
+    fi
+  done
+  return 1
+}
 
 # compare NAME FILE: FILE's content against golden/NAME.
 compare() {
@@ -49,6 +89,7 @@ compare() {
 expect() {
   local name=$1
   shift
+  wine_skips "$name" && return
   if "$@"; then
     passed=$((passed + 1))
   else
@@ -62,6 +103,7 @@ expect() {
 run_case() {
   local name=$1
   shift
+  wine_skips "$name" && return
   local status=0
   "$@" >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
   {
@@ -419,6 +461,28 @@ sys.exit(sum(r['status'] == 'converted' for r in records) != $written)"
 done
 expect "a batch was stopped part of the way ($interrupted of 3)" [ $interrupted -gt 0 ]
 
+# On Windows the stop is Ctrl-C's console event: console_stop runs the batch
+# in a console of its own and sends it once the report holds some records.
+if [[ -n ${PFSCONV_CONSOLE_STOP:-} ]]; then
+  rm -rf stopped-out stopped.jsonl
+  "$PFSCONV_CONSOLE_STOP" stopped.jsonl 20000 "$pfsconv.exe" -q -t epub -j 2 -o stopped-out --report stopped.jsonl \
+    stopped >"$work/stopped.out" 2>"$work/stopped.err"
+  written=$(find stopped-out -name '*.epub' 2>/dev/null | wc -l)
+  # 0xC000013A, STATUS_CONTROL_C_EXIT: as Windows ends a program by Ctrl-C.
+  expect "console-stop ends as Ctrl-C does ($(cat "$work/stopped.out"))" \
+    grep -qx "status 3221225786" "$work/stopped.out"
+  expect "console-stop stops part of the way ($written of 2000)" [ "$written" -lt 2000 ]
+  expect "console-stop leaves no temporary file" bash -c "! find stopped-out -name '.pfsconv-*' | grep -q ."
+  expect "console-stop says how far it got" \
+    grep -qx "pfsconv: stopped by Interrupt; converted $written of 2000 files" "$work/stopped.err"
+  expect "console-stop leaves a report of what it finished" python3 -c "
+import json, sys
+records = [json.loads(line) for line in open('stopped.jsonl')]
+sys.exit(sum(r['status'] == 'converted' for r in records) != $written)"
+  expect "console-stop leaves whole outputs" \
+    bash -c "for f in stopped-out/stopped/*.epub; do unzip -tq \"\$f\" >/dev/null || exit 1; done"
+fi
+
 # A batch killed outright leaves whole outputs only: each is unnamed until
 # it is complete.
 "$pfsconv" -q -t epub -j 2 -o killed-out stopped 2>/dev/null &
@@ -580,5 +644,5 @@ if command -v script >/dev/null; then
   expect "progress bar on a terminal" grep -q '\[#*\] 6/6' "$work/tty"
 fi
 
-echo "pfsconv commands: $passed passed, $failed failed"
+echo "pfsconv commands: $passed passed, $failed failed, $skipped skipped"
 [[ $failed -eq 0 ]]

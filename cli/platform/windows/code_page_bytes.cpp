@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/windows/wide.h"
 
@@ -35,12 +37,43 @@ unsigned CodePageNumber(std::string name) {
       if (unsigned n = Number(name.substr(p.size())); n != 0 && n <= 16) return 28590 + n;
     }
   }
-  if (name == "LATIN1" || name == "L1") return 28591;
-  if (name == "UTF-8" || name == "UTF8") return CP_UTF8;
-  if (name == "KOI8-R") return 20866;
-  if (name == "KOI8-U") return 21866;
-  if (name == "MACINTOSH" || name == "MAC") return 10000;
+  // Names iconv gives the encodings of several bytes a character, by the
+  // code pages Windows has for them.
+  static const std::pair<const char*, unsigned> kNamed[] = {
+      {"LATIN1", 28591},    {"L1", 28591},       {"UTF-8", CP_UTF8},     {"UTF8", CP_UTF8},
+      {"UTF-7", CP_UTF7},   {"SHIFT_JIS", 932},  {"SHIFT-JIS", 932},     {"SJIS", 932},
+      {"EUC-JP", 20932},    {"GBK", 936},        {"GB2312", 936},        {"GB18030", 54936},
+      {"BIG5", 950},        {"EUC-KR", 949},     {"ISO-2022-JP", 50220}, {"HZ", 52936},
+      {"UTF-16", 1200},     {"UTF-16LE", 1200},  {"UTF-16BE", 1201},     {"UTF-32", 12000},
+      {"UTF-32LE", 12000},  {"UTF-32BE", 12001}, {"KOI8-R", 20866},      {"KOI8-U", 21866},
+      {"MACINTOSH", 10000}, {"MAC", 10000}};
+  for (const auto& [known, number] : kNamed) {
+    if (name == known) return number;
+  }
   return 0;
+}
+
+// Bytes where Windows' table differs from the one iconv follows on Linux,
+// so that -e gives the same characters on both: ISO 8859-7's 2003 edition
+// (quotation marks, the euro, the drachma, the ypogegrammeni), ISO 8859-8's
+// directional marks and overline, KOI8-U's box drawing, code page 864's
+// Arabic percent sign, and a byte code page 1255 leaves undefined there.
+// 0 stands for undefined.
+struct Correction {
+  unsigned page;
+  std::uint8_t byte;
+  char32_t codePoint;
+};
+constexpr Correction kCorrections[] = {
+    {28597, 0xA1, 0x2018}, {28597, 0xA2, 0x2019}, {28597, 0xA4, 0x20AC}, {28597, 0xA5, 0x20AF},
+    {28597, 0xAA, 0x037A}, {28598, 0xAF, 0x00AF}, {28598, 0xFD, 0x200E}, {28598, 0xFE, 0x200F},
+    {21866, 0xAE, 0x255D}, {21866, 0xBE, 0x256C}, {864, 0x25, 0x066A},   {1255, 0xCA, 0},
+};
+
+std::string Utf8Of(char32_t cp) {
+  std::wstring wide;
+  wide += static_cast<wchar_t>(cp);  // every corrected character is in the BMP
+  return Utf8(wide);
 }
 
 }  // namespace
@@ -48,10 +81,17 @@ unsigned CodePageNumber(std::string name) {
 std::optional<std::array<ByteDecoding, 256>> DecodeEachByte(const std::string& name) {
   const unsigned page = CodePageNumber(name);
   CPINFO info{};
-  if (page == 0 || !::IsValidCodePage(page) || !::GetCPInfo(page, &info)) return std::nullopt;
+  if (page == 0) return std::nullopt;
+  // UTF-16 and UTF-32 are no ANSI code pages to ask about; UTF-7, ISO-2022
+  // and HZ shift states.
+  const bool severalBytes = page == CP_UTF7 || page == 1200 || page == 1201 || page == 12000 ||
+                            page == 12001 || (page >= 50220 && page <= 50229) || page == 52936;
+  if (!severalBytes && (!::IsValidCodePage(page) || !::GetCPInfo(page, &info))) {
+    return std::nullopt;
+  }
   std::array<ByteDecoding, 256> bytes;
   for (unsigned b = 0; b < 256; ++b) {
-    if (info.MaxCharSize != 1) {
+    if (severalBytes || info.MaxCharSize != 1) {
       bytes[b].kind = ByteDecoding::Kind::NotSingleByte;
       continue;
     }
@@ -64,6 +104,12 @@ std::optional<std::array<ByteDecoding, 256>> DecodeEachByte(const std::string& n
     }
     bytes[b].kind = ByteDecoding::Kind::Character;
     bytes[b].utf8 = Utf8(std::wstring(out, static_cast<std::size_t>(n)));
+  }
+  for (const Correction& c : kCorrections) {
+    if (c.page != page) continue;
+    bytes[c.byte].kind =
+        c.codePoint == 0 ? ByteDecoding::Kind::Undefined : ByteDecoding::Kind::Character;
+    bytes[c.byte].utf8 = c.codePoint == 0 ? std::string() : Utf8Of(c.codePoint);
   }
   return bytes;
 }

@@ -117,6 +117,11 @@ long ReadSome(int fd, void* dest, std::size_t size) {
   if (::ReadFile(HandleOf(fd), dest, want, &got, nullptr)) return static_cast<long>(got);
   const DWORD error = ::GetLastError();
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer is done
+  FileFacts facts;
+  if (FactsOfHandle(HandleOf(fd), facts) && facts.directory) {
+    errno = EISDIR;  // a folder opened to say so, as POSIX's read does
+    return -1;
+  }
   return FailWith(error);
 }
 
