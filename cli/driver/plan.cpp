@@ -25,13 +25,12 @@ const std::string& ArgumentOf(const Input& in) {
 // go straight below DIR, which placeOf decides).
 fs::path TopName(const std::string& argument) {
   if (argument == "-") return "stdin";
-  fs::path path = fs::path(argument).lexically_normal();
+  fs::path path = platform::PathOf(argument).lexically_normal();
   if (!path.empty() && path.filename().empty()) path = path.parent_path();
   fs::path name = path.filename();
   if (name.empty() || name == "." || name == "..") {
     std::error_code ec;
     name = fs::weakly_canonical(fs::absolute(platform::PathOf(argument)), ec).filename();
-    name = platform::NameOf(name);
   }
   return name.empty() ? fs::path("root") : name;
 }
@@ -40,7 +39,7 @@ fs::path TopName(const std::string& argument) {
 // (without its root and its "..").
 fs::path PathName(const std::string& argument) {
   fs::path out;
-  for (const fs::path& part : fs::path(argument).lexically_normal().relative_path()) {
+  for (const fs::path& part : platform::PathOf(argument).lexically_normal().relative_path()) {
     if (part != ".." && part != "." && !part.empty()) out /= part;
   }
   return out.empty() ? TopName(argument) : out;
@@ -93,7 +92,8 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
                       options.output.back() == '/');
   // A file name whose extension is no format's (out.pdf, out.docx): text
   // under that name would mislead.
-  const std::string outputExtension = fs::path(options.output).extension().string();
+  const std::string outputExtension =
+      platform::NameOf(platform::PathOf(options.output).extension());
   if (!toDir && !toStdout && !options.formatGiven && outputExtension.size() > 1 &&
       FormatFromExtension(options.output) == nullptr) {
     error = "-o " + options.output + ": no output format has the extension " + outputExtension +
@@ -128,10 +128,12 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
     const std::string& argument = ArgumentOf(in);
     // The current folder's contents go straight below DIR, as cp -r . DIR
     // and rsync put them; any other folder keeps its name.
-    if (in.walked && fs::path(argument).lexically_normal() == ".") return fs::path(in.relative);
+    if (in.walked && platform::PathOf(argument).lexically_normal() == ".") {
+      return platform::PathOf(in.relative);
+    }
     fs::path top = TopName(argument);
     if (argumentsByName[top].size() > 1) top = PathName(argument);
-    return in.walked ? top / in.relative : top;
+    return in.walked ? top / platform::PathOf(in.relative) : top;
   };
   // Every input by its device and inode, so that no output overwrites one,
   // whatever path names it.
@@ -144,14 +146,14 @@ bool PlanJobs(const Options& options, const std::vector<Input>& inputs, std::vec
   // names differ only in their extension (LETTER.1 and LETTER.2, a.pfs and
   // a.txt) keep it before the new one, so that none of them is lost.
   auto outputFor = [&](const Input& in, bool keepExtension) {
-    fs::path name = toDir ? placeOf(in) : fs::path(in.path);
+    fs::path name = toDir ? placeOf(in) : platform::PathOf(in.path);
     if (keepExtension) {
       name += extension;
     } else {
       name.replace_extension(extension);
     }
-    return toDir ? (fs::path(options.output) / name).lexically_normal().generic_string()
-                 : name.generic_string();
+    return platform::NameOf(toDir ? (platform::PathOf(options.output) / name).lexically_normal()
+                                  : name);
   };
   const bool eachNamed = toDir || options.beside;
   std::map<std::string, std::size_t> plain;

@@ -229,6 +229,15 @@ cp docs/letter.pfs nested/sub/b.pfs
 run_case inputs-inside-the-output-folder bash -c "'$pfsconv' -o nested/sub/ nested; s=\$?;
   find nested | sort; exit \$s"
 
+# Names in other scripts than Latin open and are written, in a folder of
+# such a name too (on Windows through the system's UTF-16 names).
+mkdir -p "intl/Ελληνικά"
+cp docs/letter.pfs "intl/Ελληνικά/café-日本.pfs"
+run_case names-in-any-language bash -c "'$pfsconv' -q -o 'intl-out/выход' intl; echo status \$?;
+  find intl-out -type f | sort; '$pfsconv' -t text 'intl/Ελληνικά/café-日本.pfs' | head -1"
+expect "output of a name in any language" \
+  cmp -s "intl-out/выход/intl/Ελληνικά/café-日本.txt" "$golden/letter.pfs.text"
+
 # A folder that cannot be read is named, and the rest of the walk goes on.
 # Root reads any folder, so as root this runs as nobody when that user can.
 as_user=()
