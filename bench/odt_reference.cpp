@@ -18,7 +18,7 @@
 #include "host/filter_host.h"
 #include "model/code_page.h"
 #include "model/document_player.h"
-#include "model/document_survey.h"
+#include "model/paragraph_spool.h"
 #include "odfgen/odfgen_reference.h"
 #include "odfgen/text_relay.h"
 #include "rvng/rvng_bridge.h"
@@ -68,14 +68,15 @@ int main(int argc, char** argv) {
   // The calls as the ODT output's generator receives them.
   pfsconv::CallRecorder calls;
   pfsconv::OdfRelay relay(calls);
-  pfsconv::DocumentSurvey survey(*codePage, false);
+  pfsconv::ParagraphSpool spool(*codePage, false);
+  spool.Open();
   pfsconv::PlayerSettings played;
   played.title = std::filesystem::path(path).stem().string();
+  played.spool = &spool;
   pfsconv::RvngBridge bridge(relay);
-  pfsconv::DocumentPlayer player(*codePage, false, &survey, bridge, played);
-  pfsconv::HostSettings settings;
-  settings.survey = &survey.calls();
-  const pfsconv::HostResult host = pfsconv::RunFilter(path, &player.calls(), settings);
+  pfsconv::DocumentPlayer player(*codePage, false, bridge, played);
+  const pfsconv::HostResult host =
+      pfsconv::RunFilter(path, &player.calls(), pfsconv::HostSettings{});
   if (host.status != pfsconv::HostStatus::Converted) {
     std::fprintf(stderr, "odt_reference: %s: not converted\n", path.c_str());
     return 1;

@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out;
   std::unique_ptr<pfsconv::Writer> writer = pfsconv::MakeWriter(format, settings);
   pfsconv::HostSettings host;
-  host.survey = writer->survey();
   pfsconv::HostResult result = pfsconv::RunFilter(path, &writer->calls(out), host);
   if (result.status == pfsconv::HostStatus::Converted ||
       result.status == pfsconv::HostStatus::Incomplete) {

@@ -1,8 +1,7 @@
-// A document survey and player in front of a sink.
+// A document player in front of a sink.
 #include "formats/document_writer.h"
 
 #include "model/document_player.h"
-#include "model/document_survey.h"
 
 namespace pfsconv {
 namespace {
@@ -10,12 +9,10 @@ namespace {
 class DocumentWriter : public Writer {
  public:
   DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)(const Typeface&))
-      : survey_(settings.codePage, settings.commands),
-        sink_(makeSink(ChooseTypeface(settings.look.proportional))),
+      : sink_(makeSink(ChooseTypeface(settings.look.proportional))),
         wholeDocument_(sink_->wholeDocument()),
         spool_(settings.codePage, settings.commands, settings.readAgain),
-        player_(settings.codePage, settings.commands, wholeDocument_ ? &survey_ : nullptr,
-                sink_->document(), Played(settings)) {
+        player_(settings.codePage, settings.commands, sink_->document(), Played(settings)) {
     if (wholeDocument_) spool_.Open();
   }
 
@@ -54,7 +51,6 @@ class DocumentWriter : public Writer {
     return played;
   }
 
-  DocumentSurvey survey_;
   std::unique_ptr<Sink> sink_;
   bool wholeDocument_;
   ParagraphSpool spool_;

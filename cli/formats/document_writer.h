@@ -1,5 +1,6 @@
-// The formats that take the document: a first pass of the filter's calls
-// surveys it, the second plays it into the format's sink as it comes.
+// The formats that take the document: one pass of the filter's calls plays
+// it into the format's sink, through the spool for a format that must know
+// the whole document first.
 #pragma once
 
 #include <memory>

@@ -17,8 +17,8 @@ class Sink {
   // calls one to one may write them to `out` as they come.
   virtual void begin(std::ostream& /*out*/) {}
   // Whether the sink's bytes depend on the whole document (the page is as
-  // wide as its widest line), which takes a first pass over it; a sink that
-  // reads only the text and the page regions does without.
+  // wide as its widest line), whose body is then spooled until its end; a
+  // sink that reads only the text and the page regions does without.
   virtual bool wholeDocument() const { return true; }
   // What the document is played into, from Begin to End.
   virtual TextDocument& document() = 0;

@@ -34,10 +34,6 @@ class Writer {
   // Where the filter's output calls go. A format that writes as they come
   // (the trace) writes to `out`, which finish() then gets as well.
   virtual FilterOutput& calls(std::ostream& out) = 0;
-  // Where a first pass of the filter's calls goes, for a format that must
-  // know the whole document before it writes its start; the host then runs
-  // the filter again into calls(). Null: one pass.
-  virtual FilterOutput* survey() { return nullptr; }
   // Writes the finished output; false with a message when that fails.
   virtual bool finish(std::ostream& out, std::string& error) = 0;
 };

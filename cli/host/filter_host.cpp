@@ -90,21 +90,6 @@ bool Inspect(HostResult& result, const std::uint8_t* prefix, std::size_t got) {
 HostResult Drive(HostResult result, bool headerCut, const HostInput& input, FilterOutput* output,
                  const HostSettings& settings);
 
-// The survey's pass, when there is one, then the output's, each from the
-// input's start through a session of its own; `rewind` puts the input back.
-template <typename Rewind>
-HostResult DrivePasses(HostResult result, bool headerCut, const HostInput& input,
-                       FilterOutput* output, const HostSettings& settings, Rewind rewind) {
-  if (settings.survey != nullptr && !settings.openOnly) {
-    HostResult surveyed = Drive(result, headerCut, input, settings.survey, settings);
-    if (surveyed.status != HostStatus::Converted && surveyed.status != HostStatus::Incomplete) {
-      return surveyed;
-    }
-    rewind();
-  }
-  return Drive(std::move(result), headerCut, input, output, settings);
-}
-
 // The size limit in effect: the settings', within what the filter reads.
 std::uint64_t SizeLimit(const HostSettings& settings) {
   return settings.maxSize != 0 && settings.maxSize < kLargestInput ? settings.maxSize
@@ -256,20 +241,19 @@ FilterInput::~FilterInput() = default;
 HostResult FilterInput::Read(FilterOutput* output) {
   Opened& o = *opened_;
   if (!o.ready) return o.result;
-  auto rewind = [&o] {
+  if (o.readOnce) {
     if (o.memory) {
       o.memory->at = 0;
       o.memory->exhausted = false;
     } else {
       o.file.Rewind();
     }
-  };
-  if (o.readOnce) rewind();
+  }
   o.readOnce = true;
   const HostInput input =
       o.memory ? HostInput{o.memory->host, o.memory->error, o.memory->exhausted, o.modified}
                : HostInput{o.file.host, o.file.error, o.file.exhausted, o.modified};
-  return DrivePasses(o.result, o.headerCut, input, output, o.settings, rewind);
+  return Drive(o.result, o.headerCut, input, output, o.settings);
 }
 
 HostResult RunFilter(const std::string& path, FilterOutput* output, const HostSettings& settings) {

@@ -63,12 +63,6 @@ struct HostSettings {
   // Standard input is copied no further than a byte past it, so a larger one
   // fills no disk.
   std::uint64_t maxSize = 0;
-  // Where a first pass over the whole document goes, for a writer that must
-  // know all of it before it writes (a page as wide as the widest line); the
-  // output then gets the second. Null: one pass. A refusal or a read error
-  // ends the run in the first pass; the result and its warnings are those of
-  // the pass that ended it.
-  FilterOutput* survey = nullptr;
 };
 
 // A document opened once and read through the filter from its start as

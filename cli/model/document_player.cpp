@@ -6,17 +6,16 @@
 
 namespace pfsconv {
 
-DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey* survey,
-                               TextDocument& document, PlayerSettings settings)
-    : assembler_(codePage, commands, *this),
-      survey_(survey != nullptr ? *survey : ownSurvey_.emplace(codePage, commands)),
-      document_(document),
-      settings_(std::move(settings)) {}
+DocumentPlayer::DocumentPlayer(const CodePage& codePage, bool commands, TextDocument& document,
+                               PlayerSettings settings)
+    : assembler_(codePage, commands, *this), document_(document), settings_(std::move(settings)) {}
 
 void DocumentPlayer::Open() {
   if (opened_) return;
   opened_ = true;
-  survey_.Finish();
+  // Without a spool the survey has seen the regions only: with none, the
+  // area is the margins before the document sets any.
+  survey_.Finish(ParagraphAssembler::kStartMarginLeft, ParagraphAssembler::kStartMarginRight);
   if (settings_.opening) settings_.opening();
   DocumentInfo info;
   info.title = settings_.title;
@@ -85,9 +84,8 @@ void DocumentPlayer::RegionParagraph(bool footer, const ParagraphLook& look,
     survey_.RegionParagraph(footer, look, runs);
     return;
   }
-  if (!ownSurvey_) return;  // the survey has them
   if (!opened_) {
-    ownSurvey_->RegionParagraph(footer, look, runs);
+    survey_.RegionParagraph(footer, look, runs);
     return;
   }
   const pfsconv::RegionParagraph paragraph{FormatOf(look), runs};
@@ -97,7 +95,7 @@ void DocumentPlayer::RegionParagraph(bool footer, const ParagraphLook& look,
 bool DocumentPlayer::Finish() {
   assembler_.Finish();
   if (settings_.spool != nullptr && !replaying_) {
-    survey_.Finish(assembler_);
+    survey_.Finish(assembler_.marginLeft(), assembler_.marginRight());
     Open();
     replaying_ = true;
     if (!settings_.spool->Replay(*this, failure_)) return false;

@@ -1,6 +1,8 @@
-// The second pass: plays the document into a format's TextDocument as
-// the filter's calls come, each body paragraph as soon as it is complete,
-// so that nothing of the body is kept. The survey of the first pass gives
+// Plays the document into a format's TextDocument from the filter's calls,
+// in one pass. With a spool, the body is kept there while the survey is
+// made on the way, then played at the end, once the page is known; without
+// one, each body paragraph is played as soon as it is complete, for a
+// format that reads only the text and the page regions. The survey gives
 // what comes before the body: the metadata, the page span and its regions.
 //
 // The page is the chosen paper, turned to landscape or widened where the
@@ -36,23 +38,19 @@ struct PlayerSettings {
   double widePaperHeight = 11.0;
   StopCheck stopped = {};         // asked at each body paragraph: true ends the play there
   std::function<void()> opening;  // called once, just before the document's first call
-  // Open: the document is played in one pass, its body paragraphs kept here
-  // until its end, the survey (which then has no pass of its own) made on
-  // the way.
+  // Open: the body paragraphs are kept here until the document's end, the
+  // survey made on the way. Null: the regions are those sent before the
+  // body (the filter sends them first; a late one is played where it
+  // comes), the text area theirs.
   ParagraphSpool* spool = nullptr;
 };
 
 class DocumentPlayer : private ParagraphListener {
  public:
-  // The survey must have had the first pass; it is finished here if it was
-  // not. Without a survey the document is played in one pass, for a sink
-  // that reads only the text and the page regions: the regions are those
-  // sent before the body (the filter sends them first; a late one is
-  // played where it comes), the text area theirs.
-  DocumentPlayer(const CodePage& codePage, bool commands, DocumentSurvey* survey,
-                 TextDocument& document, PlayerSettings settings);
+  DocumentPlayer(const CodePage& codePage, bool commands, TextDocument& document,
+                 PlayerSettings settings);
 
-  // Where the second pass of the filter's calls goes.
+  // Where the filter's calls go.
   FilterOutput& calls() { return assembler_; }
   // Plays a paragraph still open and ends the document: false when a stop
   // was asked for on the way, the document then left unfinished. The
@@ -74,8 +72,7 @@ class DocumentPlayer : private ParagraphListener {
   const std::shared_ptr<const std::vector<TabStop>>& TabStopsOf(const TabStops& tabs);
 
   ParagraphAssembler assembler_;
-  std::optional<DocumentSurvey> ownSurvey_;  // of the regions, in one pass
-  DocumentSurvey& survey_;
+  DocumentSurvey survey_;
   TextDocument& document_;
   PlayerSettings settings_;
   bool opened_ = false;

@@ -1,13 +1,10 @@
-// The first pass: the text area and the page regions.
+// The text area and the page regions, from every paragraph.
 #include "model/document_survey.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace pfsconv {
-
-DocumentSurvey::DocumentSurvey(const CodePage& codePage, bool commands)
-    : assembler_(codePage, commands, *this, false) {}
 
 void DocumentSurvey::Widen(const ParagraphLook& look) {
   areaLeft_ = any_ ? std::min(areaLeft_, look.marginLeft) : look.marginLeft;
@@ -36,19 +33,12 @@ void DocumentSurvey::RegionParagraph(bool footer, const ParagraphLook& look,
   for (const Run& run : runs) stored.runs.push_back({run.attrs, std::string(run.text), run.note});
 }
 
-void DocumentSurvey::Finish() {
-  if (finished_) return;
-  assembler_.Finish();
-  Finish(assembler_);
-}
-
-void DocumentSurvey::Finish(const ParagraphAssembler& calls) {
+void DocumentSurvey::Finish(std::int32_t marginLeft, std::int32_t marginRight) {
   if (finished_) return;
   finished_ = true;
-  // Without a paragraph, the margins in force at the end.
   if (!any_) {
-    areaLeft_ = calls.marginLeft();
-    areaRight_ = calls.marginRight();
+    areaLeft_ = marginLeft;
+    areaRight_ = marginRight;
   }
   areaLeft_ = std::max(0, areaLeft_);
   areaRight_ = std::max(areaLeft_, areaRight_);

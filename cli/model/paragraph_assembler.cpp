@@ -40,13 +40,11 @@ bool SameStops(const std::vector<TabStopRecord>& a, const std::vector<TabStopRec
 }  // namespace
 
 ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, bool commands,
-                                       ParagraphListener& listener, bool bodyText)
+                                       ParagraphListener& listener)
     : codePage_(codePage),
       commands_(commands),
       listener_(listener),
-      bodyText_(bodyText),
       tabs_(std::make_shared<const std::vector<TabStopRecord>>()) {
-  keepText_ = bodyText_;
   for (unsigned byte = 0; byte < utf8_.size(); ++byte) {
     const std::string_view text = Utf8(static_cast<std::uint8_t>(byte));
     Utf8Bytes& entry = utf8_[byte];
@@ -97,7 +95,7 @@ void ParagraphAssembler::AddText(std::int32_t ch) {
   const std::string_view text = Utf8(static_cast<std::uint8_t>(ch));
   if (text.empty()) return;
   if (!joins_) NewRun(false);
-  if (keepText_) Append(text);
+  Append(text);
 }
 
 // Called for every character, so kept to a few tests with what they need
@@ -109,7 +107,6 @@ void ParagraphAssembler::AddText(std::int32_t ch) {
     const Utf8Bytes& text = utf8_[static_cast<std::uint8_t>(ch)];
     if (text.size != 0) [[likely]] {
       currentHasText_ = true;
-      if (!keepText_) return;
       if (end_ - put_ < static_cast<std::ptrdiff_t>(sizeof text.bytes)) [[unlikely]] {
         Grow(sizeof text.bytes);
       }
@@ -311,13 +308,11 @@ void ParagraphAssembler::Break(std::int32_t kind, std::int32_t /*zero*/, std::in
     case VW_BREAK_REGION_BEGIN:
       if (!runs_.empty()) EndParagraph();
       inRegion_ = true;
-      keepText_ = true;
       regionKind_ = VW_REGION_HEADER;
       break;
     case VW_BREAK_REGION_END:
       if (!runs_.empty()) EndParagraph();
       inRegion_ = false;
-      keepText_ = bodyText_;
       break;
     default:
       break;
@@ -327,7 +322,6 @@ void ParagraphAssembler::Break(std::int32_t kind, std::int32_t /*zero*/, std::in
 void ParagraphAssembler::Finish() {
   if (!runs_.empty()) {
     inRegion_ = false;
-    keepText_ = bodyText_;
     EndParagraph();
   }
 }

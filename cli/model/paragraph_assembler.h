@@ -32,10 +32,7 @@ namespace pfsconv {
 class ParagraphAssembler : public FilterOutput {
  public:
   // With `commands`, command text and the spaces of blank lines are kept.
-  // Without `bodyText` the body's paragraphs come with their runs but not
-  // their text, for a listener that looks only at how they look.
-  ParagraphAssembler(const CodePage& codePage, bool commands, ParagraphListener& listener,
-                     bool bodyText = true);
+  ParagraphAssembler(const CodePage& codePage, bool commands, ParagraphListener& listener);
 
   void Char(std::int32_t ch) override;
   void CharKind(std::int32_t ch, std::int32_t kind) override;
@@ -62,6 +59,9 @@ class ParagraphAssembler : public FilterOutput {
   // Of the document that was opened.
   const std::string& typeName() const { return typeName_; }
   const std::string& modified() const { return modified_; }
+  // The margins in force before the document sets any, twips.
+  static constexpr std::int32_t kStartMarginLeft = 1440;
+  static constexpr std::int32_t kStartMarginRight = 10800;
   // The margins in force, twips.
   std::int32_t marginLeft() const { return marginLeft_; }
   std::int32_t marginRight() const { return marginRight_; }
@@ -81,7 +81,6 @@ class ParagraphAssembler : public FilterOutput {
   const CodePage& codePage_;
   bool commands_;
   ParagraphListener& listener_;
-  const bool bodyText_;
   // Each byte's text, a tab for a tab, as four bytes to copy and the
   // number of them that count.
   struct Utf8Bytes {
@@ -104,8 +103,8 @@ class ParagraphAssembler : public FilterOutput {
   std::size_t nextRecentTabs_ = 0;      // the one to replace
   std::vector<TabStopRecord> pendingTabs_;
 
-  std::int32_t marginLeft_ = 1440;
-  std::int32_t marginRight_ = 10800;
+  std::int32_t marginLeft_ = kStartMarginLeft;
+  std::int32_t marginRight_ = kStartMarginRight;
 
   // The paragraph being assembled: its runs, where each begins in the
   // text, and the text in one buffer that the next paragraph reuses.
@@ -115,7 +114,6 @@ class ParagraphAssembler : public FilterOutput {
   char* put_ = nullptr;   // in buffer_, where the next byte goes
   char* end_ = nullptr;   // of buffer_
   bool joins_ = false;    // the next text joins the last run, whose attributes are in force
-  bool keepText_ = true;  // the text is kept: body text wanted, or in a region
   int commandAlign_ = 0;  // set by a centring or right-alignment command
   bool breakBefore_ = false;
   // Runs before which a page break falls inside the paragraph: it is split

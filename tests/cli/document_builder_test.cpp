@@ -4,7 +4,7 @@
 
 #include "formats/look.h"
 #include "model/document_player.h"
-#include "model/document_survey.h"
+#include "model/paragraph_spool.h"
 #include "recording_document.h"
 
 namespace pfsconv {
@@ -19,19 +19,21 @@ void Text(FilterOutput& b, const std::string& text) {
   for (unsigned char c : text) b.Char(c);
 }
 
-// Feeds the calls twice, as the host does, to a survey and then to a player
-// that plays the document into a recording interface.
+// Feeds the calls once, as the host does, to a player that spools the body
+// as pfsconv's document formats do and plays the document into a recording
+// interface.
 RecordingDocument Build(const std::function<void(FilterOutput&)>& calls, bool commands = false,
                         Paper paper = Paper::Letter) {
-  DocumentSurvey survey(Cp437(), commands);
-  calls(survey.calls());
+  ParagraphSpool spool(Cp437(), commands);
+  spool.Open();
   RecordingDocument doc;
   PlayerSettings settings;
   settings.paperWidth = SizeOf(paper).width;
   settings.paperHeight = SizeOf(paper).height;
   settings.widePaperWidth = WideSizeOf(paper).width;
   settings.widePaperHeight = WideSizeOf(paper).height;
-  DocumentPlayer player(Cp437(), commands, &survey, doc, settings);
+  settings.spool = &spool;
+  DocumentPlayer player(Cp437(), commands, doc, settings);
   calls(player.calls());
   EXPECT_TRUE(player.Finish());
   return doc;
@@ -248,8 +250,8 @@ TEST(DocumentBuilder, RegionsBecomeHeaderAndFooterInsideThePageSpan) {
   EXPECT_EQ(Prop(doc.Named("openParagraph")[0].props, "fo:text-align"), "center");
 }
 
-// In one pass, for a sink that reads only the text and the regions, the
-// regions sent before the body open the page as in two passes; one sent
+// Without a spool, for a sink that reads only the text and the regions, the
+// regions sent before the body open the page as with one; a region sent
 // after the body began is played where it comes.
 TEST(DocumentBuilder, OnePassPlaysTheRegionsSentBeforeTheBody) {
   auto region = [](FilterOutput& b, int kind, const char* text) {
@@ -260,7 +262,7 @@ TEST(DocumentBuilder, OnePassPlaysTheRegionsSentBeforeTheBody) {
     b.Break(VW_BREAK_REGION_END, 0, 0);
   };
   RecordingDocument doc;
-  DocumentPlayer player(Cp437(), false, nullptr, doc, {});
+  DocumentPlayer player(Cp437(), false, doc, {});
   FilterOutput& b = player.calls();
   b.Opened(2, 0, "PFS: WRITE", "");
   region(b, VW_REGION_HEADER, "Head");

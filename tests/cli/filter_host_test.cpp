@@ -181,58 +181,63 @@ TEST(FilterHost, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
   EXPECT_NE(result.detail.find("pipe"), std::string::npos) << result.detail;
 }
 
-// With a survey the whole document reaches it first, then the output,
-// each in full, from a file, from memory and from standard input; a damaged
-// document's warnings come once; a refused one reaches neither.
-TEST(FilterHost, ASurveyGetsAFirstPassOfTheWholeDocument) {
+// An input read a second time, as a spool that failed reads it, gives the
+// whole document again, from a file, from memory and from standard input
+// (copied once); a damaged document's warnings come with each read; a
+// refused one reaches neither.
+TEST(FilterHost, AnInputReadAgainGivesTheWholeDocumentAgain) {
   ScratchDir dir;
   const std::string document = WriteDocument(2, "", "", kBody);
   const std::string cut = document.substr(0, document.size() - 2);  // no document-end mark
   std::string path = dir.Write("doc.pfs", document);
   std::string cutPath = dir.Write("cut.pfs", cut);
-  auto run = [&](const std::string& from, bool memory, Recorder& survey, Recorder& out) {
-    HostSettings settings;
-    settings.survey = &survey;
-    if (!memory) return RunFilter(from, &out, settings);
+  // Both reads of one input.
+  auto twice = [&](const std::string& from, bool memory, Recorder& first, Recorder& second) {
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(from.data()),
                                         from.size());
-    return RunFilter(bytes, &out, settings);
+    FilterInput input = memory ? FilterInput(bytes, HostSettings{}) : FilterInput(from, {});
+    HostResult one = input.Read(&first);
+    HostResult two = input.Read(&second);
+    EXPECT_EQ(one.status, two.status);
+    EXPECT_EQ(one.warnings, two.warnings);
+    EXPECT_EQ(one.reads, two.reads);
+    return two;
   };
   for (bool memory : {false, true}) {
-    Recorder survey, out;
-    HostResult result = run(memory ? document : path, memory, survey, out);
+    Recorder first, second;
+    HostResult result = twice(memory ? document : path, memory, first, second);
     ASSERT_EQ(result.status, HostStatus::Converted) << memory;
-    EXPECT_EQ(survey.text, "One.||Two.|") << memory;
-    EXPECT_EQ(out.text, survey.text) << memory;
-    EXPECT_EQ(out.breaks, survey.breaks) << memory;
-    EXPECT_EQ(result.reads, 4u) << memory;  // the output's pass alone
+    EXPECT_EQ(first.text, "One.||Two.|") << memory;
+    EXPECT_EQ(second.text, first.text) << memory;
+    EXPECT_EQ(second.breaks, first.breaks) << memory;
+    EXPECT_EQ(result.reads, 4u) << memory;  // one read's
 
-    Recorder cutSurvey, cutOut;
-    HostResult damaged = run(memory ? cut : cutPath, memory, cutSurvey, cutOut);
+    Recorder cutFirst, cutSecond;
+    HostResult damaged = twice(memory ? cut : cutPath, memory, cutFirst, cutSecond);
     EXPECT_EQ(damaged.warnings.size(), 1u) << memory;
-    EXPECT_EQ(cutOut.text, cutSurvey.text) << memory;
-    EXPECT_FALSE(cutOut.text.empty()) << memory;
+    EXPECT_EQ(cutSecond.text, cutFirst.text) << memory;
+    EXPECT_FALSE(cutSecond.text.empty()) << memory;
   }
-  // Standard input is read once and gone through twice.
+  // Standard input is copied once and read through twice.
   int saved = ::dup(STDIN_FILENO);
   int in = ::open(path.c_str(), O_RDONLY);
   ASSERT_GE(in, 0);
   ::dup2(in, STDIN_FILENO);
   ::close(in);
-  Recorder survey, out;
-  HostResult piped = run("-", false, survey, out);
+  Recorder first, second;
+  HostResult piped = twice("-", false, first, second);
   ::dup2(saved, STDIN_FILENO);
   ::close(saved);
   EXPECT_EQ(piped.status, HostStatus::Converted);
-  EXPECT_EQ(survey.text, "One.||Two.|");
-  EXPECT_EQ(out.text, survey.text);
+  EXPECT_EQ(first.text, "One.||Two.|");
+  EXPECT_EQ(second.text, first.text);
 
-  Recorder refusedSurvey, refusedOut;
+  Recorder refusedFirst, refusedSecond;
   HostResult refused =
-      run(dir.Write("notes.txt", "just some text\n"), false, refusedSurvey, refusedOut);
+      twice(dir.Write("notes.txt", "just some text\n"), false, refusedFirst, refusedSecond);
   EXPECT_EQ(refused.status, HostStatus::NotPfs);
-  EXPECT_TRUE(refusedSurvey.breaks.empty());
-  EXPECT_TRUE(refusedOut.breaks.empty());
+  EXPECT_TRUE(refusedFirst.breaks.empty());
+  EXPECT_TRUE(refusedSecond.breaks.empty());
 }
 
 // The file is read in large blocks that serve the filter's small reads,

@@ -25,7 +25,6 @@ std::string Convert(const std::string& path, const char* format, const std::stri
       MakeWriter(*FindFormat(format), {testing::Cp437(), false, "memo", look});
   std::ostringstream out;
   HostSettings settings;
-  settings.survey = writer->survey();
   RunFilter(path, &writer->calls(out), settings);
   EXPECT_TRUE(writer->finish(out, error)) << error;
   std::string bytes = out.str();

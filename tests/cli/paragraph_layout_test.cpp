@@ -11,7 +11,7 @@
 #include "formats/writer.h"
 #include "host/filter_host.h"
 #include "model/document_player.h"
-#include "model/document_survey.h"
+#include "model/paragraph_spool.h"
 #include "recording_document.h"
 #include "sample_documents.h"
 
@@ -41,12 +41,13 @@ struct Case {
 // The body paragraphs as they were played: their properties and their text.
 std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> Paragraphs(
     const std::string& path) {
-  DocumentSurvey survey(Cp437(), false);
+  ParagraphSpool spool(Cp437(), false);
+  spool.Open();
+  PlayerSettings played;
+  played.spool = &spool;
   RecordingDocument doc;
-  DocumentPlayer player(Cp437(), false, &survey, doc, {});
-  HostSettings settings;
-  settings.survey = &survey.calls();
-  HostResult result = RunFilter(path, &player.calls(), settings);
+  DocumentPlayer player(Cp437(), false, doc, played);
+  HostResult result = RunFilter(path, &player.calls(), HostSettings{});
   EXPECT_EQ(result.status, HostStatus::Converted) << result.detail;
   EXPECT_TRUE(player.Finish());
   std::vector<std::pair<librevenge::RVNGPropertyList, std::string>> out;
@@ -197,7 +198,6 @@ TEST(ParagraphLayout, AJoinCommandIsANoteInEveryFormat) {
         MakeWriter(*FindFormat(format), {Cp437(), commands, "doc", {}});
     std::ostringstream out;
     HostSettings settings;
-    settings.survey = writer->survey();
     RunFilter(path, &writer->calls(out), settings);
     std::string error;
     EXPECT_TRUE(writer->finish(out, error)) << error;

@@ -1,7 +1,6 @@
 // The body spooled to a temporary file: every paragraph comes back as it
-// went in, an empty paragraph costs a byte, a document played in one pass
-// with its body spooled is played as with a survey pass first, and without
-// a file the input is read again for the same paragraphs.
+// went in, an empty paragraph costs a byte, and without a file the input is
+// read again for the same paragraphs and the same document.
 #include "model/paragraph_spool.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,6 @@
 
 #include "host/filter_host.h"
 #include "model/document_player.h"
-#include "model/document_survey.h"
 #include "model/paragraph_assembler.h"
 #include "recording_document.h"
 #include "sample_documents.h"
@@ -153,45 +151,6 @@ std::vector<std::string> Calls(const RecordingDocument& doc) {
   return calls;
 }
 
-// Every example, with and without command text: one pass with a spool
-// makes the calls that a survey pass and a play pass make.
-TEST(ParagraphSpool, PlaysAsASurveyPassDoes) {
-  int documents = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(PFS_EXAMPLES_DIR)) {
-    if (entry.path().extension() != ".pfs") continue;
-    for (bool commands : {false, true}) {
-      SCOPED_TRACE(entry.path().string() + (commands ? " with commands" : ""));
-      HostSettings settings;
-      settings.date = "2020-01-01T00:00:00Z";
-
-      DocumentSurvey survey(Cp437(), commands);
-      RecordingDocument twice;
-      DocumentPlayer two(Cp437(), commands, &survey, twice, {});
-      settings.survey = &survey.calls();
-      EXPECT_EQ(RunFilter(entry.path().string(), &two.calls(), settings).status,
-                HostStatus::Converted);
-      EXPECT_TRUE(two.Finish());
-
-      DocumentSurvey made(Cp437(), commands);
-      ParagraphSpool spool(Cp437(), commands);
-      spool.Open();
-      RecordingDocument once;
-      PlayerSettings played;
-      played.spool = &spool;
-      DocumentPlayer one(Cp437(), commands, &made, once, played);
-      settings.survey = nullptr;
-      EXPECT_EQ(RunFilter(entry.path().string(), &one.calls(), settings).status,
-                HostStatus::Converted);
-      EXPECT_TRUE(one.Finish()) << one.failure();
-
-      EXPECT_GT(once.calls().size(), 10u);
-      EXPECT_EQ(Calls(once), Calls(twice));
-      ++documents;
-    }
-  }
-  EXPECT_GE(documents, 10);
-}
-
 // TMPDIR set for a test's length.
 class ScratchFolderIs {
  public:
@@ -309,6 +268,45 @@ TEST(ParagraphSpool, FailsWhenTheSecondReadDoes) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(error.rfind("cannot make a temporary file in /nonexistent/scratch", 0), 0u) << error;
   }
+}
+
+// Every example, with and without command text, played as pfsconv plays
+// it: the document's calls are the same whether the spool's file serves or,
+// without a scratch folder, the input is read again.
+TEST(ParagraphSpool, PlaysTheSameFromTheFileAndFromASecondRead) {
+  int documents = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PFS_EXAMPLES_DIR)) {
+    if (entry.path().extension() != ".pfs") continue;
+    for (bool commands : {false, true}) {
+      SCOPED_TRACE(entry.path().string() + (commands ? " with commands" : ""));
+      auto play = [&](bool withFile) {
+        std::optional<ScratchFolderIs> missing;
+        if (!withFile) missing.emplace("/nonexistent/scratch");
+        HostSettings settings;
+        settings.date = "2020-01-01T00:00:00Z";
+        FilterInput input(entry.path().string(), settings);
+        ParagraphSpool spool(Cp437(), commands, [&](FilterOutput& calls, std::string& why) {
+          const HostResult again = input.Read(&calls);
+          why = again.detail;
+          return again.status == HostStatus::Converted;
+        });
+        spool.Open();
+        EXPECT_EQ(spool.fault().empty(), withFile) << spool.fault();
+        RecordingDocument doc;
+        PlayerSettings played;
+        played.spool = &spool;
+        DocumentPlayer player(Cp437(), commands, doc, played);
+        EXPECT_EQ(input.Read(&player.calls()).status, HostStatus::Converted);
+        EXPECT_TRUE(player.Finish()) << player.failure();
+        return Calls(doc);
+      };
+      const std::vector<std::string> fromFile = play(true);
+      EXPECT_GT(fromFile.size(), 10u);
+      EXPECT_EQ(play(false), fromFile);
+      ++documents;
+    }
+  }
+  EXPECT_GE(documents, 10);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "host/filter_host.h"
 #include "model/code_page.h"
 #include "model/document_player.h"
-#include "model/document_survey.h"
+#include "model/paragraph_spool.h"
 #include "recording_document.h"
 #include "rvng/rvng_bridge.h"
 #include "sample_documents.h"
@@ -93,11 +93,12 @@ TEST(RawWriter, LogsAsLibrevengesRawGeneratorDoesTheBridgedCalls) {
     if (entry.path().extension() != ".pfs") continue;
     SCOPED_TRACE(entry.path().string());
     ExpectTheSameLog([&entry](TextDocument& doc) {
-      DocumentSurvey survey(testing::Cp437(), true);
-      DocumentPlayer player(testing::Cp437(), true, &survey, doc, {});
-      HostSettings settings;
-      settings.survey = &survey.calls();
-      EXPECT_EQ(RunFilter(entry.path().string(), &player.calls(), settings).status,
+      ParagraphSpool spool(testing::Cp437(), true);
+      spool.Open();
+      PlayerSettings played;
+      played.spool = &spool;
+      DocumentPlayer player(testing::Cp437(), true, doc, played);
+      EXPECT_EQ(RunFilter(entry.path().string(), &player.calls(), HostSettings{}).status,
                 HostStatus::Converted);
       EXPECT_TRUE(player.Finish());
     });

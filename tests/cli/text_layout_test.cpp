@@ -120,7 +120,6 @@ TEST(LayoutText, TheMeasureRunsToTheRightMarginColumn) {
   std::unique_ptr<Writer> writer = MakeWriter(*FindFormat("text"), settings);
   std::ostringstream out;
   HostSettings host;
-  host.survey = writer->survey();
   ASSERT_EQ(RunFilter(path, &writer->calls(out), host).status, HostStatus::Converted);
   ASSERT_TRUE(writer->finish(out, error)) << error;
   const std::string wordy = "wordy  wordy  wordy wordy wordy wordy wordy wordy wordy wordy";
