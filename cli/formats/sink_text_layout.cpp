@@ -12,14 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/printed_page.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
 
 namespace pfsconv {
 namespace {
 
-constexpr double kColumns = 10;  // a character is a tenth of an inch
-constexpr double kLinesPerInch = 6;
+constexpr double kColumns = kColumnsPerInch;
+constexpr double kLinesPerInch = kRowsPerInch;
 
 // Characters of a UTF-8 string, one string each.
 // Views into `text`, which must outlive them.
@@ -31,6 +32,14 @@ void AppendCharacters(std::string_view text, std::vector<std::string_view>& out)
       start = i;
     }
   }
+}
+
+// The marks of a run's characters but its spaces, tabs and line ends, in
+// brackets if it is a note.
+void AppendMarks(const Run& run, std::string& out) {
+  const char mark = static_cast<char>(run.attrs | (run.note ? kNoteMark : 0u));
+  const std::size_t shown = Shown(run.text) + (run.note ? 2 : 0);
+  out.append(shown, mark);
 }
 
 long CountCharacters(std::string_view text) {
@@ -64,10 +73,7 @@ std::string Justified(const std::string& line, long room) {
 
 class LayoutText : public TextDocument {
  public:
-  // Where the pages go as they are filled; without it, all wait for text().
-  void StreamTo(std::ostream& out) { stream_ = &out; }
-  // The text not yet passed to the stream.
-  const std::string& text() const { return out_; }
+  explicit LayoutText(PrintedPages& pages) : pages_(pages) {}
 
   void Begin(const DocumentInfo&, const PageLayout& page) override {
     const double width = page.width - page.marginLeft - page.marginRight;
@@ -92,7 +98,7 @@ class LayoutText : public TextDocument {
 
  private:
   struct Line {
-    std::string text;
+    PrintedLine printed;
     bool pageBreak = false;  // a new page begins with this line
   };
 
@@ -107,11 +113,14 @@ class LayoutText : public TextDocument {
   // One paragraph into lines of the region it belongs to.
   void LayOut(const ParagraphFormat& format, bool pageBreak, std::span<const Run> runs) {
     text_.clear();
+    marks_.clear();
     for (const Run& run : runs) {
       if (run.note) text_ += '[';
       text_ += run.text;
       if (run.note) text_ += ']';
+      AppendMarks(run, marks_);
     }
+    std::size_t marked = 0;  // marks_ of the lines laid out so far
     const long left = std::lround(InchesOf(format.marginLeft) * kColumns);
     const long right = std::lround(InchesOf(format.marginRight) * kColumns);
     const long first = left + std::lround(InchesOf(format.indent) * kColumns);
@@ -186,10 +195,16 @@ class LayoutText : public TextDocument {
         const long length = CountCharacters(line);
         if (align == Align::kCenter) pad += std::max(0L, (room - length) / 2);
         if (align == Align::kRight) pad += std::max(0L, room - length);
-        Line out{line.empty()
-                     ? ""
-                     : std::string(static_cast<std::size_t>(std::max(0L, pad)), ' ') + line,
+        Line out{{line.empty()
+                      ? ""
+                      : std::string(static_cast<std::size_t>(std::max(0L, pad)), ' ') + line,
+                  {}},
                  pageBreak};
+        // Laying out only moves and adds spaces: the line's other
+        // characters are the next of the paragraph's, marks and all.
+        const std::size_t shown = Shown(out.printed.text);
+        out.printed.marks = marks_.substr(std::min(marked, marks_.size()), shown);
+        marked += shown;
         pageBreak = false;
         Add(out);
         for (double extra = spacing - 1; extra > 0.5; extra -= 1) Add({});
@@ -212,21 +227,53 @@ class LayoutText : public TextDocument {
     if ((line.pageBreak && !page_.empty()) || static_cast<long>(page_.size()) >= room_) {
       Page();
     }
-    page_.push_back(line.text);
+    page_.push_back(line.printed);
   }
 
   // The page so far, with its header and footer, and on to the next.
   void Page() {
-    if (pages_++ > 0) out_ += '\f';
-    for (const Line& line : header_) out_ += line.text + '\n';
-    if (!header_.empty()) out_ += '\n';
-    for (const std::string& line : page_) out_ += line + '\n';
+    rows_.clear();
+    for (const Line& line : header_) rows_.push_back(line.printed);
+    if (!header_.empty()) rows_.emplace_back();
+    for (const PrintedLine& line : page_) rows_.push_back(line);
     if (!footer_.empty()) {
-      for (long n = static_cast<long>(page_.size()); n < room_; ++n) out_ += '\n';
-      out_ += '\n';
-      for (const Line& line : footer_) out_ += line.text + '\n';
+      for (long n = static_cast<long>(page_.size()); n < room_; ++n) rows_.emplace_back();
+      rows_.emplace_back();
+      for (const Line& line : footer_) rows_.push_back(line.printed);
     }
     page_.clear();
+    pages_.Page(rows_);
+  }
+
+  PrintedPages& pages_;
+  long width_ = 65, height_ = 54;
+  std::vector<Line> header_, footer_;
+  std::vector<Line>* region_ = nullptr;  // null: the body
+  long room_ = 0;                        // body lines a page; 0 until the body begins
+  std::vector<PrintedLine> page_;        // the body's lines on the page being filled
+  std::vector<PrintedLine> rows_;        // the page being handed on, reused
+  std::string text_, marks_;
+  std::vector<std::string_view> segment_, chars_;  // of the line being laid out, reused
+  std::string out_;
+};
+
+// The pages as text, a form feed between them, passed on to the output in
+// blocks as they are filled.
+class LayoutTextSink : public Sink, PrintedPages {
+ public:
+  void begin(std::ostream& out) override { stream_ = &out; }
+  TextDocument& document() override { return layout_; }
+  bool finish(std::ostream& out, std::string& error) override {
+    return WriteAll(out, out_, error);
+  }
+
+ private:
+  void Page(std::span<const PrintedLine> rows) override {
+    if (pages_++ > 0) out_ += '\f';
+    for (const PrintedLine& row : rows) {
+      out_ += row.text;
+      out_ += '\n';
+    }
     if (stream_ != nullptr && out_.size() >= kBlock) {
       stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
       out_.clear();
@@ -234,31 +281,17 @@ class LayoutText : public TextDocument {
   }
 
   static constexpr std::size_t kBlock = 64 << 10;
-  long width_ = 65, height_ = 54;
-  std::vector<Line> header_, footer_;
-  std::vector<Line>* region_ = nullptr;  // null: the body
-  long room_ = 0;                        // body lines a page; 0 until the body begins
-  std::vector<std::string> page_;        // the body's lines on the page being filled
-  std::size_t pages_ = 0;                // pages written
+  LayoutText layout_{*this};
+  std::size_t pages_ = 0;  // pages written
   std::ostream* stream_ = nullptr;
-  std::string text_;
-  std::vector<std::string_view> segment_, chars_;  // of the line being laid out, reused
-  std::string out_;
-};
-
-class LayoutTextSink : public Sink {
- public:
-  void begin(std::ostream& out) override { layout_.StreamTo(out); }
-  TextDocument& document() override { return layout_; }
-  bool finish(std::ostream& out, std::string& error) override {
-    return WriteAll(out, layout_.text(), error);
-  }
-
- private:
-  LayoutText layout_;
+  std::string out_;  // the text not yet passed to the stream
 };
 
 }  // namespace
+
+std::unique_ptr<TextDocument> MakePageLayout(PrintedPages& pages) {
+  return std::make_unique<LayoutText>(pages);
+}
 
 std::unique_ptr<Sink> MakeLayoutTextSink(const Typeface& /*face*/) {
   return std::make_unique<LayoutTextSink>();
