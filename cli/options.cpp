@@ -136,6 +136,18 @@ const OptionSpec kOptions[] = {
          s.error = typed + " wants letter or a4, not '" + value + "'";
        }
      }},
+    {"pdf-standard", 0, "ID", kConverting,
+     "with -t pdf: a-2u (the default), PDF/A-2u for archives,\n"
+     "or none for plain PDF",
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       if (value == "a-2u") {
+         s.options.look.plainPdf = false;
+       } else if (value == "none") {
+         s.options.look.plainPdf = true;
+       } else {
+         s.error = typed + " wants a-2u or none, not '" + value + "'";
+       }
+     }},
     {"identify", 'i', "", kIdentifying, "name the type of each file instead of converting it",
      [](ParseState& s, const std::string& typed, const std::string&) { ChooseIdentify(s, typed); }},
     {"json", 0, "", kIdentifying, "with --identify: one JSON object a line",

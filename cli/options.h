@@ -53,7 +53,7 @@ struct ParsedArguments {
 };
 
 // The program name picks the default format: pfs2text, pfs2html, pfs2odt, pfs2docx,
-// pfs2raw.
+// pfs2raw, pfs2pdf.
 ParsedArguments ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText(std::string_view program);

@@ -93,12 +93,13 @@ typedef struct pfsconv_identity {
 } pfsconv_identity;
 
 /* Options, as the converter's command line has them: format "text" (the
- * default), "odt", "fodt", "html", "epub", "docx", "raw" or "trace"; encoding
+ * default), "odt", "fodt", "html", "epub", "docx", "pdf", "raw" or "trace"; encoding
  * "CP437" (the default) or any single-byte code page iconv knows; commands
  * "0" (the default) or "1" to keep command text and the spaces of blank
  * lines; proportional "1" for a proportional font instead of the monospaced
  * one; paper "letter" (the default) or "a4"; layout "1" to lay text out as
  * printed (format text only: another format is refused at the conversion);
+ * pdf_standard "a-2u" (the default) for PDF/A-2u or "none" for plain PDF;
  * lang, a language tag such as "en" or "de-CH" for the metadata; threads
  * "0" (the default) or "1" to let ODT, flat ODT and EPUB deflate a large
  * member on a thread of its own beside the writing, where one can start;

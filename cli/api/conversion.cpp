@@ -148,6 +148,12 @@ bool SetOption(ApiOptions& options, const std::string& key, const std::string& v
       return false;
     }
     options.look.paper = value == "a4" ? Paper::A4 : Paper::Letter;
+  } else if (key == "pdf_standard") {
+    if (value != "a-2u" && value != "none") {
+      error = "pdf_standard takes a-2u or none, not '" + value + "'";
+      return false;
+    }
+    options.look.plainPdf = value == "none";
   } else if (key == "lang") {
     if (!IsLanguageTag(value)) {
       error = "lang takes a language tag such as en or de-CH, not '" + value + "'";

@@ -154,6 +154,7 @@ LibraryOptions MakeLibraryOptions(const Options& options, std::string& error) {
       {"proportional", options.look.proportional ? "1" : "0"},
       {"paper", options.look.paper == Paper::A4 ? "a4" : "letter"},
       {"layout", options.look.textLayout ? "1" : "0"},
+      {"pdf_standard", options.look.plainPdf ? "none" : "a-2u"},
       // The converter deflates a package's large member beside its writer.
       {"threads", "1"},
   };

@@ -12,14 +12,14 @@ namespace pfsconv {
 struct FormatSpec {
   std::string_view name;       // for -t, and the program alias pfs2NAME
   std::string_view extension;  // of the output files, with its dot
-  bool binary;                 // a zip package, never written to a terminal
+  bool binary;                 // a zip package or PDF, never written to a terminal
 };
 
 // In the order --help lists them; the first is the default.
 inline constexpr FormatSpec kFormats[] = {
-    {"text", ".txt", false},  {"odt", ".odt", true},      {"fodt", ".fodt", false},
-    {"html", ".html", false}, {"epub", ".epub", true},    {"docx", ".docx", true},
-    {"raw", ".raw", false},   {"trace", ".trace", false},
+    {"text", ".txt", false},  {"odt", ".odt", true},   {"fodt", ".fodt", false},
+    {"html", ".html", false}, {"epub", ".epub", true}, {"docx", ".docx", true},
+    {"pdf", ".pdf", true},    {"raw", ".raw", false},  {"trace", ".trace", false},
 };
 
 inline std::span<const FormatSpec> Formats() { return kFormats; }

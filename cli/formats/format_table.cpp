@@ -23,6 +23,11 @@ std::unique_ptr<Writer> Text(const WriterSettings& settings) {
   return MakeDocumentWriter(settings, settings.look.textLayout ? MakeLayoutTextSink : MakeTextSink);
 }
 
+// PDF is PDF/A-2u unless plain PDF is asked for.
+std::unique_ptr<Writer> Pdf(const WriterSettings& settings) {
+  return MakeDocumentWriter(settings, settings.look.plainPdf ? MakePlainPdfSink : MakePdfSink);
+}
+
 struct WriterRow {
   std::string_view name;
   std::unique_ptr<Writer> (*make)(const WriterSettings& settings);
@@ -35,6 +40,7 @@ constexpr WriterRow kWriters[] = {
     {"html", Document<MakeHtmlSink>},
     {"epub", Document<MakeEpubSink>},
     {"docx", Document<MakeDocxSink>},
+    {"pdf", Pdf},
     {"raw", Document<MakeRawSink>},
     {"trace", MakeTraceFormat},
 };

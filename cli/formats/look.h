@@ -12,6 +12,7 @@ struct Look {
   bool proportional = false;    // a proportional font instead of the monospaced one
   Paper paper = Paper::Letter;  // the page, before the widest line widens it
   bool textLayout = false;      // text laid out as printed, not a paragraph a line
+  bool plainPdf = false;        // PDF without what PDF/A-2u adds
   std::string language;         // BCP 47; empty: undetermined ("und")
 };
 

@@ -195,11 +195,11 @@ class LayoutText : public TextDocument {
         const long length = CountCharacters(line);
         if (align == Align::kCenter) pad += std::max(0L, (room - length) / 2);
         if (align == Align::kRight) pad += std::max(0L, room - length);
-        Line out{{line.empty()
-                      ? ""
-                      : std::string(static_cast<std::size_t>(std::max(0L, pad)), ' ') + line,
-                  {}},
-                 pageBreak};
+        Line out{
+            {line.empty() ? ""
+                          : std::string(static_cast<std::size_t>(std::max(0L, pad)), ' ') + line,
+             {}},
+            pageBreak};
         // Laying out only moves and adds spaces: the line's other
         // characters are the next of the paragraph's, marks and all.
         const std::size_t shown = Shown(out.printed.text);
@@ -263,9 +263,7 @@ class LayoutTextSink : public Sink, PrintedPages {
  public:
   void begin(std::ostream& out) override { stream_ = &out; }
   TextDocument& document() override { return layout_; }
-  bool finish(std::ostream& out, std::string& error) override {
-    return WriteAll(out, out_, error);
-  }
+  bool finish(std::ostream& out, std::string& error) override { return WriteAll(out, out_, error); }
 
  private:
   void Page(std::span<const PrintedLine> rows) override {

@@ -17,5 +17,8 @@ std::unique_ptr<Sink> MakeHtmlSink(const Typeface& face);
 std::unique_ptr<Sink> MakeEpubSink(const Typeface& face);
 std::unique_ptr<Sink> MakeDocxSink(const Typeface& face);
 std::unique_ptr<Sink> MakeRawSink(const Typeface& face);
+// The printed page as PDF/A-2u, or as plain PDF.
+std::unique_ptr<Sink> MakePdfSink(const Typeface& face);
+std::unique_ptr<Sink> MakePlainPdfSink(const Typeface& face);
 
 }  // namespace pfsconv

@@ -36,7 +36,7 @@ PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 # The formats, and whether their output is bytes (a zip package) or text.
 FORMATS: Dict[str, bool] = {"text": False, "odt": True, "fodt": False, "html": False,
-                            "epub": True, "docx": True, "raw": False, "trace": False}
+                            "epub": True, "docx": True, "pdf": True, "raw": False, "trace": False}
 
 # The C API's statuses (pfsconv.h) by number.
 _STATUS_NAMES = {1: "argument", 2: "format", 3: "encoding", 4: "open", 5: "io",
@@ -244,8 +244,8 @@ def conversion(source: Source, to: str = "text", encoding: Optional[str] = None,
                commands: bool = False, title: Union[str, bytes, None] = None,
                name: Optional[PathLike] = None, output: Optional[PathLike] = None,
                paper: str = "letter", proportional: bool = False, layout: bool = False,
-               lang: Optional[str] = None, date: Optional[str] = None, max_size: int = 0,
-               strict: bool = False) -> Conversion:
+               pdf_standard: str = "a-2u", lang: Optional[str] = None,
+               date: Optional[str] = None, max_size: int = 0, strict: bool = False) -> Conversion:
     """Converts a path or bytes to the format `to`, as convert does, and
     answers the output with its warnings and the document's type.
 
@@ -257,6 +257,7 @@ def conversion(source: Source, to: str = "text", encoding: Optional[str] = None,
     lib = _api()
     settings = {"format": to, "encoding": encoding, "commands": bool(commands), "paper": paper,
                 "proportional": bool(proportional), "layout": bool(layout), "title": title,
+                "pdf_standard": pdf_standard,
                 "lang": lang, "date": date}
     job = _Conversion(structSize=ctypes.sizeof(_Conversion), outputPath=_path(output, "output"),
                       name=_path(name, "name"), maxSize=max_size)
@@ -306,18 +307,21 @@ def convert(source: Source, to: str = "text", encoding: Optional[str] = None,
             commands: bool = False, title: Union[str, bytes, None] = None,
             name: Optional[PathLike] = None, output: Optional[PathLike] = None,
             paper: str = "letter", proportional: bool = False, layout: bool = False,
-            lang: Optional[str] = None, date: Optional[str] = None, max_size: int = 0,
+            pdf_standard: str = "a-2u", lang: Optional[str] = None,
+            date: Optional[str] = None, max_size: int = 0,
             strict: bool = False) -> Union[str, bytes, None]:
     """Converts a path or bytes to the format `to`.
 
-    Answers str for the text formats and bytes for odt, epub and docx; with output
+    Answers str for the text formats and bytes for odt, epub, docx and
+    pdf; with output
     (a path) writes there instead and answers None. encoding is the code page
     of the document's characters (any name iconv knows; by default CP437),
     and of a file name that is not UTF-8 where it becomes the title (by
     default such bytes become U+FFFD, as pfsconv makes them); commands keeps
     command text and the spaces of blank lines; paper is "letter" or "a4";
     proportional sets a proportional font; layout lays text out as printed
-    (to="text" only); lang is the language tag of the metadata; title is the
+    (to="text" only); pdf_standard is "a-2u" (PDF/A-2u) or "none" (plain PDF)
+    for to="pdf"; lang is the language tag of the metadata; title is the
     title of the formats that have one; date ("2001-02-03T04:05:06Z") is the
     document date, by default a file's modification time (bytes have none);
     name stands for the path of bytes in messages; max_size refuses a larger
@@ -328,7 +332,8 @@ def convert(source: Source, to: str = "text", encoding: Optional[str] = None,
     """
     done = conversion(source, to=to, encoding=encoding, commands=commands, title=title,
                       name=name, output=output, paper=paper, proportional=proportional,
-                      layout=layout, lang=lang, date=date, max_size=max_size, strict=strict)
+                      layout=layout, pdf_standard=pdf_standard, lang=lang, date=date,
+                      max_size=max_size, strict=strict)
     if done.warnings:
         _warnings.warn(PfsWarning(done.message, done.warnings), stacklevel=2)
     return done.output

@@ -48,6 +48,9 @@ def test_options_reach_the_conversion(tmp_path):
         "--layout", "--paper", "a4", example)
     assert pfsfilter.convert(example, to="fodt", proportional=True, lang="de-CH").encode() == (
         pfsconv("-t", "fodt", "--proportional", "--lang", "de-CH", example))
+    plain = pfsfilter.convert(example, to="pdf", pdf_standard="none")
+    assert plain == pfsconv("-t", "pdf", "--pdf-standard", "none", example)
+    assert b"/Metadata" not in plain and b"/Metadata" in pfsfilter.convert(example, to="pdf")
     target = tmp_path / "out.odt"
     assert pfsfilter.convert(example, to="odt", output=target) is None
     assert target.read_bytes()[:2] == b"PK"

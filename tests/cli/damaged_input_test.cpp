@@ -77,7 +77,8 @@ TEST(DamagedInput, EveryFormatEndsWithAnOutputOrAMessage) {
         }
         std::string written = Slurp(output);
         if (format.binary) {
-          EXPECT_EQ(written.substr(0, 2), "PK");
+          const std::string magic = format.name == "pdf" ? "%PDF-" : "PK";
+          EXPECT_EQ(written.substr(0, magic.size()), magic);
         } else {
           EXPECT_FALSE(HasIllegalControl(written));
         }

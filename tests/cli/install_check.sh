@@ -20,7 +20,7 @@ fi
 status=0
 prefix=$work/opt/pfs
 expected=$("$build/cli/pfsconv" -t html "$example")
-for name in pfsconv pfs2text pfs2html pfs2odt pfs2docx pfs2raw; do
+for name in pfsconv pfs2text pfs2html pfs2odt pfs2docx pfs2raw pfs2pdf; do
   if [[ ! -e $prefix/share/man/man1/$name.1 ]]; then
     echo "FAIL no man page for $name"
     status=1

@@ -71,12 +71,13 @@ TEST(ParseArguments, WrongUsageIsReported) {
       {"pfsconv"},
       {"pfsconv", "--bogus", "a"},
       {"pfsconv", "-x", "a"},
-      {"pfsconv", "-t", "pdf", "a"},
+      {"pfsconv", "-t", "rtf", "a"},
       {"pfsconv", "a", "-t"},
       {"pfsconv", "-j", "0", "a"},
       {"pfsconv", "-j", "two", "a"},
       {"pfsconv", "--commands=yes", "a"},
       {"pfsconv", "--paper", "legal", "a"},
+      {"pfsconv", "-t", "pdf", "--pdf-standard", "a-1b", "a"},
       {"pfsconv", "--lang", "en us", "a"},
       {"pfsconv", "--layout", "-t", "html", "a"},
       {"pfsconv", "-i", "--paper", "a4", "a"},
@@ -160,9 +161,9 @@ TEST(FormatTable, NamesExtensionsAndPackages) {
     bool binary;
   };
   const Row expected[] = {
-      {"text", ".txt", false},  {"odt", ".odt", true},      {"fodt", ".fodt", false},
-      {"html", ".html", false}, {"epub", ".epub", true},    {"docx", ".docx", true},
-      {"raw", ".raw", false},   {"trace", ".trace", false},
+      {"text", ".txt", false},  {"odt", ".odt", true},   {"fodt", ".fodt", false},
+      {"html", ".html", false}, {"epub", ".epub", true}, {"docx", ".docx", true},
+      {"pdf", ".pdf", true},    {"raw", ".raw", false},  {"trace", ".trace", false},
   };
   ASSERT_EQ(Formats().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -173,13 +174,14 @@ TEST(FormatTable, NamesExtensionsAndPackages) {
   }
   EXPECT_EQ(DefaultFormat().name, "text");
   const std::pair<std::string_view, std::string_view> lookups[] = {
-      {"TXT", "text"}, {"htm", "html"}, {"Odt", "odt"}, {"pdf", ""}, {"", ""}};
+      {"TXT", "text"}, {"htm", "html"}, {"Odt", "odt"}, {"PDF", "pdf"}, {"rtf", ""}, {"", ""}};
   for (const auto& [name, found] : lookups) {
     const FormatSpec* format = FindFormat(name);
     EXPECT_EQ(format == nullptr ? "" : format->name, found) << name;
   }
   const std::pair<std::string_view, std::string_view> paths[] = {
-      {"a/b.FODT", "fodt"}, {"x.htm", "html"}, {"x.trace", "trace"}, {"x.pdf", ""}, {"x", ""}};
+      {"a/b.FODT", "fodt"}, {"x.htm", "html"}, {"x.trace", "trace"},
+      {"x.Pdf", "pdf"},     {"x.rtf", ""},     {"x", ""}};
   for (const auto& [path, found] : paths) {
     const FormatSpec* format = FormatFromExtension(path);
     EXPECT_EQ(format == nullptr ? "" : format->name, found) << path;
@@ -192,7 +194,8 @@ TEST(FormatTable, HelpAndManPageNameEveryFormat) {
   ASSERT_TRUE(file) << PFSCONV_MAN_PAGE;
   std::string man((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string help = UsageText("pfsconv");
-  EXPECT_NE(help.find("text (default), odt, fodt, html, epub, docx, raw or\n"), std::string::npos)
+  EXPECT_NE(help.find("text (default), odt, fodt, html, epub, docx, pdf, raw or\n"),
+            std::string::npos)
       << help;
   // Every line fits a terminal of 80 columns.
   std::istringstream lines(help);

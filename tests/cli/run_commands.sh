@@ -281,7 +281,7 @@ run_case files-from-null-without-0 bash -c "printf '%s\0' docs/letter.pfs docs/w
 touch "$work/plainfile"
 run_case usage-no-files "$pfsconv"
 run_case usage-unknown-option "$pfsconv" --bogus docs/letter.pfs
-run_case usage-unknown-format "$pfsconv" -t pdf docs/letter.pfs
+run_case usage-unknown-format "$pfsconv" -t rtf docs/letter.pfs
 run_case usage-unknown-extension "$pfsconv" -o letter.rtf docs/letter.pfs
 expect "no file made for an unknown extension" [ ! -e letter.rtf ]
 run_case usage-folder-without-output "$pfsconv" docs

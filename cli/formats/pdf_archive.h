@@ -1,0 +1,33 @@
+// What an archive's PDF carries beyond what cairo writes: the document
+// information from the document itself and, for PDF/A-2u, the XMP metadata
+// that repeats it and the sRGB output intent. qpdf rewrites cairo's file
+// with them, its ID made from the content so that the same document gives
+// the same bytes.
+#pragma once
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "model/text_document.h"
+
+namespace pfsconv {
+
+enum class PdfStandard { kPdfA2u, kNone };
+
+// Where Debian's icc-profiles-free puts the sRGB profile.
+inline constexpr const char* kSrgbProfile = "/usr/share/color/icc/sRGB.icc";
+
+// The PDF date of an ISO 8601 UTC time "2027-01-02T10:20:30Z":
+// "D:20270102102030Z"; empty when it is not one.
+std::string PdfDate(const std::string& iso);
+
+// The XMP packet of the document, for PDF/A-2u.
+std::string XmpPacket(const DocumentInfo& info);
+
+// Cairo's PDF in `pdf` (read from its start) written to `out` with the
+// document's information, and the rest of `standard`; false with a message.
+bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard standard,
+                      std::ostream& out, std::string& error);
+
+}  // namespace pfsconv

@@ -1,0 +1,269 @@
+// The printed page as PDF: the rows of the page model that --layout text
+// writes, each character at its column of a tenth of an inch and each row a
+// sixth of an inch below the last, in a monospaced face that fontconfig
+// finds (a face that has the character where the first has not), bold,
+// italic, underlined, raised and lowered as marked. Cairo draws the pages
+// and embeds the fonts as subsets; pdf_archive adds what PDF/A wants.
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/pdf_archive.h"
+#include "formats/printed_page.h"
+#include "formats/sinks.h"
+#include "model/paragraph.h"
+
+namespace pfsconv {
+namespace {
+
+constexpr double kPointsPerInch = 72;
+constexpr double kColumn = kPointsPerInch / kColumnsPerInch;
+constexpr double kRow = kPointsPerInch / kRowsPerInch;
+constexpr double kSize = 12;         // points, as the page was typed
+constexpr double kBaseline = 9.5;    // below the top of the row
+constexpr double kRaisedSize = 8.5;  // a superscript's or subscript's
+constexpr double kRaise = 3.5;       // a superscript above the baseline
+constexpr double kLower = 2;         // a subscript below it
+constexpr const char* kFamilies[] = {"Liberation Mono", "DejaVu Sans Mono"};
+
+// The code point of the UTF-8 character at the start of `text`.
+char32_t CodePoint(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80 || text.size() < 2) return lead;
+  if (lead < 0xE0) return (lead & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+  if (lead < 0xF0 || text.size() < 4) {
+    return text.size() < 3 ? U'?'
+                           : (lead & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+  }
+  return (lead & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 |
+         (byte(3) & 0x3Fu);
+}
+
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return end - at;
+}
+
+// The faces of one style, the monospaced families first and then what
+// fontconfig would put in their place, each with the characters it has.
+class FaceChoice {
+ public:
+  FaceChoice(bool bold, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    for (const char* family : kFamilies) {
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    }
+    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultMatch;
+    set_ = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+    pattern_ = pattern;
+    faces_.resize(set_ == nullptr ? 0 : static_cast<std::size_t>(set_->nfont));
+  }
+  ~FaceChoice() {
+    for (cairo_font_face_t* face : faces_) {
+      if (face != nullptr) cairo_font_face_destroy(face);
+    }
+    if (set_ != nullptr) FcFontSetDestroy(set_);
+    FcPatternDestroy(pattern_);
+  }
+  FaceChoice(const FaceChoice&) = delete;
+  FaceChoice& operator=(const FaceChoice&) = delete;
+
+  bool empty() const { return faces_.empty(); }
+
+  // The first face that has `c`, the first of all when none has it.
+  std::size_t For(char32_t c) const {
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+      FcCharSet* has = nullptr;
+      if (FcPatternGetCharSet(set_->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+          FcCharSetHasChar(has, c)) {
+        return i;
+      }
+    }
+    return 0;
+  }
+
+  cairo_font_face_t* Face(std::size_t i) {
+    if (faces_[i] == nullptr) {
+      FcPattern* font = FcFontRenderPrepare(nullptr, pattern_, set_->fonts[i]);
+      faces_[i] = cairo_ft_font_face_create_for_pattern(font);
+      FcPatternDestroy(font);
+    }
+    return faces_[i];
+  }
+
+ private:
+  FcPattern* pattern_;
+  FcFontSet* set_;
+  std::vector<cairo_font_face_t*> faces_;
+};
+
+class PdfSink : public Sink, TextDocument, PrintedPages {
+ public:
+  explicit PdfSink(PdfStandard standard) : standard_(standard) {}
+  ~PdfSink() override {
+    if (cairo_ != nullptr) cairo_destroy(cairo_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  TextDocument& document() override { return *this; }
+
+  bool finish(std::ostream& out, std::string& error) override {
+    if (surface_ == nullptr) Begin(info_, PageLayout{});  // never begun: no document
+    cairo_destroy(cairo_);
+    cairo_ = nullptr;
+    cairo_surface_finish(surface_);
+    const cairo_status_t status = cairo_surface_status(surface_);
+    if (!error_.empty() || status != CAIRO_STATUS_SUCCESS) {
+      error = !error_.empty()
+                  ? error_
+                  : std::string("cannot draw the PDF: ") + cairo_status_to_string(status);
+      return false;
+    }
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+      error = "cannot read back the PDF's scratch file";
+      return false;
+    }
+    return WriteArchivalPdf(file_, info_, standard_, out, error);
+  }
+
+ private:
+  void Begin(const DocumentInfo& info, const PageLayout& page) override {
+    info_ = info;
+    page_ = page;
+    file_ = std::tmpfile();
+    if (file_ == nullptr) error_ = "cannot make a scratch file for the PDF";
+    surface_ = cairo_pdf_surface_create_for_stream(Write, this, page.width * kPointsPerInch,
+                                                   page.height * kPointsPerInch);
+    cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_5);
+    cairo_ = cairo_create(surface_);
+    if (styles_[0].empty()) error_ = "fontconfig finds no monospaced face for the PDF";
+    layout_->Begin(info, page);
+  }
+  void Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) override {
+    layout_->Region(kind, paragraphs);
+  }
+  void Paragraph(const ParagraphFormat& format, bool breakBefore,
+                 std::span<const Run> runs) override {
+    layout_->Paragraph(format, breakBefore, runs);
+  }
+  void End() override { layout_->End(); }
+
+  static cairo_status_t Write(void* self, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<PdfSink*>(self);
+    if (sink->file_ == nullptr || std::fwrite(data, 1, length, sink->file_) != length) {
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  void Page(std::span<const PrintedLine> rows) override {
+    if (!error_.empty()) return;
+    const double left = page_.marginLeft * kPointsPerInch;
+    const double top = page_.marginTop * kPointsPerInch;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      DrawRow(rows[r], left, top + static_cast<double>(r) * kRow + kBaseline);
+    }
+    cairo_show_page(cairo_);
+  }
+
+  // The marks of each column of a row: a space between two marked
+  // characters is underlined if both are.
+  void MarkColumns(const PrintedLine& row) {
+    columns_.clear();
+    std::size_t mark = 0;
+    for (std::size_t at = 0; at < row.text.size(); at += CharacterLength(row.text, at)) {
+      const bool space = row.text[at] == ' ';
+      const unsigned marked = space ? 0u
+                              : mark < row.marks.size()
+                                  ? static_cast<unsigned char>(row.marks[mark])
+                                  : 0u;
+      if (!space) ++mark;
+      columns_.push_back({at, CharacterLength(row.text, at), marked, space});
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (!columns_[i].space) continue;
+      std::size_t before = i, after = i;
+      while (before > 0 && columns_[before].space) --before;
+      while (after < columns_.size() && columns_[after].space) ++after;
+      if (before < i && after < columns_.size() && !columns_[before].space &&
+          (columns_[before].marks & columns_[after].marks & kUnderline) != 0) {
+        columns_[i].marks = kUnderline;
+      }
+    }
+  }
+
+  void DrawRow(const PrintedLine& row, double left, double baseline) {
+    MarkColumns(row);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& column = columns_[i];
+      const double x = left + static_cast<double>(i) * kColumn;
+      if ((column.marks & kUnderline) != 0) {
+        cairo_rectangle(cairo_, x, baseline + 1.6, kColumn, 0.6);
+        cairo_fill(cairo_);
+      }
+      if (column.space) continue;
+      // A character at a time at its own column, so that no advance of
+      // the face moves the next one off the grid.
+      const std::string_view text = std::string_view(row.text).substr(column.at, column.length);
+      const unsigned style =
+          ((column.marks & kBold) != 0 ? 1u : 0u) | ((column.marks & kItalic) != 0 ? 2u : 0u);
+      FaceChoice& choice = styles_[style];
+      const std::size_t face = choice.For(CodePoint(text));
+      const bool super = (column.marks & kSuper) != 0, sub = (column.marks & kSub) != 0;
+      cairo_set_font_face(cairo_, choice.Face(face));
+      // A raised or lowered character is smaller but as wide as the rest,
+      // so that it stays in its column and in its word.
+      cairo_matrix_t size;
+      cairo_matrix_init_scale(&size, kSize, super || sub ? kRaisedSize : kSize);
+      cairo_set_font_matrix(cairo_, &size);
+      cairo_move_to(cairo_, x, baseline - (super ? kRaise : 0) + (sub ? kLower : 0));
+      text_.assign(text);
+      cairo_show_text(cairo_, text_.c_str());
+    }
+  }
+
+  struct Column {
+    std::size_t at, length;  // of its character in the row's text
+    unsigned marks;
+    bool space;
+  };
+
+  PdfStandard standard_;
+  DocumentInfo info_;
+  PageLayout page_;
+  std::unique_ptr<TextDocument> layout_ = MakePageLayout(*this);
+  std::array<FaceChoice, 4> styles_{FaceChoice(false, false), FaceChoice(true, false),
+                                    FaceChoice(false, true), FaceChoice(true, true)};
+  std::FILE* file_ = nullptr;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cairo_ = nullptr;
+  std::vector<Column> columns_;
+  std::string text_, error_;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> MakePdfSink(const Typeface& /*face*/) {
+  return std::make_unique<PdfSink>(PdfStandard::kPdfA2u);
+}
+
+std::unique_ptr<Sink> MakePlainPdfSink(const Typeface& /*face*/) {
+  return std::make_unique<PdfSink>(PdfStandard::kNone);
+}
+
+}  // namespace pfsconv
