@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/pdf_archive.h"
@@ -207,34 +208,90 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     }
   }
 
+  // A row's characters in groups of the same face and size, each glyph
+  // at its own column so that no advance of the face moves the next one
+  // off the grid, and each group shown with its text for extraction.
   void DrawRow(const PrintedLine& row, double left, double baseline) {
     MarkColumns(row);
+    for (Group& group : groups_) group.glyphs.clear(), group.clusters.clear(), group.text.clear();
+    bool underlined = false;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
       const double x = left + static_cast<double>(i) * kColumn;
       if ((column.marks & kUnderline) != 0) {
         cairo_rectangle(cairo_, x, baseline + 1.6, kColumn, 0.6);
-        cairo_fill(cairo_);
+        underlined = true;
       }
       if (column.space) continue;
-      // A character at a time at its own column, so that no advance of
-      // the face moves the next one off the grid.
       const std::string_view text = std::string_view(row.text).substr(column.at, column.length);
       const unsigned style =
           ((column.marks & kBold) != 0 ? 1u : 0u) | ((column.marks & kItalic) != 0 ? 2u : 0u);
-      FaceChoice& choice = styles_[style];
-      const std::size_t face = choice.For(CodePoint(text));
-      const bool super = (column.marks & kSuper) != 0, sub = (column.marks & kSub) != 0;
-      cairo_set_font_face(cairo_, choice.Face(face));
+      const unsigned shift = (column.marks & kSuper) != 0 ? 1u
+                             : (column.marks & kSub) != 0 ? 2u
+                                                          : 0u;
+      const Glyph glyph = GlyphOf(style, CodePoint(text), text);
+      Group& group = GroupOf(style, glyph.face, shift);
+      const double y = baseline - (shift == 1 ? kRaise : 0) + (shift == 2 ? kLower : 0);
+      group.glyphs.push_back({glyph.index, x, y});
+      group.clusters.push_back({static_cast<int>(text.size()), 1});
+      group.text += text;
+    }
+    if (underlined) cairo_fill(cairo_);
+    for (const Group& group : groups_) {
+      if (group.glyphs.empty()) continue;
+      cairo_set_font_face(cairo_, styles_[group.style].Face(group.face));
       // A raised or lowered character is smaller but as wide as the rest,
       // so that it stays in its column and in its word.
       cairo_matrix_t size;
-      cairo_matrix_init_scale(&size, kSize, super || sub ? kRaisedSize : kSize);
+      cairo_matrix_init_scale(&size, kSize, group.shift != 0 ? kRaisedSize : kSize);
       cairo_set_font_matrix(cairo_, &size);
-      cairo_move_to(cairo_, x, baseline - (super ? kRaise : 0) + (sub ? kLower : 0));
-      text_.assign(text);
-      cairo_show_text(cairo_, text_.c_str());
+      cairo_show_text_glyphs(cairo_, group.text.data(), static_cast<int>(group.text.size()),
+                             group.glyphs.data(), static_cast<int>(group.glyphs.size()),
+                             group.clusters.data(), static_cast<int>(group.clusters.size()),
+                             cairo_text_cluster_flags_t{});
     }
+  }
+
+  struct Glyph {
+    std::size_t face;
+    unsigned long index;
+  };
+
+  // The face of a style that has `c` and its glyph there, found once.
+  Glyph GlyphOf(unsigned style, char32_t c, std::string_view text) {
+    const auto [at, added] = glyphs_[style].try_emplace(c, Glyph{0, 0});
+    if (!added) return at->second;
+    FaceChoice& choice = styles_[style];
+    const std::size_t face = choice.For(c);
+    cairo_set_font_face(cairo_, choice.Face(face));
+    cairo_set_font_size(cairo_, kSize);
+    cairo_glyph_t* found = nullptr;
+    int count = 0;
+    text_.assign(text);
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cairo_), 0, 0, text_.c_str(),
+                                         static_cast<int>(text_.size()), &found, &count, nullptr,
+                                         nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count > 0) {
+      at->second = {face, found[0].index};
+    }
+    cairo_glyph_free(found);
+    return at->second;
+  }
+
+  struct Group {
+    unsigned style;
+    std::size_t face;
+    unsigned shift;  // 0, 1 raised, 2 lowered
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string text;
+  };
+
+  Group& GroupOf(unsigned style, std::size_t face, unsigned shift) {
+    for (Group& group : groups_) {
+      if (group.style == style && group.face == face && group.shift == shift) return group;
+    }
+    return groups_.emplace_back(Group{style, face, shift, {}, {}, {}});
   }
 
   struct Column {
@@ -253,6 +310,8 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cairo_ = nullptr;
   std::vector<Column> columns_;
+  std::array<std::unordered_map<char32_t, Glyph>, 4> glyphs_;  // of each style
+  std::vector<Group> groups_;  // of the row being drawn, kept for their buffers
   std::string text_, error_;
 };
 
