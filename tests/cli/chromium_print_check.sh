@@ -13,16 +13,8 @@
 set -u
 pfsconv=$(realpath "$1")
 
-for tool in chromium pdftotext pdfinfo; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
-      echo "FAIL $tool is not installed (scripts/install-deps --libreoffice installs it)"
-      exit 1
-    fi
-    echo "SKIP $tool is not installed"
-    exit 77
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/consumers.sh"
+require_programs chromium pdftotext pdfinfo
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,15 +11,9 @@ set -u
 pfsconv=$(realpath "$1")
 examples=$(realpath "$2")
 
-jar=/usr/share/java/epubcheck.jar
-if [[ ! -r $jar ]] || ! command -v java >/dev/null 2>&1; then
-  if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
-    echo "FAIL epubcheck is not installed (scripts/install-deps --libreoffice installs it)"
-    exit 1
-  fi
-  echo "SKIP epubcheck is not installed"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/consumers.sh"
+have_epubcheck || consumer_missing epubcheck
+jar=$epubcheck_jar
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -23,15 +23,10 @@ fail() {
   failed=1
 }
 
+source "$(dirname "${BASH_SOURCE[0]}")/consumers.sh"
 epubcheck=1
-jar=/usr/share/java/epubcheck.jar
-if [[ ! -r $jar ]] || ! command -v java >/dev/null 2>&1; then
-  if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
-    fail "epubcheck is not installed (scripts/install-deps --libreoffice installs it)"
-  fi
-  echo "SKIP the EPUB books' epubcheck: it is not installed"
-  epubcheck=0
-fi
+jar=$epubcheck_jar
+have_epubcheck || consumer_missing epubcheck "the EPUB books' epubcheck" || epubcheck=0
 
 # well_formed FILE: xmllint parses FILE (an XML file, or each XML member of
 # a package) without an error.

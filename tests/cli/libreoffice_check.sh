@@ -14,15 +14,8 @@ pfsconv=$(realpath "$1")
 examples=$(realpath "$2")
 check=$(realpath "$3")
 
-if ! command -v soffice >/dev/null 2>&1; then
-  if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
-    echo "FAIL soffice is not installed and PFS_REQUIRE_LIBREOFFICE=1" \
-      "(scripts/install-deps --libreoffice installs it)"
-    exit 1
-  fi
-  echo "SKIP soffice is not installed (set PFS_REQUIRE_LIBREOFFICE=1 to make this a failure)"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/consumers.sh"
+require_programs soffice
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

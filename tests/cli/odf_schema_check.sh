@@ -20,14 +20,8 @@ for schema in schema.rng manifest-schema.rng; do
     exit 1
   fi
 done
-if ! command -v jing >/dev/null 2>&1; then
-  if [[ ${PFS_REQUIRE_LIBREOFFICE:-} == 1 ]]; then
-    echo "FAIL jing is not installed (scripts/install-deps --libreoffice installs it)"
-    exit 1
-  fi
-  echo "SKIP jing is not installed (set PFS_REQUIRE_LIBREOFFICE=1 to make this a failure)"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/consumers.sh"
+require_programs jing
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
