@@ -1,7 +1,7 @@
 /* The DLL's memory as a Windows host can see it: the record is a fixed,
- * zero-filled block of exactly 652 bytes on the local heap, the buffer a
- * fixed block on the global heap, and each is found again from its address
- * as the filter releases it. */
+ * zero-filled block on the local heap (exactly 652 bytes in the 32-bit DLL),
+ * the buffer a fixed block on the global heap, and each is found again from
+ * its address as the filter releases it. */
 #include <stdio.h>
 #include <windows.h>
 
@@ -17,11 +17,19 @@ int main(void) {
   HGLOBAL buffer;
   const unsigned char* bytes = (const unsigned char*)proc;
   size_t i;
+  size_t size;
   CHECK(proc != NULL);
   record = LocalHandle(proc);
   CHECK(record != NULL);
-  CHECK(LocalSize(record) == 652);
-  for (i = 0; i < 652; ++i) CHECK(bytes[i] == 0);
+#if defined(_WIN64)
+  /* The routine slots hold 64-bit pointers: the record is longer there. */
+  size = LocalSize(record);
+  CHECK(size > 652);
+#else
+  size = LocalSize(record);
+  CHECK(size == 652);
+#endif
+  for (i = 0; i < size; ++i) CHECK(bytes[i] == 0);
 
   VwLocalUp(&file, &fb, proc);
   CHECK(fb != NULL);
