@@ -72,7 +72,10 @@ case $action in
     # Already running after an interrupted run: the check below decides.
     wineserver -p </dev/null >/dev/null 2>&1 || true
     log="$prefix/warm-up.log"
-    wine cmd /c echo "$arch-runs" </dev/null >"$log" 2>&1 || true
+    for try in 1 2 3; do
+      wine cmd /c echo "$arch-runs" </dev/null >"$log" 2>&1 || true
+      grep -q '^Application could not be started' "$log" || break
+    done
     if ! grep -q "$arch-runs" "$log"; then
       echo "$arch programs do not run under this Wine (wine32:i386 or wine64 missing?):"
       cat "$log"
