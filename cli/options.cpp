@@ -11,6 +11,7 @@
 #include <span>
 #include <tuple>
 
+#include "api/option_table.h"
 #include "platform/process.h"
 
 namespace pfsconv {
@@ -28,7 +29,6 @@ enum ModeBits : unsigned { kConverting = 1, kIdentifying = 2, kBoth = 3 };
 // What the parse has learned so far.
 struct ParseState {
   Options& options;
-  const FormatSpec* explicitFormat = nullptr;
   std::string modeOption;  // as typed: the option that chose identification
   bool reportFormatGiven = false;
   std::string error;
@@ -40,9 +40,23 @@ struct OptionSpec {
   std::string_view argument;  // empty: a flag; "[=...]": a value that may be left out
   unsigned modes;
   std::string_view help;  // lines of --help; "{formats}" stands for the format list
+  // A conversion option: the library's key it sets to the value (a flag to
+  // "1"), checked as the library checks it; else `apply` sets the option.
+  std::string_view key;
   // `typed` is the option as the user wrote it, for messages.
   void (*apply)(ParseState& state, const std::string& typed, const std::string& value);
 };
+
+// A conversion option: its text kept for the library, once checked as the
+// library checks it.
+void SetKey(ParseState& state, std::string_view key, const std::string& typed,
+            const std::string& value) {
+  const OptionKey& row = *FindOptionKey(key);
+  state.error = RefuseValue(row, typed, value);
+  std::vector<Setting>& settings = state.options.settings;
+  std::erase_if(settings, [&](const Setting& set) { return set.key == key; });
+  settings.push_back({std::string(key), value, typed});
+}
 
 void ChooseIdentify(ParseState& state, const std::string& typed) {
   if (state.options.mode == Mode::Convert) state.options.mode = Mode::Identify;
@@ -52,40 +66,70 @@ void ChooseIdentify(ParseState& state, const std::string& typed) {
 // In the order --help lists them.
 const OptionSpec kOptions[] = {
     {"to", 't', "FORMAT", kConverting, "{formats}; without it, the extension of -o FILE decides",
-     [](ParseState& s, const std::string&, const std::string& value) {
-       s.explicitFormat = FindFormat(value);
-       if (!s.explicitFormat) {
-         s.error = "unknown format '" + value + "'; the formats are " + ListFormats(false);
-       }
-     }},
-    {"output", 'o', "PATH", kConverting,
+     "format", nullptr},
+    {"output",
+     'o',
+     "PATH",
+     kConverting,
      "the output file, or the directory that several inputs,\n"
      "a folder or a list need; without it one document goes\n"
      "to standard output",
+     {},
      [](ParseState& s, const std::string&, const std::string& value) {
        if (value.empty()) s.error = "empty output name";
        s.options.output = value;
      }},
-    {"beside", 0, "", kConverting, "write each output beside its input, instead of -o DIR",
+    {"beside",
+     0,
+     "",
+     kConverting,
+     "write each output beside its input, instead of -o DIR",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.beside = true; }},
-    {"overwrite", 0, "", kConverting, "replace output files that are there already",
+    {"overwrite",
+     0,
+     "",
+     kConverting,
+     "replace output files that are there already",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.overwrite = true; }},
-    {"skip-existing", 0, "", kConverting,
+    {"skip-existing",
+     0,
+     "",
+     kConverting,
      "leave output files that are there already, and convert\nonly the rest (to resume a batch)",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.skipExisting = true; }},
-    {"strict", 0, "", kBoth,
+    {"strict",
+     0,
+     "",
+     kBoth,
      "files found in a folder that are no PFS documents fail\nthe run instead of being skipped",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.strict = true; }},
-    {"deleted", 0, "", kConverting,
+    {"deleted",
+     0,
+     "",
+     kConverting,
      "convert the deleted documents that a disk image still\nholds, marked as recovered",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.deleted = true; }},
-    {"report", 0, "FILE", kConverting,
+    {"report",
+     0,
+     "FILE",
+     kConverting,
      "write a record of each conversion to FILE ('-': standard\noutput), a JSON line each",
+     {},
      [](ParseState& s, const std::string&, const std::string& value) {
        if (value.empty()) s.error = "empty report name";
        s.options.report = value;
      }},
-    {"report-format", 0, "F", kConverting, "the --report as jsonl (the default) or csv",
+    {"report-format",
+     0,
+     "F",
+     kConverting,
+     "the --report as jsonl (the default) or csv",
+     {},
      [](ParseState& s, const std::string& typed, const std::string& value) {
        if (value != "jsonl" && value != "csv") {
          s.error = typed + " wants jsonl or csv, not '" + value + "'";
@@ -96,79 +140,75 @@ const OptionSpec kOptions[] = {
     {"encoding", 'e', "NAME", kConverting,
      "code page of the documents' characters (default CP437;\n"
      "any single-byte code page iconv knows, such as CP850)",
-     [](ParseState& s, const std::string&, const std::string& value) {
-       if (value.empty()) s.error = "empty encoding name";
-       s.options.encoding = value;
-       s.options.encodingGiven = true;
-     }},
+     "encoding", nullptr},
     {"commands", 0, "", kConverting, "keep embedded command text and the spaces of blank lines",
-     [](ParseState& s, const std::string&, const std::string&) { s.options.commands = true; }},
+     "commands", nullptr},
     {"proportional", 0, "", kConverting,
      "set the text in a proportional font instead of the\n"
      "monospaced one the documents were typed in",
-     [](ParseState& s, const std::string&, const std::string&) {
-       s.options.look.proportional = true;
-     }},
+     "proportional", nullptr},
     {"layout", 0, "", kConverting,
      "with -t text: lay the text out as printed (margins,\n"
      "indents, tab stops, header and footer on every page,\n"
      "a form feed between pages), not a paragraph a line",
-     [](ParseState& s, const std::string&, const std::string&) {
-       s.options.look.textLayout = true;
-     }},
+     "layout", nullptr},
     {"lang", 0, "TAG", kConverting,
      "the documents' language, such as en or de-CH, for the\n"
      "outputs' metadata (default und, undetermined)",
-     [](ParseState& s, const std::string& typed, const std::string& value) {
-       if (!IsLanguageTag(value))
-         s.error = typed + " wants a language tag such as en or de-CH, not '" + value + "'";
-       s.options.look.language = value;
-     }},
+     "lang", nullptr},
     {"paper", 0, "SIZE", kConverting,
      "letter (the default) or a4; a document wider than it\n"
      "gets 14 7/8 x 11 in fanfold (a4: a4 turned) or wider",
-     [](ParseState& s, const std::string& typed, const std::string& value) {
-       if (value == "letter") {
-         s.options.look.paper = Paper::Letter;
-       } else if (value == "a4") {
-         s.options.look.paper = Paper::A4;
-       } else {
-         s.error = typed + " wants letter or a4, not '" + value + "'";
-       }
-     }},
+     "paper", nullptr},
     {"pdf-standard", 0, "ID", kConverting,
      "with -t pdf: a-2u (the default), PDF/A-2u for archives,\n"
      "or none for plain PDF",
-     [](ParseState& s, const std::string& typed, const std::string& value) {
-       if (value == "a-2u") {
-         s.options.look.plainPdf = false;
-       } else if (value == "none") {
-         s.options.look.plainPdf = true;
-       } else {
-         s.error = typed + " wants a-2u or none, not '" + value + "'";
-       }
-     }},
-    {"identify", 'i', "", kIdentifying, "name the type of each file instead of converting it",
+     "pdf_standard", nullptr},
+    {"identify",
+     'i',
+     "",
+     kIdentifying,
+     "name the type of each file instead of converting it",
+     {},
      [](ParseState& s, const std::string& typed, const std::string&) { ChooseIdentify(s, typed); }},
-    {"json", 0, "", kIdentifying, "with --identify: one JSON object a line",
+    {"json",
+     0,
+     "",
+     kIdentifying,
+     "with --identify: one JSON object a line",
+     {},
      [](ParseState& s, const std::string& typed, const std::string&) {
        s.options.json = true;
        ChooseIdentify(s, typed);
      }},
-    {"csv", 0, "", kIdentifying, "with --identify: CSV, a header and a row a file",
+    {"csv",
+     0,
+     "",
+     kIdentifying,
+     "with --identify: CSV, a header and a row a file",
+     {},
      [](ParseState& s, const std::string& typed, const std::string&) {
        s.options.csv = true;
        ChooseIdentify(s, typed);
      }},
-    {"hash", 0, "[=ALG]", kIdentifying,
+    {"hash",
+     0,
+     "[=ALG]",
+     kIdentifying,
      "with --identify: each file's digest, md5, sha1, sha256\n(the default) or sha512",
+     {},
      [](ParseState& s, const std::string& typed, const std::string& value) {
        s.options.hash = FindHashChoice(value.empty() ? "sha256" : value);
        if (s.options.hash == nullptr) {
          s.error = typed + " wants md5, sha1, sha256 or sha512, not '" + value + "'";
        }
      }},
-    {"jobs", 'j', "N", kBoth, "convert N files at a time (default: one per core)",
+    {"jobs",
+     'j',
+     "N",
+     kBoth,
+     "convert N files at a time (default: one per core)",
+     {},
      [](ParseState& s, const std::string& typed, const std::string& value) {
        unsigned jobs = 0;
        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
@@ -177,25 +217,60 @@ const OptionSpec kOptions[] = {
        }
        s.options.jobs = jobs;
      }},
-    {"files-from", 0, "FILE", kBoth, "read more input paths from FILE, one a line ('-': stdin)",
+    {"files-from",
+     0,
+     "FILE",
+     kBoth,
+     "read more input paths from FILE, one a line ('-': stdin)",
+     {},
      [](ParseState& s, const std::string&, const std::string& value) {
        s.options.filesFrom.push_back(value);
      }},
-    {"null", '0', "", kBoth, "the --files-from lists' names end in NUL, not a line end",
+    {"null",
+     '0',
+     "",
+     kBoth,
+     "the --files-from lists' names end in NUL, not a line end",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.nullSeparated = true; }},
-    {"max-size", 0, "SIZE", kConverting, "refuse larger documents (default 8M; K, M, G; 0: none)",
+    {"max-size",
+     0,
+     "SIZE",
+     kConverting,
+     "refuse larger documents (default 8M; K, M, G; 0: none)",
+     {},
      [](ParseState& s, const std::string& typed, const std::string& value) {
        if (!ParseSize(value, s.options.maxSize)) {
          s.error = typed + " wants a size such as 8M, 512K or 0 (no limit), not '" + value + "'";
        }
      }},
-    {"verbose", 'v', "", kConverting, "name each file and its output as it is done",
+    {"verbose",
+     'v',
+     "",
+     kConverting,
+     "name each file and its output as it is done",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.verbose = true; }},
-    {"quiet", 'q', "", kBoth, "errors only: no progress bar, warnings or summary",
+    {"quiet",
+     'q',
+     "",
+     kBoth,
+     "errors only: no progress bar, warnings or summary",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.quiet = true; }},
-    {"help", 'h', "", kBoth, "show this help",
+    {"help",
+     'h',
+     "",
+     kBoth,
+     "show this help",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.mode = Mode::Help; }},
-    {"version", 'V', "", kBoth, "show the version",
+    {"version",
+     'V',
+     "",
+     kBoth,
+     "show the version",
+     {},
      [](ParseState& s, const std::string&, const std::string&) { s.options.mode = Mode::Version; }},
 };
 
@@ -226,7 +301,7 @@ std::string LongOptionError(const std::string& arg) {
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   ParsedArguments parsed;
-  ParseState state{parsed.options, nullptr, {}, false, {}};
+  ParseState state{parsed.options, {}, false, {}};
   Options& options = parsed.options;
 
   // getopt_long's tables: '-' hands over the file names in their place among
@@ -287,7 +362,12 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       }
       typed = std::string("-") + static_cast<char>(c);
     }
-    spec->apply(state, typed, optarg != nullptr ? std::string(optarg) : std::string());
+    const std::string value = optarg != nullptr ? std::string(optarg) : std::string();
+    if (!spec->key.empty()) {
+      SetKey(state, spec->key, typed, spec->argument.empty() ? "1" : value);
+    } else {
+      spec->apply(state, typed, value);
+    }
     given.emplace_back(spec, typed);
   }
   for (int i = optind; state.error.empty() && i < argc; ++i) {
@@ -340,20 +420,41 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   const FormatSpec* fromProgram = args.empty() ? nullptr : FormatFromProgram(args[0]);
   const FormatSpec* fromOutput =
       options.output.empty() ? nullptr : FormatFromExtension(options.output);
-  options.formatGiven = state.explicitFormat != nullptr || fromProgram != nullptr;
-  for (const FormatSpec* format :
-       {state.explicitFormat, fromOutput, fromProgram, &DefaultFormat()}) {
+  std::vector<Setting>& settings = options.settings;
+  const auto to = std::find_if(settings.begin(), settings.end(),
+                               [](const Setting& set) { return set.key == "format"; });
+  const FormatSpec* explicitFormat = to != settings.end() ? FindFormat(to->value) : nullptr;
+  options.formatGiven = explicitFormat != nullptr || fromProgram != nullptr;
+  for (const FormatSpec* format : {explicitFormat, fromOutput, fromProgram, &DefaultFormat()}) {
     if (format != nullptr) {
       options.format = format;
       break;
     }
   }
-  if (options.look.textLayout && options.format->name != "text") {
+  if (to != settings.end()) settings.erase(to);
+  for (const Setting& set : settings) {
     parsed.error =
-        "--layout lays out text; it does not apply to " + std::string(options.format->name);
+        RefuseFormat(*FindOptionKey(set.key), set.typed, set.value, options.format->name);
+    if (!parsed.error.empty()) return parsed;
   }
   if (options.inputs.empty() && options.filesFrom.empty()) parsed.error = "no input files";
   return parsed;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> ConversionOptionKeys() {
+  std::vector<std::pair<std::string_view, std::string_view>> keys;
+  for (const OptionSpec& spec : kOptions) {
+    if (!spec.key.empty()) keys.emplace_back(spec.longName, spec.key);
+  }
+  return keys;
+}
+
+std::string SettingOf(const Options& options, std::string_view key) {
+  for (const Setting& set : options.settings) {
+    if (set.key == key) return set.value;
+  }
+  const OptionKey* row = FindOptionKey(key);
+  return row != nullptr ? std::string(row->defaultValue) : std::string();
 }
 
 bool ParseSize(std::string_view text, std::uint64_t& bytes) {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/format_names.h"
-#include "formats/look.h"
 #include "identify/hex_digest.h"
 
 namespace pfsconv {
@@ -19,26 +19,32 @@ enum class Mode { Convert, Identify, Help, Version };
 // bound on what a file that is no such document can cost.
 inline constexpr std::uint64_t kDefaultMaxSize = 8 << 20;
 
+struct Setting {
+  std::string key;
+  std::string value;
+  std::string typed;  // the option as the user wrote it: "--paper", "-e"
+};
+
 struct Options {
   Mode mode = Mode::Convert;
   const FormatSpec* format = &DefaultFormat();
   std::string output;  // -o: a file, "-" for standard output, or a directory
-  std::string encoding = "CP437";
-  bool encodingGiven = false;  // by -e: file names that are not UTF-8 are read in it too
-  bool commands = false;       // keep command text and the spaces of blank lines
-  Look look;                   // font, paper
-  bool csv = false;            // --identify as CSV, a row a file
-  bool json = false;           // --identify as one JSON object a line
-  bool quiet = false;          // errors only: no summary, progress bar or warnings
-  bool verbose = false;        // a line for every file as it is done
-  bool beside = false;         // several outputs beside their inputs, without -o DIR
-  bool overwrite = false;      // replace outputs that are there already
-  bool skipExisting = false;   // leave them, and their inputs, alone
-  bool strict = false;         // files found in a folder that are no documents fail
-  bool deleted = false;        // convert the deleted documents a disk image still holds
-  std::string report;          // --report: a record of each conversion, "-" standard output
-  bool reportCsv = false;      // --report-format csv, not JSON Lines
-  unsigned jobs = 0;           // 0: one per core
+  // The conversion options given but -t, which `format` holds: by the
+  // library's key, the text as typed ("paper", "a4"; a flag "1"), the last
+  // of a key alone.
+  std::vector<Setting> settings;
+  bool csv = false;           // --identify as CSV, a row a file
+  bool json = false;          // --identify as one JSON object a line
+  bool quiet = false;         // errors only: no summary, progress bar or warnings
+  bool verbose = false;       // a line for every file as it is done
+  bool beside = false;        // several outputs beside their inputs, without -o DIR
+  bool overwrite = false;     // replace outputs that are there already
+  bool skipExisting = false;  // leave them, and their inputs, alone
+  bool strict = false;        // files found in a folder that are no documents fail
+  bool deleted = false;       // convert the deleted documents a disk image still holds
+  std::string report;         // --report: a record of each conversion, "-" standard output
+  bool reportCsv = false;     // --report-format csv, not JSON Lines
+  unsigned jobs = 0;          // 0: one per core
   std::uint64_t maxSize = kDefaultMaxSize;  // bytes of an input; 0: no limit
   const HashChoice* hash = nullptr;         // --identify with each file's digest
   std::vector<std::string> inputs;          // "-": standard input
@@ -57,6 +63,13 @@ struct ParsedArguments {
 ParsedArguments ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText(std::string_view program);
+
+// The command line's conversion options: each long name ("paper", "to")
+// with the library's key it sets.
+std::vector<std::pair<std::string_view, std::string_view>> ConversionOptionKeys();
+
+// The value of the conversion option `key` given, or its default.
+std::string SettingOf(const Options& options, std::string_view key);
 
 // A size such as 8388608, 8M, 512K or 1G (binary multiples); false when
 // `text` is none.

@@ -93,29 +93,28 @@ typedef struct pfsconv_identity {
 } pfsconv_identity;
 
 /* Options, as the converter's command line has them: format "text" (the
- * default), "odt", "fodt", "html", "epub", "docx", "pdf", "raw" or "trace"; encoding
- * "CP437" (the default) or any single-byte code page iconv knows; commands
- * "0" (the default) or "1" to keep command text and the spaces of blank
- * lines; proportional "1" for a proportional font instead of the monospaced
- * one; paper "letter" (the default) or "a4"; layout "1" to lay text out as
- * printed (format text only: another format is refused at the conversion);
- * pdf_standard "a-2u" (the default) for PDF/A-2u or "none" for plain PDF;
- * lang, a language tag such as "en" or "de-CH" for the metadata; threads
- * "0" (the default) or "1" to let ODT, flat ODT and EPUB deflate a large
- * member on a thread of its own beside the writing, where one can start;
- * title, the
- * document title of the formats that have one, in UTF-8 (default: the
- * input's file name without its extension: kept when it is UTF-8, else
- * decoded through the encoding when one was set, else with U+FFFD for each
- * part that is not UTF-8); date, the document date "2001-02-03T04:05:06Z"
- * of the formats that carry one, a real time in UTC from year 1 (a 30th of
- * February or a 25th hour is refused; default: a file's modification time;
- * bytes in memory have none); origin, where the input came from ("recovered
- * from a deleted file of floppy.img"), said after the original format in the
- * description of the formats that carry one (ODT, flat ODT, HTML). An
- * unknown key or a bad value is refused with a
- * message in *error (free it with pfsconv_string_free) and leaves the
- * options as they were. */
+ * default), "odt", "fodt", "html", "epub", "docx", "pdf", "raw" or "trace";
+ * encoding "CP437" (the default) or any single-byte code page iconv knows;
+ * commands "0" (the default) or "1" to keep command text and the spaces of
+ * blank lines; proportional "0" (the default) or "1" for a proportional font
+ * instead of the monospaced one; paper "letter" (the default) or "a4";
+ * layout "0" (the default) or "1" to lay text out as printed (format text
+ * only: another format is refused at the conversion); pdf_standard "a-2u"
+ * (the default) for PDF/A-2u or "none" for plain PDF; lang, a language tag
+ * such as "en" or "de-CH" for the metadata; threads "0" (the default) or "1"
+ * to let ODT, flat ODT and EPUB deflate a large member on a thread of its
+ * own beside the writing, where one can start; title, the document title of
+ * the formats that have one, in UTF-8 (default: the input's file name
+ * without its extension: kept when it is UTF-8, else decoded through the
+ * encoding when one was set, else with U+FFFD for each part that is not
+ * UTF-8); date, the document date "2001-02-03T04:05:06Z" of the formats that
+ * carry one, a real time in UTC from year 1 (a 30th of February or a 25th
+ * hour is refused; default: a file's modification time; bytes in memory have
+ * none); origin, where the input came from ("recovered from a deleted file
+ * of floppy.img"), said after the original format in the description of the
+ * formats that carry one (ODT, flat ODT, HTML). An unknown key or a bad
+ * value is refused with a message in *error (free it with
+ * pfsconv_string_free) and leaves the options as they were. */
 PFSCONV_API pfsconv_options* pfsconv_options_new(void);
 PFSCONV_API void pfsconv_options_free(pfsconv_options* options);
 PFSCONV_API pfsconv_status pfsconv_options_set(pfsconv_options* options, const char* key,

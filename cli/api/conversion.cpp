@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "api/option_table.h"
 #include "driver/identify_one.h"
 #include "driver/output_file.h"
 #include "formats/format_table.h"
@@ -81,107 +82,70 @@ std::string ShownSize(std::uint64_t bytes) {
   return text;
 }
 
-// "2001-02-03T04:05:06Z", as the outputs' metadata carries a date, and a
-// real one: a month's own days (February's 29th in leap years only), hours
-// to 23, minutes and seconds to 59, and no year 0, which the ISO dates of
-// XML Schema lack.
-bool IsUtcTime(const std::string& text) {
-  static const std::string kShape = "dddd-dd-ddTdd:dd:ddZ";
-  if (text.size() != kShape.size()) return false;
-  for (std::size_t i = 0; i < kShape.size(); ++i) {
-    bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
-  }
-  auto number = [&](std::size_t at, std::size_t digits) {
-    int n = 0;
-    for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
-    return n;
-  };
-  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year == 0 || month < 1 || month > 12 || day < 1) return false;
-  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
-  return number(11, 2) <= 23 && number(14, 2) <= 59 && number(17, 2) <= 59;
-}
-
-bool SetFlag(bool& flag, const std::string& key, const std::string& value, std::string& error) {
-  if (value != "0" && value != "1") {
-    error = key + " takes 0 or 1, not '" + value + "'";
-    return false;
-  }
-  flag = value == "1";
-  return true;
-}
-
 }  // namespace
 
 bool SetOption(ApiOptions& options, const std::string& key, const std::string& value,
                pfsconv_status& status, std::string& error) {
   status = PFSCONV_ERROR_ARGUMENT;
-  if (key == "format") {
-    const FormatSpec* format = FindFormat(value);
-    if (format == nullptr) {
-      status = PFSCONV_ERROR_FORMAT;
-      error = "unknown format '" + value + "'";
-      return false;
-    }
-    options.format = format;
-  } else if (key == "encoding") {
-    std::optional<CodePage> page = CodePage::Load(value, error);
-    if (!page) {
-      status = PFSCONV_ERROR_ENCODING;
-      return false;
-    }
-    options.codePage = std::make_shared<const CodePage>(std::move(*page));
-  } else if (key == "commands") {
-    if (!SetFlag(options.commands, key, value, error)) return false;
-  } else if (key == "threads") {
-    if (!SetFlag(options.threads, key, value, error)) return false;
-  } else if (key == "proportional") {
-    if (!SetFlag(options.look.proportional, key, value, error)) return false;
-  } else if (key == "layout") {
-    if (!SetFlag(options.look.textLayout, key, value, error)) return false;
-  } else if (key == "paper") {
-    if (value != "letter" && value != "a4") {
-      error = "paper takes letter or a4, not '" + value + "'";
-      return false;
-    }
-    options.look.paper = value == "a4" ? Paper::A4 : Paper::Letter;
-  } else if (key == "pdf_standard") {
-    if (value != "a-2u" && value != "none") {
-      error = "pdf_standard takes a-2u or none, not '" + value + "'";
-      return false;
-    }
-    options.look.plainPdf = value == "none";
-  } else if (key == "lang") {
-    if (!IsLanguageTag(value)) {
-      error = "lang takes a language tag such as en or de-CH, not '" + value + "'";
-      return false;
-    }
-    options.look.language = value;
-  } else if (key == "date") {
-    if (!value.empty() && !IsUtcTime(value)) {
-      error = "date takes a real time such as 2001-02-03T04:05:06Z, not '" + value + "'";
-      return false;
-    }
-    options.date = value;
-  } else if (key == "title") {
-    if (!IsUtf8(value)) {
-      error = "title is not valid UTF-8";
-      return false;
-    }
-    options.title = value;
-  } else if (key == "origin") {
-    if (!IsUtf8(value)) {
-      error = "origin is not valid UTF-8";
-      return false;
-    }
-    options.origin = value;
-  } else {
+  const OptionKey* row = FindOptionKey(key);
+  if (row == nullptr) {
     error = "unknown option '" + key + "'";
     return false;
   }
+  error = RefuseValue(*row, key, value);
+  if (!error.empty()) {
+    status = row->kind == OptionKind::Format     ? PFSCONV_ERROR_FORMAT
+             : row->kind == OptionKind::CodePage ? PFSCONV_ERROR_ENCODING
+                                                 : PFSCONV_ERROR_ARGUMENT;
+    return false;
+  }
+  const bool on = value == "1";
+  switch (row->id) {
+    case OptionId::Format:
+      options.format = FindFormat(value);
+      break;
+    case OptionId::Encoding: {
+      std::optional<CodePage> page = CodePage::Load(value, error);
+      if (!page) {
+        status = PFSCONV_ERROR_ENCODING;
+        return false;
+      }
+      options.codePage = std::make_shared<const CodePage>(std::move(*page));
+      break;
+    }
+    case OptionId::Commands:
+      options.commands = on;
+      break;
+    case OptionId::Proportional:
+      options.look.proportional = on;
+      break;
+    case OptionId::Paper:
+      options.look.paper = value == "a4" ? Paper::A4 : Paper::Letter;
+      break;
+    case OptionId::Layout:
+      options.look.textLayout = on;
+      break;
+    case OptionId::PdfStandard:
+      options.look.plainPdf = value == "none";
+      break;
+    case OptionId::Lang:
+      options.look.language = value;
+      break;
+    case OptionId::Threads:
+      options.threads = on;
+      break;
+    case OptionId::Title:
+      options.title = value;
+      break;
+    case OptionId::Date:
+      options.date = value;
+      break;
+    case OptionId::Origin:
+      options.origin = value;
+      break;
+  }
+  std::erase_if(options.given, [row](const auto& set) { return set.first == row; });
+  options.given.emplace_back(row, value);
   status = PFSCONV_OK;
   return true;
 }
@@ -226,11 +190,12 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
     result.message = name + ": cannot write " + outputPath + ": it is the input file";
     return result;
   }
-  if (options.look.textLayout && options.format->name != "text") {
-    result.status = PFSCONV_ERROR_ARGUMENT;
-    result.message =
-        "layout lays out text; it does not apply to " + std::string(options.format->name);
-    return result;
+  for (const auto& [row, value] : options.given) {
+    result.message = RefuseFormat(*row, row->key, value, options.format->name);
+    if (!result.message.empty()) {
+      result.status = PFSCONV_ERROR_ARGUMENT;
+      return result;
+    }
   }
   HostSettings settings;
   settings.date = options.date;

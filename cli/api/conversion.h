@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/format_names.h"
@@ -17,6 +18,8 @@
 #include "pfsconv.h"
 
 namespace pfsconv {
+
+struct OptionKey;
 
 // The library's options; a conversion only reads them.
 struct ApiOptions {
@@ -30,6 +33,8 @@ struct ApiOptions {
   std::string date;      // the document date; empty: the file's modification time
   std::string origin;    // where the input came from, for the description; empty: none
   bool threads = false;  // a package's large member may be deflated on a thread of its own
+  // Each key set, with its value as given, for the checks against the format.
+  std::vector<std::pair<const OptionKey*, std::string>> given;
 };
 
 // A file by its path, or bytes that `path` stands for in messages.

@@ -87,8 +87,8 @@ void ConversionReport::Write(const ReportRecord& r) {
                                   converter_,
                                   filter_,
                                   std::string(o.format->name),
-                                  o.encoding,
-                                  o.commands ? "true" : "false",
+                                  SettingOf(o, "encoding"),
+                                  SettingOf(o, "commands") == "1" ? "true" : "false",
                                   now};
     for (const std::string& field : fields) line += (line.empty() ? "" : ",") + CsvField(field);
   } else {
@@ -118,9 +118,9 @@ void ConversionReport::Write(const ReportRecord& r) {
                               : "false")
       << ",\"converter\":" << JsonString(converter_) << ",\"filter\":" << JsonString(filter_)
       << ",\"options\":{\"format\":" << JsonString(std::string(o.format->name))
-      << ",\"encoding\":" << JsonString(o.encoding)
-      << ",\"commands\":" << (o.commands ? "true" : "false") << "},\"time\":" << JsonString(now)
-      << "}";
+      << ",\"encoding\":" << JsonString(SettingOf(o, "encoding"))
+      << ",\"commands\":" << (SettingOf(o, "commands") == "1" ? "true" : "false")
+      << "},\"time\":" << JsonString(now) << "}";
     line = j.str();
   }
   line += '\n';

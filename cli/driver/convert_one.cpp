@@ -148,22 +148,16 @@ LibraryOptions MakeLibraryOptions(const Options& options, std::string& error) {
     error = "out of memory";
     return nullptr;
   }
-  std::vector<std::pair<const char*, std::string>> settings = {
-      {"format", std::string(options.format->name)},
-      {"commands", options.commands ? "1" : "0"},
-      {"proportional", options.look.proportional ? "1" : "0"},
-      {"paper", options.look.paper == Paper::A4 ? "a4" : "letter"},
-      {"layout", options.look.textLayout ? "1" : "0"},
-      {"pdf_standard", options.look.plainPdf ? "none" : "a-2u"},
-      // The converter deflates a package's large member beside its writer.
-      {"threads", "1"},
-  };
-  if (!options.look.language.empty()) settings.emplace_back("lang", options.look.language);
-  // Only a code page the user chose is one file names may be in.
-  if (options.encodingGiven) settings.emplace_back("encoding", options.encoding);
-  for (const auto& [key, value] : settings) {
+  // The options as given: only a code page the user chose is one file
+  // names may be in. The converter deflates a package's large member beside
+  // its writer.
+  std::vector<Setting> settings = {{"format", std::string(options.format->name), {}}};
+  settings.insert(settings.end(), options.settings.begin(), options.settings.end());
+  settings.push_back({"threads", "1", {}});
+  for (const Setting& set : settings) {
     char* why = nullptr;
-    if (pfsconv_options_set(library.get(), key, value.c_str(), &why) != PFSCONV_OK) {
+    if (pfsconv_options_set(library.get(), set.key.c_str(), set.value.c_str(), &why) !=
+        PFSCONV_OK) {
       error = why != nullptr ? why : "out of memory";
       pfsconv_string_free(why);
       return nullptr;

@@ -51,16 +51,16 @@ TEST(Defaults, TheCommandLineOverridesThem) {
   EXPECT_EQ(d.from, "PFSCONV_OPTIONS");
 
   Options o = Parse(d, {"pfsconv", "a.pfs"});
-  EXPECT_EQ(o.look.paper, Paper::A4);
-  EXPECT_EQ(o.look.language, "de");
-  EXPECT_EQ(o.encoding, "CP850");
+  EXPECT_EQ(SettingOf(o, "paper"), "a4");
+  EXPECT_EQ(SettingOf(o, "lang"), "de");
+  EXPECT_EQ(SettingOf(o, "encoding"), "CP850");
   EXPECT_EQ(o.jobs, 2u);
   EXPECT_EQ(o.inputs, std::vector<std::string>{"a.pfs"});
 
   o = Parse(d, {"pfsconv", "--paper", "letter", "--lang", "fr", "-e", "CP437", "-j1", "a.pfs"});
-  EXPECT_EQ(o.look.paper, Paper::Letter);
-  EXPECT_EQ(o.look.language, "fr");
-  EXPECT_EQ(o.encoding, "CP437");
+  EXPECT_EQ(SettingOf(o, "paper"), "letter");
+  EXPECT_EQ(SettingOf(o, "lang"), "fr");
+  EXPECT_EQ(SettingOf(o, "encoding"), "CP437");
   EXPECT_EQ(o.jobs, 1u);
 }
 

@@ -45,20 +45,21 @@ TEST(ParseArguments, OptionsAndTheirValues) {
   ASSERT_EQ(p.error, "");
   EXPECT_TRUE(p.options.quiet);
   EXPECT_EQ(p.options.jobs, 3u);
-  EXPECT_EQ(p.options.encoding, "CP850");
-  EXPECT_TRUE(p.options.commands);
+  EXPECT_EQ(SettingOf(p.options, "encoding"), "CP850");
+  EXPECT_EQ(SettingOf(p.options, "commands"), "1");
   EXPECT_EQ(p.options.filesFrom, std::vector<std::string>{"-"});
   EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"-odd-name", "b"}));
-  EXPECT_FALSE(p.options.look.proportional);
-  EXPECT_EQ(p.options.look.paper, Paper::Letter);
+  EXPECT_EQ(SettingOf(p.options, "proportional"), "0");
+  EXPECT_EQ(SettingOf(p.options, "paper"), "letter");
 
   p = ParseArguments({"pfsconv", "--proportional", "--paper", "a4", "a"});
   ASSERT_EQ(p.error, "");
-  EXPECT_TRUE(p.options.look.proportional);
-  EXPECT_EQ(p.options.look.paper, Paper::A4);
-  EXPECT_FALSE(p.options.look.textLayout);
-  EXPECT_EQ(ParseArguments({"pfsconv", "--lang", "de-CH", "a"}).options.look.language, "de-CH");
-  EXPECT_TRUE(ParseArguments({"pfsconv", "--layout", "a"}).options.look.textLayout);
+  EXPECT_EQ(SettingOf(p.options, "proportional"), "1");
+  EXPECT_EQ(SettingOf(p.options, "paper"), "a4");
+  EXPECT_EQ(SettingOf(p.options, "layout"), "0");
+  EXPECT_EQ(SettingOf(ParseArguments({"pfsconv", "--lang", "de-CH", "a"}).options, "lang"),
+            "de-CH");
+  EXPECT_EQ(SettingOf(ParseArguments({"pfsconv", "--layout", "a"}).options, "layout"), "1");
 
   EXPECT_EQ(ParseArguments({"pfsconv", "--json", "a"}).options.mode, Mode::Identify);
   EXPECT_EQ(ParseArguments({"pfsconv", "-i", "a"}).options.mode, Mode::Identify);
@@ -94,8 +95,8 @@ TEST(ParseArguments, PrefixesAndTheMessagesThatNameThem) {
       {"pfsconv", "--out=o/", "--enc", "CP850", "--comm", "--verb", "--fi", "list", "a", "--jo=2"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.output, "o/");
-  EXPECT_EQ(p.options.encoding, "CP850");
-  EXPECT_TRUE(p.options.commands);
+  EXPECT_EQ(SettingOf(p.options, "encoding"), "CP850");
+  EXPECT_EQ(SettingOf(p.options, "commands"), "1");
   EXPECT_TRUE(p.options.verbose);
   EXPECT_EQ(p.options.filesFrom, std::vector<std::string>{"list"});
   EXPECT_EQ(p.options.jobs, 2u);
