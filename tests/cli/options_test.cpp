@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string_view>
+
+#include "identify/utf8.h"
+#include "pfsconv.h"
 
 namespace pfsconv {
 namespace {
@@ -153,25 +158,38 @@ TEST(ParseArguments, PrefixesAndTheMessagesThatNameThem) {
             "-j wants a number of jobs from 1 to 1024, not 'q'");
 }
 
-// The format table as a user meets it: the names in the order --help lists
-// them, the extensions of the files, and which are zip packages.
-TEST(FormatTable, NamesExtensionsAndPackages) {
-  struct Row {
-    std::string_view name;
-    std::string_view extension;
-    bool binary;
-  };
-  const Row expected[] = {
-      {"text", ".txt", false},  {"odt", ".odt", true},   {"fodt", ".fodt", false},
-      {"html", ".html", false}, {"epub", ".epub", true}, {"docx", ".docx", true},
-      {"pdf", ".pdf", true},    {"raw", ".raw", false},  {"trace", ".trace", false},
-  };
-  ASSERT_EQ(Formats().size(), std::size(expected));
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const FormatSpec& format = Formats()[i];
-    EXPECT_EQ(format.name, expected[i].name);
-    EXPECT_EQ(format.extension, expected[i].extension) << format.name;
-    EXPECT_EQ(format.binary, expected[i].binary) << format.name;
+// The format table as a user meets it: each format by its name in any case,
+// by its files' extension and by the program name pfs2NAME; and "binary"
+// exactly where the output is not UTF-8 text.
+TEST(FormatTable, EachFormatIsFoundEveryWayAndBinaryWhereItsOutputIsNoText) {
+  std::set<std::string_view> names, extensions;
+  for (const FormatSpec& format : Formats()) {
+    const std::string name(format.name), extension(format.extension);
+    EXPECT_TRUE(names.insert(format.name).second) << name;
+    EXPECT_TRUE(extensions.insert(format.extension).second) << extension;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindFormat(upper), &format) << name;
+    EXPECT_EQ(FormatFromExtension("dir/letter" + extension), &format) << extension;
+    EXPECT_EQ(ParseArguments({"pfs2" + name, "a.pfs"}).options.format, &format) << name;
+    EXPECT_EQ(ParseArguments({"pfsconv", "-o", "out" + extension, "a.pfs"}).options.format, &format)
+        << extension;
+
+    pfsconv_options* options = pfsconv_options_new();
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(pfsconv_options_set(options, "format", name.c_str(), nullptr), PFSCONV_OK);
+    pfsconv_result* result = nullptr;
+    const std::string example = std::string(PFS_EXAMPLES_DIR) + "/write-a.pfs";
+    EXPECT_EQ(pfsconv_convert_file(example.c_str(), nullptr, options, &result), PFSCONV_OK)
+        << name << ": " << pfsconv_result_message(result);
+    std::size_t size = 0;
+    const unsigned char* data = pfsconv_result_data(result, &size);
+    const std::string output(reinterpret_cast<const char*>(data), size);
+    EXPECT_FALSE(output.empty()) << name;
+    const bool text = IsUtf8(output) && output.find('\0') == std::string::npos;
+    EXPECT_EQ(format.binary, !text) << name;
+    pfsconv_result_free(result);
+    pfsconv_options_free(options);
   }
   EXPECT_EQ(DefaultFormat().name, "text");
   const std::pair<std::string_view, std::string_view> lookups[] = {
