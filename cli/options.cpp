@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <tuple>
 
@@ -61,6 +62,22 @@ void SetKey(ParseState& state, std::string_view key, const std::string& typed,
 void ChooseIdentify(ParseState& state, const std::string& typed) {
   if (state.options.mode == Mode::Convert) state.options.mode = Mode::Identify;
   if (state.modeOption.empty()) state.modeOption = typed;
+}
+
+// --json-style or --csv-style: `value` is one of `styles`.
+void ChooseStyle(ParseState& state, const std::string& typed, const std::string& value,
+                 std::initializer_list<std::pair<std::string_view, RecordStyle>> styles) {
+  ChooseIdentify(state, typed);
+  std::string names;
+  std::size_t left = styles.size();
+  for (const auto& [name, style] : styles) {
+    if (name == value) {
+      state.options.style = style;
+      return;
+    }
+    names += std::string(name) + (--left == 0 ? "" : left == 1 ? " or " : ", ");
+  }
+  state.error = typed + " wants " + names + ", not '" + value + "'";
 }
 
 // In the order --help lists them.
@@ -190,6 +207,32 @@ const OptionSpec kOptions[] = {
      [](ParseState& s, const std::string& typed, const std::string&) {
        s.options.csv = true;
        ChooseIdentify(s, typed);
+     }},
+    {"json-style",
+     0,
+     "STYLE",
+     kIdentifying,
+     "--json in another tool's shape: sf, one document of\n"
+     "all files as siegfried's sf -json writes; pfsconv (the\n"
+     "default), a line each",
+     {},
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       s.options.json = true;
+       ChooseStyle(s, typed, value, {{"pfsconv", RecordStyle::Own}, {"sf", RecordStyle::Sf}});
+     }},
+    {"csv-style",
+     0,
+     "STYLE",
+     kIdentifying,
+     "--csv in another tool's shape: sf (sf -csv), droid\n"
+     "(DROID's CSV export, with rows for folders and\n"
+     "containers), or pfsconv (the default)",
+     {},
+     [](ParseState& s, const std::string& typed, const std::string& value) {
+       s.options.csv = true;
+       ChooseStyle(
+           s, typed, value,
+           {{"pfsconv", RecordStyle::Own}, {"sf", RecordStyle::Sf}, {"droid", RecordStyle::Droid}});
      }},
     {"hash",
      0,

@@ -14,6 +14,10 @@ namespace pfsconv {
 
 enum class Mode { Convert, Identify, Help, Version };
 
+// Whose shape the --identify JSON or CSV takes: our own, siegfried's
+// (sf -json, sf -csv) or DROID's CSV export.
+enum class RecordStyle { Own, Sf, Droid };
+
 // Larger inputs are refused unless --max-size says otherwise: more than five
 // full floppies, far above any document of these word processors, and a
 // bound on what a file that is no such document can cost.
@@ -33,18 +37,19 @@ struct Options {
   // library's key, the text as typed ("paper", "a4"; a flag "1"), the last
   // of a key alone.
   std::vector<Setting> settings;
-  bool csv = false;           // --identify as CSV, a row a file
-  bool json = false;          // --identify as one JSON object a line
-  bool quiet = false;         // errors only: no summary, progress bar or warnings
-  bool verbose = false;       // a line for every file as it is done
-  bool beside = false;        // several outputs beside their inputs, without -o DIR
-  bool overwrite = false;     // replace outputs that are there already
-  bool skipExisting = false;  // leave them, and their inputs, alone
-  bool strict = false;        // files found in a folder that are no documents fail
-  bool deleted = false;       // convert the deleted documents a disk image still holds
-  std::string report;         // --report: a record of each conversion, "-" standard output
-  bool reportCsv = false;     // --report-format csv, not JSON Lines
-  unsigned jobs = 0;          // 0: one per core
+  bool csv = false;                      // --identify as CSV, a row a file
+  bool json = false;                     // --identify as one JSON object a line
+  RecordStyle style = RecordStyle::Own;  // --json-style, --csv-style
+  bool quiet = false;                    // errors only: no summary, progress bar or warnings
+  bool verbose = false;                  // a line for every file as it is done
+  bool beside = false;                   // several outputs beside their inputs, without -o DIR
+  bool overwrite = false;                // replace outputs that are there already
+  bool skipExisting = false;             // leave them, and their inputs, alone
+  bool strict = false;                   // files found in a folder that are no documents fail
+  bool deleted = false;                  // convert the deleted documents a disk image still holds
+  std::string report;      // --report: a record of each conversion, "-" standard output
+  bool reportCsv = false;  // --report-format csv, not JSON Lines
+  unsigned jobs = 0;       // 0: one per core
   std::uint64_t maxSize = kDefaultMaxSize;  // bytes of an input; 0: no limit
   const HashChoice* hash = nullptr;         // --identify with each file's digest
   std::vector<std::string> inputs;          // "-": standard input

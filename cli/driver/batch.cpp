@@ -13,6 +13,7 @@
 #include "containers/scratch_space.h"
 #include "driver/conversion_report.h"
 #include "driver/convert_one.h"
+#include "driver/identify_records.h"
 #include "driver/inputs.h"
 #include "driver/output_file.h"
 #include "driver/plan.h"
@@ -115,6 +116,7 @@ IdentifyReport IdentifyMember(const Input& in, const HashChoice* hash) {
   }
   r.path = in.shown();
   r.container = m.container;
+  r.containerKind = m.kind;
   r.member = m.inside;
   r.deleted = m.deleted;
   r.size = m.size;
@@ -290,7 +292,8 @@ int RunIdentify(const Options& options, const std::string& program) {
   std::vector<IdentifyReport> reports(inputs.size());
   bool failed = false;
   FdStream out(platform::StandardOutput());
-  if (options.csv) out << IdentifyCsvHeader(options.hash) << '\n';
+  const std::unique_ptr<IdentifyRecords> records = MakeIdentifyRecords(options);
+  if (records) out << records->Head();
   RunPool(
       inputs.size(), JobCount(options),
       [&](std::size_t i) {
@@ -304,23 +307,21 @@ int RunIdentify(const Options& options, const std::string& program) {
           reports[i].readable = false;
           reports[i].error = inputs[i].error;
         }
+        if (inputs[i].walked) reports[i].walkedFrom = inputs[i].argument;
       },
       [&](std::size_t i) {
         const IdentifyReport& r = reports[i];
         // As a conversion: what a walk finds that is no document is skipped,
         // not failed, unless --strict; a named file must be one.
         if (!r.readable || (!r.recognised && (!inputs[i].walked || options.strict))) failed = true;
-        if (!r.readable && !options.json && !options.csv) {
+        if (!r.readable && !records) {
           Print(program, r.path + ": " + r.error);
           return;
         }
-        if (out.error() == 0) {
-          out << (options.json  ? IdentifyJson(r)
-                  : options.csv ? IdentifyCsv(r, options.hash)
-                                : ShownText(IdentifyLine(r)))
-              << '\n';
-        }
+        if (out.error() == 0)
+          out << (records ? records->Row(r) : ShownText(IdentifyLine(r)) + "\n");
       });
+  if (records) out << records->Tail();
   out.flush();
   if (out.error() != 0) {
     Print(program, "cannot write standard output: " + std::string(std::strerror(out.error())));

@@ -144,8 +144,8 @@ void OpenContainers(const Options& options, std::vector<Input>& inputs, ScratchS
     for (ContainerMember& m : walk.members) {
       Input in{m.copy, below + m.inside, true, m.error, container.argument};
       if (m.tooLarge) in.error = "larger than the size limit (--max-size raises it)";
-      in.member =
-          Member{container.path, m.shown, m.size, m.modified, m.digest, m.deleted, m.document};
+      in.member = Member{container.path, walk.kind, m.shown,   m.size,
+                         m.modified,     m.digest,  m.deleted, m.document};
       expanded.push_back(std::move(in));
     }
     if (!walk.error.empty()) {

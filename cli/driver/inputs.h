@@ -16,6 +16,7 @@ class ScratchSpace;
 // A file inside a container (a disk image, an archive), as the walk found it.
 struct Member {
   std::string container;  // the file on disk that holds it
+  std::string kind;       // the container's, as its library names it: "zip archive"
   std::string inside;     // its path inside, "!/" after each container nested in it
   std::uint64_t size = 0;
   std::string modified;   // UTC, from the container; empty when unknown

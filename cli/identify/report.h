@@ -33,8 +33,12 @@ struct IdentifyReport {
   // A member of a container: the file on disk that holds it, its path
   // inside, and whether it is a deleted file that a disk image still held.
   std::string container;
+  std::string containerKind;  // as its library names it: "zip archive", "FAT12 file system"
   std::string member;
   bool deleted = false;
+  // The folder or container named on the command line whose walk found it;
+  // empty for a file named itself.
+  std::string walkedFrom;
 };
 
 // "FILE: TYPE NAME (layout N[, generation G])" or "FILE: not a PFS document".

@@ -44,6 +44,56 @@ TEST(ParseArguments, FormatComesFromOptionExtensionOrProgramName) {
   }
 }
 
+// A style names the shape and implies its form and --identify.
+TEST(ParseArguments, RecordStyles) {
+  struct Case {
+    std::vector<std::string> args;
+    bool json, csv;
+    RecordStyle style;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"pfsconv", "--json-style", "sf", "a"}, true, false, RecordStyle::Sf, ""},
+      {{"pfsconv", "--json-style=pfsconv", "a"}, true, false, RecordStyle::Own, ""},
+      {{"pfsconv", "--csv-style=sf", "a"}, false, true, RecordStyle::Sf, ""},
+      {{"pfsconv", "-i", "--csv-style", "droid", "--hash=md5", "a"},
+       false,
+       true,
+       RecordStyle::Droid,
+       ""},
+      {{"pfsconv", "--json-style", "droid", "a"},
+       true,
+       false,
+       RecordStyle::Own,
+       "--json-style wants pfsconv or sf, not 'droid'"},
+      {{"pfsconv", "--csv-style=DROID", "a"},
+       false,
+       true,
+       RecordStyle::Own,
+       "--csv-style wants pfsconv, sf or droid, not 'DROID'"},
+      {{"pfsconv", "--json-style", "sf", "--csv", "a"},
+       true,
+       true,
+       RecordStyle::Sf,
+       "--json and --csv ask for opposite things; give one of them"},
+      {{"pfsconv", "--csv-style", "sf", "-t", "odt", "a"},
+       false,
+       true,
+       RecordStyle::Sf,
+       "option '-t' does not apply with '--csv-style': identification converts nothing"},
+  };
+  for (const Case& c : cases) {
+    const ParsedArguments p = ParseArguments(c.args);
+    EXPECT_EQ(p.error, c.error) << c.args[1];
+    EXPECT_EQ(p.options.json, c.json) << c.args[1];
+    EXPECT_EQ(p.options.csv, c.csv) << c.args[1];
+    EXPECT_EQ(p.options.style, c.style) << c.args[1];
+    if (c.error.empty()) {
+      EXPECT_EQ(p.options.mode, Mode::Identify) << c.args[1];
+    }
+  }
+}
+
 TEST(ParseArguments, OptionsAndTheirValues) {
   ParsedArguments p = ParseArguments({"pfsconv", "-qj3", "-e", "CP850", "--commands",
                                       "--files-from", "-", "--", "-odd-name", "b"});
@@ -114,7 +164,7 @@ TEST(ParseArguments, PrefixesAndTheMessagesThatNameThem) {
       {{"pfsconv", "a", "--to"}, "option '--to' needs a value"},
       {{"pfsconv", "a", "-qt"}, "option '-t' needs a value"},
       {{"pfsconv", "--j", "2", "--json", "a"},
-       "option '--j' is ambiguous; it could be '--json' '--jobs'"},
+       "option '--j' is ambiguous; it could be '--json' '--json-style' '--jobs'"},
       {{"pfsconv", "-i", "-t", "odt", "a"},
        "option '-t' does not apply with '-i': identification converts nothing"},
       {{"pfsconv", "--json", "--to=odt", "a"},

@@ -38,6 +38,8 @@ if [[ -n ${PFSCONV_UNDER_WINE:-} ]]; then
     [names-with-control-characters]="Windows file names cannot hold control characters"
     [names-not-utf8]="a Windows file name is UTF-16: bytes that are not UTF-8 cannot name one"
     [containers]="no library reads disk images or archives in the Windows build"
+    [identify-styles-containers]="no library reads disk images or archives in the Windows build"
+    [identify-styles-droid]="DROID's paths are absolute, and Wine's are another drive's"
     [scratch-folder]="Wine keeps its own files in TMPDIR, and ulimit -f is no Windows limit"
     [report-cut-short]="ulimit -f is no Windows limit: Wine reports the cut as an I/O error"
     [stopped batch]="Wine ends a Windows program on SIGTERM at once; its stop is a console event (console-stop)"
@@ -183,6 +185,15 @@ run_case identify-csv "$pfsconv" -i --csv --hash docs docs/missing.pfs
 run_case identify-hash-md5 "$pfsconv" -i --json --hash=md5 docs/write-b.pfs docs/notes.txt
 run_case identify-hash-sha512-csv "$pfsconv" -i --csv --hash=sha512 docs/letter.pfs
 run_case identify-hash-unknown "$pfsconv" -i --hash=crc32 docs/letter.pfs
+# The shapes of other tools' records. The scan's and the build's times
+# change from run to run, and DROID's paths are absolute.
+styled='s/"(scandate|created)":"[^"]*"/"\1":"TIME"/g; s/built [-0-9T:]+Z/built DATE/'
+touch -d '2001-02-03 04:05:06 UTC' docs
+run_case identify-styles bash -c "'$pfsconv' --json-style sf docs docs/missing.pfs | sed -E '$styled';
+  '$pfsconv' --csv-style=sf --hash=md5 docs docs/missing.pfs; echo status \$?;
+  '$pfsconv' --json-style droid docs; echo status \$?"
+run_case identify-styles-droid bash -c "'$pfsconv' --csv-style=droid docs docs/missing.pfs |
+  sed \"s#\$PWD#/WORK#g\""
 
 # A batch into a directory: one output per input, a summary, and the file
 # that is no document named without stopping the others.
@@ -380,6 +391,12 @@ run_case containers bash -c "'$pfsconv' -i media; echo status \$?;
   '$pfsconv' -q --deleted -t html -o media-html media/floppy.img;
   grep -h -e '<title>' -e description media-html/floppy.img/*.html media-html/floppy.img/*/*.html;
   '$pfsconv' -o - media/floppy.img"
+# The same as sf -json, sf -csv and DROID's export show a container's
+# members: a row for the container first, and in DROID's its folders.
+touch -d '2001-02-03 04:05:06 UTC' media
+run_case identify-styles-containers bash -c "'$pfsconv' --json-style=sf media | sed -E '$styled';
+  '$pfsconv' --csv-style=sf media; '$pfsconv' --csv-style=droid media |
+  sed \"s#\$PWD#/WORK#g\""
 # The filter's positions are 32 bits: a file of 4 GiB (sparse, no disk) is
 # refused whatever the limit, at once, where it read its start again for ever.
 mkdir huge && cp docs/write-a.pfs huge/huge.pfs && truncate -s 4G huge/huge.pfs
