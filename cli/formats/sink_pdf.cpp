@@ -176,9 +176,17 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     if (!error_.empty()) return;
     const double left = page_.marginLeft * kPointsPerInch;
     const double top = page_.marginTop * kPointsPerInch;
+    underlines_.clear();
     for (std::size_t r = 0; r < rows.size(); ++r) {
       DrawRow(rows[r], left, top + static_cast<double>(r) * kRow + kBaseline);
     }
+    // The page's underlines after its text, as one path: a rectangle for
+    // each run of underlined columns, which keeps the text in one text
+    // object and the page's content small.
+    for (const Underline& line : underlines_) {
+      cairo_rectangle(cairo_, line.x, line.y, line.width, 0.6);
+    }
+    if (!underlines_.empty()) cairo_fill(cairo_);
     cairo_show_page(cairo_);
   }
 
@@ -214,13 +222,17 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
   void DrawRow(const PrintedLine& row, double left, double baseline) {
     MarkColumns(row);
     for (Group& group : groups_) group.glyphs.clear(), group.clusters.clear(), group.text.clear();
-    bool underlined = false;
+    bool underlining = false;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
       const double x = left + static_cast<double>(i) * kColumn;
-      if ((column.marks & kUnderline) != 0) {
-        cairo_rectangle(cairo_, x, baseline + 1.6, kColumn, 0.6);
-        underlined = true;
+      if ((column.marks & kUnderline) == 0) {
+        underlining = false;
+      } else if (underlining) {
+        underlines_.back().width += kColumn;
+      } else {
+        underlines_.push_back({x, baseline + 1.6, kColumn});
+        underlining = true;
       }
       if (column.space) continue;
       const std::string_view text = std::string_view(row.text).substr(column.at, column.length);
@@ -236,7 +248,6 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
       group.clusters.push_back({static_cast<int>(text.size()), 1});
       group.text += text;
     }
-    if (underlined) cairo_fill(cairo_);
     for (const Group& group : groups_) {
       if (group.glyphs.empty()) continue;
       cairo_set_font_face(cairo_, styles_[group.style].Face(group.face));
@@ -294,6 +305,10 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     return groups_.emplace_back(Group{style, face, shift, {}, {}, {}});
   }
 
+  struct Underline {
+    double x, y, width;
+  };
+
   struct Column {
     std::size_t at, length;  // of its character in the row's text
     unsigned marks;
@@ -310,6 +325,7 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cairo_ = nullptr;
   std::vector<Column> columns_;
+  std::vector<Underline> underlines_;                          // of the page being drawn
   std::array<std::unordered_map<char32_t, Glyph>, 4> glyphs_;  // of each style
   std::vector<Group> groups_;  // of the row being drawn, kept for their buffers
   std::string text_, error_;
