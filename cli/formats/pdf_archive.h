@@ -1,8 +1,9 @@
 // What an archive's PDF carries beyond what cairo writes: the document
 // information from the document itself and, for PDF/A-2u, the XMP metadata
-// that repeats it and the sRGB output intent. qpdf rewrites cairo's file
-// with them, its ID made from the content so that the same document gives
-// the same bytes.
+// that repeats it and the sRGB output intent. They follow cairo's file as
+// an update of it (the catalog and the information replaced, the new
+// objects added), written with qpdf's objects, its ID the digest of cairo's
+// bytes so that the same document gives the same bytes.
 #pragma once
 
 #include <cstdio>
@@ -25,8 +26,9 @@ std::string PdfDate(const std::string& iso);
 // The XMP packet of the document, for PDF/A-2u.
 std::string XmpPacket(const DocumentInfo& info);
 
-// Cairo's PDF in `pdf` (read from its start) written to `out` with the
-// document's information, and the rest of `standard`; false with a message.
+// Cairo's PDF in `pdf` (read from its start) copied to `out` and followed
+// by the update with the document's information and the rest of
+// `standard`; false with a message.
 bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard standard,
                       std::ostream& out, std::string& error);
 

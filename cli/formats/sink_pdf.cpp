@@ -151,6 +151,9 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     surface_ = cairo_pdf_surface_create_for_stream(Write, this, page.width * kPointsPerInch,
                                                    page.height * kPointsPerInch);
     cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_5);
+    // No date of the clock in cairo's own information, which the archive's
+    // replaces: the same document gives the same bytes.
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, "");
     cairo_ = cairo_create(surface_);
     if (styles_[0].empty()) error_ = "fontconfig finds no monospaced face for the PDF";
     layout_->Begin(info, page);
