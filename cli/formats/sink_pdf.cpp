@@ -180,12 +180,28 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     const double left = page_.marginLeft * kPointsPerInch;
     const double top = page_.marginTop * kPointsPerInch;
     underlines_.clear();
+    for (Group& group : groups_) group.glyphs.clear(), group.clusters.clear(), group.text.clear();
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      DrawRow(rows[r], left, top + static_cast<double>(r) * kRow + kBaseline);
+      PlaceRow(rows[r], left, top + static_cast<double>(r) * kRow + kBaseline);
     }
-    // The page's underlines after its text, as one path: a rectangle for
-    // each run of underlined columns, which keeps the text in one text
-    // object and the page's content small.
+    // The page's glyphs a group at a time, each shown with its text for
+    // extraction: cairo's cost is more by the call than by the glyph.
+    for (const Group& group : groups_) {
+      if (group.glyphs.empty()) continue;
+      cairo_set_font_face(cairo_, styles_[group.style].Face(group.face));
+      // A raised or lowered character is smaller but as wide as the rest,
+      // so that it stays in its column and in its word.
+      cairo_matrix_t size;
+      cairo_matrix_init_scale(&size, kSize, group.shift != 0 ? kRaisedSize : kSize);
+      cairo_set_font_matrix(cairo_, &size);
+      cairo_show_text_glyphs(cairo_, group.text.data(), static_cast<int>(group.text.size()),
+                             group.glyphs.data(), static_cast<int>(group.glyphs.size()),
+                             group.clusters.data(), static_cast<int>(group.clusters.size()),
+                             cairo_text_cluster_flags_t{});
+    }
+    // The underlines after the text, as one path: a rectangle for each run
+    // of underlined columns, which keeps the text in one text object and
+    // the page's content small.
     for (const Underline& line : underlines_) {
       cairo_rectangle(cairo_, line.x, line.y, line.width, 0.6);
     }
@@ -219,12 +235,11 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     }
   }
 
-  // A row's characters in groups of the same face and size, each glyph
-  // at its own column so that no advance of the face moves the next one
-  // off the grid, and each group shown with its text for extraction.
-  void DrawRow(const PrintedLine& row, double left, double baseline) {
+  // A row's characters into the page's groups of the same face and size,
+  // each glyph at its own column so that no advance of the face moves the
+  // next one off the grid, and its underlines.
+  void PlaceRow(const PrintedLine& row, double left, double baseline) {
     MarkColumns(row);
-    for (Group& group : groups_) group.glyphs.clear(), group.clusters.clear(), group.text.clear();
     bool underlining = false;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
@@ -250,19 +265,6 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
       group.glyphs.push_back({glyph.index, x, y});
       group.clusters.push_back({static_cast<int>(text.size()), 1});
       group.text += text;
-    }
-    for (const Group& group : groups_) {
-      if (group.glyphs.empty()) continue;
-      cairo_set_font_face(cairo_, styles_[group.style].Face(group.face));
-      // A raised or lowered character is smaller but as wide as the rest,
-      // so that it stays in its column and in its word.
-      cairo_matrix_t size;
-      cairo_matrix_init_scale(&size, kSize, group.shift != 0 ? kRaisedSize : kSize);
-      cairo_set_font_matrix(cairo_, &size);
-      cairo_show_text_glyphs(cairo_, group.text.data(), static_cast<int>(group.text.size()),
-                             group.glyphs.data(), static_cast<int>(group.glyphs.size()),
-                             group.clusters.data(), static_cast<int>(group.clusters.size()),
-                             cairo_text_cluster_flags_t{});
     }
   }
 
@@ -330,7 +332,7 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
   std::vector<Column> columns_;
   std::vector<Underline> underlines_;                          // of the page being drawn
   std::array<std::unordered_map<char32_t, Glyph>, 4> glyphs_;  // of each style
-  std::vector<Group> groups_;  // of the row being drawn, kept for their buffers
+  std::vector<Group> groups_;  // of the page being drawn, kept for their buffers
   std::string text_, error_;
 };
 
