@@ -30,17 +30,77 @@ std::string Property(const char* name, const std::string& text) {
   return std::string("   <") + name + ">" + EscapeXmlText(text) + "</" + name + ">\n";
 }
 
-// The offset of the last cross-reference section, from the "startxref"
-// line near the end of the file; -1 when there is none.
-long long LastXrefOffset(std::FILE* pdf, long long size) {
-  char tail[64] = {};
-  const long long from = std::max(0LL, size - static_cast<long long>(sizeof tail) + 1);
-  if (std::fseek(pdf, static_cast<long>(from), SEEK_SET) != 0) return -1;
-  const std::size_t got = std::fread(tail, 1, sizeof tail - 1, pdf);
-  const std::string_view text(tail, got);
-  const std::size_t at = text.rfind("startxref");
-  if (at == std::string_view::npos) return -1;
-  return std::strtoll(tail + at + 9, nullptr, 10);
+// Bytes [at, at + n) of the file, fewer at its end.
+std::string ReadAt(std::FILE* pdf, long long at, std::size_t n) {
+  std::string text(n, '\0');
+  if (at < 0 || std::fseek(pdf, static_cast<long>(at), SEEK_SET) != 0) return "";
+  text.resize(std::fread(text.data(), 1, n, pdf));
+  return text;
+}
+
+// What the update needs of cairo's file: where its cross-references
+// begin, its trailer and its catalog's text.
+struct Revision {
+  long long xref = -1;
+  QPDFObjectHandle trailer;
+  int root = 0, info = 0;
+  std::string catalog;  // the dictionary, "<< ... >>"
+};
+
+// The offset of object `number` from the classic cross-reference table at
+// `at`, a subsection at a time; -1 when the table has no such entry.
+long long OffsetOf(std::FILE* pdf, long long at, int number) {
+  const std::string head = ReadAt(pdf, at, 4);
+  if (head != "xref") return -1;
+  at += 4;
+  for (;;) {
+    const std::string line = ReadAt(pdf, at, 64);
+    char* end = nullptr;
+    const long long first = std::strtoll(line.c_str(), &end, 10);
+    const long long count = std::strtoll(end, &end, 10);
+    if (end == line.c_str() || count <= 0) return -1;  // "trailer": not there
+    std::size_t entries = static_cast<std::size_t>(end - line.c_str());
+    while (entries < line.size() && (line[entries] == ' ' || line[entries] == '\r')) ++entries;
+    if (entries >= line.size() || line[entries] != '\n') return -1;
+    at += static_cast<long long>(entries) + 1;
+    if (number >= first && number < first + count) {
+      const std::string entry = ReadAt(pdf, at + 20 * (number - first), 20);
+      return entry.size() == 20 && entry[17] == 'n' ? std::strtoll(entry.c_str(), nullptr, 10) : -1;
+    }
+    at += 20 * count;
+  }
+}
+
+// The last revision read from the file's end and the one entry of its
+// cross-reference table that gives the catalog: qpdf would read every
+// entry, some 80 bytes of memory an object, and a million pages are four
+// million objects. False for a file unlike cairo's own (a cross-reference
+// stream, a catalog that already has what the update adds).
+bool ReadRevision(std::FILE* pdf, long long size, QPDF& context, Revision& revision) {
+  const long long from = std::max(0LL, size - 4096);
+  const std::string tail = ReadAt(pdf, from, static_cast<std::size_t>(size - from));
+  const std::size_t start = tail.rfind("startxref");
+  const std::size_t trailer = tail.rfind("trailer", start);
+  if (start == std::string::npos || trailer == std::string::npos) return false;
+  revision.xref = std::strtoll(tail.c_str() + start + 9, nullptr, 10);
+  revision.trailer = QPDFObjectHandle::parse(
+      &context, tail.substr(trailer + 7, start - trailer - 7), "cairo's trailer");
+  revision.root = revision.trailer.getKey("/Root").getObjectID();
+  revision.info = revision.trailer.getKey("/Info").getObjectID();
+  const long long at = OffsetOf(pdf, revision.xref, revision.root);
+  if (revision.root == 0 || at < 0) return false;
+  const std::string object = ReadAt(pdf, at, 4096);
+  const std::string head = std::to_string(revision.root) + " 0 obj";
+  const std::size_t open = object.find("<<"), close = object.rfind(">>", object.find("endobj"));
+  if (object.rfind(head, 0) != 0 || open == std::string::npos || close == std::string::npos ||
+      close < open) {
+    return false;
+  }
+  revision.catalog = object.substr(open, close + 2 - open);
+  for (const char* key : {"/Lang", "/Metadata", "/OutputIntents"}) {
+    if (revision.catalog.find(key) != std::string::npos) return false;
+  }
+  return true;
 }
 
 // What an update appends to the file: objects that replace or join its
@@ -64,6 +124,11 @@ class Update {
       text += object.unparseResolved() + "\nendobj\n";
       Put(object.getObjectID(), text);
     }
+  }
+
+  // Object `number` as `text`, already written out.
+  void Text(int number, const std::string& text) {
+    Put(number, std::to_string(number) + " 0 obj\n" + text + "\nendobj\n");
   }
 
   // The cross-reference section of the objects, a subsection for each run
@@ -161,17 +226,39 @@ bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard stan
       out.write(block.data(), static_cast<std::streamsize>(got));
       size += static_cast<long long>(got);
     }
-    const long long previous = LastXrefOffset(pdf, size);
-    if (std::ferror(pdf) != 0 || previous < 0) {
+    if (std::ferror(pdf) != 0) {
       error = "cannot read back the PDF that cairo wrote";
       return false;
     }
 
-    // qpdf reads the cross-reference table, and each object only when asked.
-    QPDF file;
-    file.setSuppressWarnings(true);
-    file.processFile("cairo's PDF", pdf, false);
-    QPDFObjectHandle trailer = file.getTrailer();
+    // The objects of the update, in a document of their own; a file unlike
+    // cairo's classic one is read whole by qpdf instead.
+    QPDF context;
+    context.emptyPDF();
+    QPDF whole;
+    QPDF* file = &context;
+    Revision revision;
+    if (!ReadRevision(pdf, size, context, revision)) {
+      whole.setSuppressWarnings(true);
+      whole.processFile("cairo's PDF", pdf, false);
+      file = &whole;
+      revision.trailer = whole.getTrailer();
+      revision.root = revision.trailer.getKey("/Root").getObjectID();
+      revision.info = revision.trailer.getKey("/Info").getObjectID();
+      QPDFObjectHandle root = whole.getRoot();
+      for (const char* key : {"/Lang", "/Metadata", "/OutputIntents"}) root.removeKey(key);
+      revision.catalog = root.unparseResolved();
+    }
+    if (revision.xref < 0) {
+      const std::string tail = ReadAt(pdf, std::max(0LL, size - 64), 64);
+      const std::size_t at = tail.rfind("startxref");
+      if (at != std::string::npos) revision.xref = std::strtoll(tail.c_str() + at + 9, nullptr, 10);
+    }
+    if (revision.root == 0 || revision.xref < 0) {
+      error = "cannot read back the PDF that cairo wrote";
+      return false;
+    }
+    int next = static_cast<int>(revision.trailer.getKey("/Size").getIntValue());
 
     // The information dictionary says what the XMP says, in the same words.
     QPDFObjectHandle fields = QPDFObjectHandle::newDictionary();
@@ -186,18 +273,13 @@ bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard stan
       fields.replaceKey("/CreationDate", QPDFObjectHandle::newString(date));
       fields.replaceKey("/ModDate", QPDFObjectHandle::newString(date));
     }
-    int next = static_cast<int>(trailer.getKey("/Size").getIntValue());
     // The same object number as cairo's dictionary, which it replaces.
-    QPDFObjectHandle infoObject = trailer.getKey("/Info");
-    infoObject =
-        Numbered(file, infoObject.isIndirect() ? infoObject.getObjectID() : next++, fields);
+    QPDFObjectHandle infoObject =
+        Numbered(*file, revision.info != 0 ? revision.info : next++, fields);
 
-    QPDFObjectHandle root = trailer.getKey("/Root");
-    if (!root.isIndirect() || !root.isDictionary()) {
-      error = "cairo's PDF has no catalog";
-      return false;
-    }
-    root.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(info.language));
+    // What the catalog gains, after what cairo put in it.
+    QPDFObjectHandle added = QPDFObjectHandle::newDictionary();
+    added.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(info.language));
     std::string profile, xmp;
     QPDFObjectHandle srgb, metadata;
     if (standard == PdfStandard::kPdfA2u) {
@@ -208,36 +290,43 @@ bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard stan
                 " that PDF/A needs (Debian icc-profiles-free; --pdf-standard none does without)";
         return false;
       }
-      srgb = Numbered(file, next++, QPDFObjectHandle::parse("<< /N 3 >>"));
+      srgb = Numbered(*file, next++, QPDFObjectHandle::parse("<< /N 3 >>"));
       QPDFObjectHandle intent = QPDFObjectHandle::parse(
           "<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
           " /Info (sRGB IEC61966-2.1) /RegistryName (http://www.color.org) >>");
       intent.replaceKey("/DestOutputProfile", srgb);
-      root.replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intent}));
+      added.replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intent}));
 
       xmp = XmpPacket(info);
       metadata =
-          Numbered(file, next++, QPDFObjectHandle::parse("<< /Type /Metadata /Subtype /XML >>"));
-      root.replaceKey("/Metadata", metadata);
+          Numbered(*file, next++, QPDFObjectHandle::parse("<< /Type /Metadata /Subtype /XML >>"));
+      added.replaceKey("/Metadata", metadata);
     }
+    // Both dictionaries' text: cairo's without its closing ">>", then the
+    // entries qpdf writes for the new one without its opening "<<".
+    std::string catalog = revision.catalog;
+    catalog.resize(catalog.size() - 2);
+    catalog += added.unparseResolved().substr(2);
 
     Update update(out, size);
-    update.Object(root);
+    update.Text(revision.root, catalog);
     update.Object(infoObject);
     if (standard == PdfStandard::kPdfA2u) {
       update.Object(srgb, &profile);
       update.Object(metadata, &xmp);
     }
     const auto sum = digest.Finish();
-    std::string id(reinterpret_cast<const char*>(sum.data()), digest.size());
+    const std::string id(reinterpret_cast<const char*>(sum.data()), digest.size());
     QPDFObjectHandle last = QPDFObjectHandle::newDictionary();
     last.replaceKey("/Size", QPDFObjectHandle::newInteger(next));
-    last.replaceKey("/Root", root);
+    last.replaceKey("/Root", Numbered(*file, revision.root, QPDFObjectHandle::newDictionary()));
     last.replaceKey("/Info", infoObject);
-    last.replaceKey("/Prev", QPDFObjectHandle::newInteger(previous));
+    last.replaceKey("/Prev", QPDFObjectHandle::newInteger(revision.xref));
     // The file's first identifier stays; the second is of this version.
-    QPDFObjectHandle first = trailer.getKey("/ID").isArray() ? trailer.getKey("/ID").getArrayItem(0)
-                                                             : QPDFObjectHandle::newString(id);
+    QPDFObjectHandle ids = revision.trailer.getKey("/ID");
+    QPDFObjectHandle first = ids.isArray() && ids.getArrayNItems() == 2
+                                 ? ids.getArrayItem(0)
+                                 : QPDFObjectHandle::newString(id);
     last.replaceKey("/ID", QPDFObjectHandle::newArray({first, QPDFObjectHandle::newString(id)}));
     update.Finish(last);
     if (!out) {
