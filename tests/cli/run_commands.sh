@@ -609,6 +609,19 @@ else
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -t epub lines2.pfs) >lines2.epub &&
       unzip -tq lines2.epub >/dev/null && unzip -p lines2.epub \$(unzip -Z1 lines2.epub | tail -n 1) |
       tail -c 80 | grep -q 'telephone 2291</span></p></body></html>\$'"
+  # The PDF whole: qpdf reads every page of it (cairo keeps some bytes for
+  # each page and each object, the update after its file none).
+  expect "2 MB of line ends to pdf within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o lines2.pdf lines2.pfs) &&
+      [ \$(qpdf --show-npages lines2.pdf) -eq 40000 ]"
+  # A page break on every other line: 100 000 pages.
+  {
+    head -c 1025 docs/write-a.pfs
+    awk 'BEGIN { for (i = 0; i < 100000; i++) printf "a\r*NEW PAGE*\r"; printf "\016" }'
+  } >breaks.pfs
+  expect "100 000 page breaks to pdf within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o breaks.pdf breaks.pfs) &&
+      [ \$(qpdf --show-npages breaks.pdf) -eq 100000 ]"
   # The automatic styles grow with the document's distinct looks, by a small
   # multiple of its size whatever it holds: 180 KB that make a new style on
   # every line of 12 bytes (a ruler of 30 tab stops chosen at random, then
@@ -633,6 +646,9 @@ else
   expect "180 KB of a new look on every line to fodt within 200 MB" \
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o looks.fodt looks.pfs) &&
       tail -c 20 looks.fodt | grep -q '</office:document>\$'"
+  expect "180 KB of a new look on every line to pdf within 200 MB" \
+    bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o looks.pdf looks.pfs) &&
+      qpdf --check looks.pdf >/dev/null"
   # DOCX gives each paragraph its own properties: nothing kept per look.
   expect "180 KB of a new look on every line to docx within 200 MB" \
     bash -c "(export MALLOC_ARENA_MAX=1; ulimit -v 200000; '$pfsconv' -j 1 -o looks.docx looks.pfs) &&
