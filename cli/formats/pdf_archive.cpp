@@ -11,6 +11,7 @@
 #include <iterator>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <vector>
 
 #include "formats/xml_writer.h"
@@ -71,6 +72,28 @@ long long OffsetOf(std::FILE* pdf, long long at, int number) {
   }
 }
 
+// The dictionary "<< ... >>" of object `number` as the file has it, from
+// the classic cross-reference table at `xref`; empty when it is not there.
+std::string ObjectText(std::FILE* pdf, long long xref, int number) {
+  const long long at = OffsetOf(pdf, xref, number);
+  if (at < 0) return "";
+  std::string object;
+  std::size_t end = std::string::npos;
+  while (end == std::string::npos) {  // a page tree's object grows with the pages
+    const std::string more = ReadAt(pdf, at + static_cast<long long>(object.size()), 64 << 10);
+    if (more.empty()) return "";
+    object += more;
+    end = object.find("endobj");
+  }
+  const std::string head = std::to_string(number) + " 0 obj";
+  const std::size_t open = object.find("<<"), close = object.rfind(">>", end);
+  if (object.rfind(head, 0) != 0 || open == std::string::npos || close == std::string::npos ||
+      close < open) {
+    return "";
+  }
+  return object.substr(open, close + 2 - open);
+}
+
 // The last revision read from the file's end and the one entry of its
 // cross-reference table that gives the catalog: qpdf would read every
 // entry, some 80 bytes of memory an object, and a million pages are four
@@ -87,16 +110,8 @@ bool ReadRevision(std::FILE* pdf, long long size, QPDF& context, Revision& revis
       &context, tail.substr(trailer + 7, start - trailer - 7), "cairo's trailer");
   revision.root = revision.trailer.getKey("/Root").getObjectID();
   revision.info = revision.trailer.getKey("/Info").getObjectID();
-  const long long at = OffsetOf(pdf, revision.xref, revision.root);
-  if (revision.root == 0 || at < 0) return false;
-  const std::string object = ReadAt(pdf, at, 4096);
-  const std::string head = std::to_string(revision.root) + " 0 obj";
-  const std::size_t open = object.find("<<"), close = object.rfind(">>", object.find("endobj"));
-  if (object.rfind(head, 0) != 0 || open == std::string::npos || close == std::string::npos ||
-      close < open) {
-    return false;
-  }
-  revision.catalog = object.substr(open, close + 2 - open);
+  revision.catalog = ObjectText(pdf, revision.xref, revision.root);
+  if (revision.catalog.empty()) return false;
   for (const char* key : {"/Lang", "/Metadata", "/OutputIntents"}) {
     if (revision.catalog.find(key) != std::string::npos) return false;
   }
@@ -171,6 +186,50 @@ QPDFObjectHandle Numbered(QPDF& file, int number, QPDFObjectHandle object) {
   return file.getObject(number, 0);
 }
 
+// The pages that have notes, in their order: each page's object number
+// and dictionary. Cairo's page tree is one level, its pages the kids of
+// its root; a file read whole by qpdf has them from qpdf.
+bool NotedPages(std::FILE* pdf, const Revision& revision, QPDF& context, QPDF* whole,
+                std::span<const PdfNote> notes, std::vector<std::pair<int, std::string>>& pages,
+                std::string& error) {
+  QPDFObjectHandle kids;
+  if (whole == nullptr) {
+    QPDFObjectHandle catalog = QPDFObjectHandle::parse(&context, revision.catalog);
+    const std::string text = ObjectText(pdf, revision.xref, catalog.getKey("/Pages").getObjectID());
+    QPDFObjectHandle tree =
+        text.empty() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::parse(&context, text);
+    kids = tree.isDictionary() ? tree.getKey("/Kids") : QPDFObjectHandle::newNull();
+    if (!kids.isArray() || tree.getKey("/Count").getIntValue() != kids.getArrayNItems()) {
+      error = "cannot find the pages of cairo's PDF for its notes";
+      return false;
+    }
+  }
+  const std::vector<QPDFPageObjectHelper> all = whole != nullptr
+                                                    ? QPDFPageDocumentHelper(*whole).getAllPages()
+                                                    : std::vector<QPDFPageObjectHelper>{};
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    if (n > 0 && notes[n].page == notes[n - 1].page) continue;
+    int number = 0;
+    std::string text;
+    if (whole == nullptr) {
+      number = kids.getArrayItem(static_cast<int>(notes[n].page)).getObjectID();
+      text = ObjectText(pdf, revision.xref, number);
+    } else {
+      if (notes[n].page < all.size()) {
+        QPDFObjectHandle page = all[notes[n].page].getObjectHandle();
+        number = page.getObjectID();
+        text = page.unparseResolved();
+      }
+    }
+    if (number == 0 || text.size() < 4 || text.find("/Annots") != std::string::npos) {
+      error = "cannot add the notes to page " + std::to_string(notes[n].page + 1) + " of the PDF";
+      return false;
+    }
+    pages.emplace_back(number, std::move(text));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string PdfDate(const std::string& iso) {
@@ -214,7 +273,7 @@ std::string XmpPacket(const DocumentInfo& info) {
 }
 
 bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard standard,
-                      std::ostream& out, std::string& error) {
+                      std::span<const PdfNote> notes, std::ostream& out, std::string& error) {
   try {
     // Cairo's file as it is, its digest the update's file identifier, so
     // that the same document gives the same bytes.
@@ -314,6 +373,48 @@ bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard stan
     if (standard == PdfStandard::kPdfA2u) {
       update.Object(srgb, &profile);
       update.Object(metadata, &xmp);
+    }
+    if (!notes.empty()) {
+      std::vector<std::pair<int, std::string>> pages;
+      if (!NotedPages(pdf, revision, context, file == &whole ? &whole : nullptr, notes, pages,
+                      error)) {
+        return false;
+      }
+      // Each note a text annotation that prints, in the one appearance that
+      // PDF/A asks of it: a yellow leaf with three lines.
+      static const std::string kIcon =
+          "1 0.85 0.3 rg 0 0 0 RG 0.5 w 0.25 0.25 9.5 9.5 re B 2 3 m 8 3 l 2 5 m 8 5 l 2 7 m 8 7 l "
+          "S";
+      QPDFObjectHandle icon =
+          Numbered(*file, next++,
+                   QPDFObjectHandle::parse(
+                       "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << >> >>"));
+      update.Object(icon, &kIcon);
+      std::size_t n = 0;
+      for (auto& [number, text] : pages) {
+        std::string annotations;
+        for (const std::size_t page = notes[n].page; n < notes.size() && notes[n].page == page;
+             ++n) {
+          // Print, and neither zoomed nor turned with the page, as PDF/A has
+          // a text annotation.
+          QPDFObjectHandle note = QPDFObjectHandle::parse(
+              "<< /Type /Annot /Subtype /Text /F 28 /Name /Comment /C [1 0.85 0.3] >>");
+          note.replaceKey(
+              "/Rect", QPDFObjectHandle::newArray({QPDFObjectHandle::newReal(notes[n].x, 2),
+                                                   QPDFObjectHandle::newReal(notes[n].y - 2, 2),
+                                                   QPDFObjectHandle::newReal(notes[n].x + 10, 2),
+                                                   QPDFObjectHandle::newReal(notes[n].y + 8, 2)}));
+          note.replaceKey("/Contents", QPDFObjectHandle::newUnicodeString(notes[n].text));
+          QPDFObjectHandle appearance = QPDFObjectHandle::newDictionary();
+          appearance.replaceKey("/N", icon);
+          note.replaceKey("/AP", appearance);
+          note = Numbered(*file, next++, note);
+          update.Object(note);
+          annotations += " " + std::to_string(note.getObjectID()) + " 0 R";
+        }
+        text.resize(text.size() - 2);
+        update.Text(number, text + " /Annots [" + annotations + " ] >>");
+      }
     }
     const auto sum = digest.Finish();
     const std::string id(reinterpret_cast<const char*>(sum.data()), digest.size());

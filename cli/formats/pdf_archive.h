@@ -1,13 +1,16 @@
 // What an archive's PDF carries beyond what cairo writes: the document
 // information from the document itself and, for PDF/A-2u, the XMP metadata
-// that repeats it and the sRGB output intent. They follow cairo's file as
-// an update of it (the catalog and the information replaced, the new
-// objects added), written with qpdf's objects, its ID the digest of cairo's
+// that repeats it and the sRGB output intent, and the document's notes as
+// text annotations. They follow cairo's file as an update of it (the
+// catalog, the information and the noted pages replaced, the new objects
+// added), written with qpdf's objects, its ID the digest of cairo's
 // bytes so that the same document gives the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "model/text_document.h"
@@ -26,10 +29,18 @@ std::string PdfDate(const std::string& iso);
 // The XMP packet of the document, for PDF/A-2u.
 std::string XmpPacket(const DocumentInfo& info);
 
+// A note of the document, which the PDF shows as a text annotation: its
+// page (from 0), its place in points from the page's bottom left, its text.
+struct PdfNote {
+  std::size_t page;
+  double x, y;
+  std::string text;
+};
+
 // Cairo's PDF in `pdf` (read from its start) copied to `out` and followed
-// by the update with the document's information and the rest of
-// `standard`; false with a message.
+// by the update with the document's information, its notes and the rest
+// of `standard`; false with a message.
 bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard standard,
-                      std::ostream& out, std::string& error);
+                      std::span<const PdfNote> notes, std::ostream& out, std::string& error);
 
 }  // namespace pfsconv

@@ -2,8 +2,9 @@
 // writes, each character at its column of a tenth of an inch and each row a
 // sixth of an inch below the last, in a monospaced face that fontconfig
 // finds (a face that has the character where the first has not), bold,
-// italic, underlined, raised and lowered as marked. Cairo draws the pages
-// and embeds the fonts as subsets; pdf_archive adds what PDF/A wants.
+// italic, underlined, raised and lowered as marked; a note's columns left
+// blank, the note a text annotation there. Cairo draws the pages and embeds
+// the fonts as subsets; pdf_archive adds the notes and what PDF/A wants.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -139,7 +140,7 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
       error = "cannot read back the PDF's scratch file";
       return false;
     }
-    return WriteArchivalPdf(file_, info_, standard_, out, error);
+    return WriteArchivalPdf(file_, info_, standard_, notes_, out, error);
   }
 
  private:
@@ -184,6 +185,7 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     for (std::size_t r = 0; r < rows.size(); ++r) {
       PlaceRow(rows[r], left, top + static_cast<double>(r) * kRow + kBaseline);
     }
+    noteOpen_ = false;  // a note ends with its page
     // The page's glyphs a group at a time, each shown with its text for
     // extraction: cairo's cost is more by the call than by the glyph.
     for (const Group& group : groups_) {
@@ -207,6 +209,7 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     }
     if (!underlines_.empty()) cairo_fill(cairo_);
     cairo_show_page(cairo_);
+    ++pages_;
   }
 
   // The marks of each column of a row: a space between two marked
@@ -235,6 +238,23 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
     }
   }
 
+  // A character of a note, which is no text of the page but an annotation
+  // at the note's place, its text without the brackets around it.
+  void Note(std::string_view text, double x, double baseline) {
+    if (!noteOpen_) {
+      if (text == " ") return;
+      notes_.push_back({pages_, x, page_.height * kPointsPerInch - baseline, ""});
+      noteOpen_ = true;
+      if (text == "[") return;
+    }
+    if (text == "]") {
+      noteOpen_ = false;
+      return;
+    }
+    std::string& note = notes_.back().text;
+    if (text != " " || (!note.empty() && note.back() != ' ')) note += text;  // spaces as one
+  }
+
   // A row's characters into the page's groups of the same face and size,
   // each glyph at its own column so that no advance of the face moves the
   // next one off the grid, and its underlines.
@@ -252,8 +272,12 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
         underlines_.push_back({x, baseline + 1.6, kColumn});
         underlining = true;
       }
-      if (column.space) continue;
       const std::string_view text = std::string_view(row.text).substr(column.at, column.length);
+      if ((column.marks & kNoteMark) != 0 || (column.space && noteOpen_)) {
+        Note(text, x, baseline);
+        continue;
+      }
+      if (column.space) continue;
       const unsigned style =
           ((column.marks & kBold) != 0 ? 1u : 0u) | ((column.marks & kItalic) != 0 ? 2u : 0u);
       const unsigned shift = (column.marks & kSuper) != 0 ? 1u
@@ -266,6 +290,7 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
       group.clusters.push_back({static_cast<int>(text.size()), 1});
       group.text += text;
     }
+    if (noteOpen_) Note(" ", left, baseline);  // a note that goes on is a word more
   }
 
   struct Glyph {
@@ -334,6 +359,9 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
   std::array<std::unordered_map<char32_t, Glyph>, 4> glyphs_;  // of each style
   std::vector<Group> groups_;  // of the page being drawn, kept for their buffers
   std::string text_, error_;
+  std::vector<PdfNote> notes_;  // of the pages drawn
+  bool noteOpen_ = false;       // the last note goes on
+  std::size_t pages_ = 0;       // drawn
 };
 
 }  // namespace

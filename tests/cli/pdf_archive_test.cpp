@@ -14,6 +14,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pfsconv {
 namespace {
@@ -38,13 +39,14 @@ std::string TwoPages(bool objectStreams) {
   return {reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize()};
 }
 
-std::string Archived(const std::string& pdf, PdfStandard standard, const DocumentInfo& info) {
+std::string Archived(const std::string& pdf, PdfStandard standard, const DocumentInfo& info,
+                     std::span<const PdfNote> notes = {}) {
   std::FILE* file = std::tmpfile();
   std::fwrite(pdf.data(), 1, pdf.size(), file);
   std::rewind(file);
   std::ostringstream out;
   std::string error;
-  EXPECT_TRUE(WriteArchivalPdf(file, info, standard, out, error)) << error;
+  EXPECT_TRUE(WriteArchivalPdf(file, info, standard, notes, out, error)) << error;
   std::fclose(file);
   return out.str();
 }
@@ -57,16 +59,31 @@ TEST(ArchivalPdf, AnUpdateThatQpdfReadsWithEveryPart) {
       SCOPED_TRACE(std::string(objectStreams ? "object streams" : "classic table") +
                    (standard == PdfStandard::kNone ? ", plain" : ", PDF/A-2u"));
       const std::string original = TwoPages(objectStreams);
-      const std::string archived = Archived(original, standard, info);
+      const PdfNote notes[] = {{1, 100, 700, "*JOIN prices*"}, {1, 300, 500, "*GRAPH sales*"}};
+      const std::string archived = Archived(original, standard, info, notes);
       // The original bytes first, untouched: an update only appends.
       ASSERT_GT(archived.size(), original.size());
       EXPECT_EQ(archived.substr(0, original.size()), original);
-      EXPECT_EQ(Archived(original, standard, info), archived);  // the same bytes again
+      EXPECT_EQ(Archived(original, standard, info, notes), archived);  // the same bytes again
 
       QPDF pdf;
       pdf.processMemoryFile("archived", archived.data(), archived.size());
-      EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 2u);
+      std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+      ASSERT_EQ(pages.size(), 2u);
       EXPECT_FALSE(pdf.anyWarnings());
+      // The notes on the second page, each where it was given.
+      EXPECT_FALSE(pages[0].getObjectHandle().hasKey("/Annots"));
+      QPDFObjectHandle annotations = pages[1].getObjectHandle().getKey("/Annots");
+      ASSERT_TRUE(annotations.isArray());
+      ASSERT_EQ(annotations.getArrayNItems(), 2);
+      for (int i = 0; i < 2; ++i) {
+        QPDFObjectHandle note = annotations.getArrayItem(i);
+        EXPECT_EQ(note.getKey("/Subtype").getName(), "/Text");
+        EXPECT_EQ(note.getKey("/Contents").getUTF8Value(), notes[i].text);
+        EXPECT_EQ(note.getKey("/Rect").getArrayItem(0).getNumericValue(), notes[i].x);
+        EXPECT_EQ(note.getKey("/F").getIntValue() & 4, 4);  // printed
+        EXPECT_TRUE(note.getKey("/AP").getKey("/N").isStream());
+      }
       QPDFObjectHandle root = pdf.getRoot();
       EXPECT_EQ(root.getKey("/Lang").getUTF8Value(), "en-GB");
       QPDFObjectHandle fields = pdf.getTrailer().getKey("/Info");

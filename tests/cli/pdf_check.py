@@ -173,6 +173,36 @@ def check_archive(name, pdf_path, standard):
             fail(name, "the catalog's /Lang is not the XMP's dc:language")
 
 
+def check_notes(name, pdf_path, layout, left, top, expected):
+    """Each bracketed note of the --layout text is a text annotation at its
+    column and row, as PDF/A has one: printed, with an appearance of its own;
+    a note that wraps is one, its rows joined by a space (and any spaces
+    in it as one)."""
+    want = []
+    for number, page in enumerate(layout.split("\f")):
+        for m in NOTE.finditer(page):
+            before = page[: m.start()]
+            text = re.sub(r"\s+", " ", m[0][1:-1])
+            want.append((number, before.count("\n"), m.start() - (before.rfind("\n") + 1), text))
+    got = []
+    with pikepdf.open(pdf_path) as pdf:
+        for number, page in enumerate(pdf.pages):
+            height = float(page.MediaBox[3])
+            for note in page.get("/Annots", []):
+                flags = int(note.get("/F", 0))
+                if str(note.Subtype) != "/Text" or flags & 4 == 0 or flags & (1 | 2 | 32 | 256):
+                    fail(name, f"page {number + 1}: a note of {note.Subtype} with flags {flags}")
+                if list(note.AP.keys()) != ["/N"] or "/BBox" not in note.AP.N:
+                    fail(name, f"page {number + 1}: a note without its one appearance")
+                x, bottom = float(note.Rect[0]), float(note.Rect[1])
+                row = round((height - (bottom + 2) - top - 9.5) / ROW)
+                got.append((number, row, round((x - left) / COLUMN), bytes(note.Contents).decode()))
+    if expected and not want:
+        fail(name, "no note in the --layout text: the check tells nothing")
+    if got != want:
+        fail(name, f"annotations {got}, notes of the --layout text {want}")
+
+
 def pgm(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -232,22 +262,28 @@ def check_renderers(name, pdf, work, last_page):
             os.remove(os.path.join(work, f))
 
 
-def convert(name, source, work, standard="a-2u"):
+def convert(name, source, work, standard="a-2u", options=()):
     pdf = os.path.join(work, name + ".pdf")
     text = os.path.join(work, name + ".txt")
-    done = subprocess.run([PFSCONV, "-q", "-t", "pdf", "--pdf-standard", standard, "-o", pdf, source])
-    subprocess.run([PFSCONV, "-q", "-t", "text", "--layout", "-o", text, source])
+    done = subprocess.run([PFSCONV, "-q", "-t", "pdf", "--pdf-standard", standard, *options, "-o", pdf, source])
+    subprocess.run([PFSCONV, "-q", "-t", "text", "--layout", *options, "-o", text, source])
     return done.returncode, pdf, text
 
 
-def check_document(name, source, work, margins_of, rendered_pages):
+NOTE = re.compile(r"\[[^\]\f]*\]")  # a note of the --layout text, in its brackets
+
+
+def check_document(name, source, work, margins_of, rendered_pages, notes=False):
     status, pdf, text = convert(name, source, work)
     if status != 0:
         fail(name, f"pfsconv -t pdf: status {status}")
         return
     left, top = margins_of(source)
     with open(text, encoding="utf-8") as f:
-        check_text(name, pdf, f.read(), left, top)
+        layout = f.read()
+    # A note is no text of the page but an annotation at its place.
+    check_notes(name, pdf, layout, left, top, notes)
+    check_text(name, pdf, NOTE.sub(lambda m: re.sub(r"[^\n]", " ", m[0]), layout), left, top)
     check_fonts(name, pdf)
     check_archive(name, pdf, "a-2u")
     check_renderers(name, pdf, work, rendered_pages)
@@ -273,6 +309,24 @@ with tempfile.TemporaryDirectory() as work:
         check_document(os.path.basename(source), source, work, raw_margins,
                        100 if source in examples else 3)
 
+    # Notes: annotations in the PDF, their text with --commands.
+    notes = os.path.join(work, "notes.pfs")
+    with open(os.path.join(EXAMPLES, "write-a.pfs"), "rb") as f:
+        head = f.read(1025)
+    with open(notes, "wb") as f:
+        f.write(head + b"Dear Sir,\rHere is the list *JOIN prices* as promised, and more words to wrap"
+                b" the line further along the page.\r*GRAPH sales*\rYours truly\r\x0e")
+    check_document("notes", notes, work, raw_margins, 1, notes=True)
+    status, pdf, text = convert("commands", notes, work, options=("--commands",))
+    with pikepdf.open(pdf) as opened:
+        if any("/Annots" in page for page in opened.pages):
+            fail("commands", "annotations with --commands")
+    with open(text, encoding="utf-8") as f:
+        layout = f.read()
+    if "*JOIN prices*" not in layout:
+        fail("commands", "no command text in the --layout text: the check tells nothing")
+    check_text("commands", pdf, layout, *raw_margins(notes))
+
     # Plain PDF: the same pages without what PDF/A adds.
     status, pdf, _ = convert("plain", sources[0], work, "none")
     if status != 0:
@@ -294,7 +348,8 @@ with tempfile.TemporaryDirectory() as work:
         fail("cut", "no PDF")
     else:
         with open(text, encoding="utf-8") as f:
-            check_text("cut", pdf, f.read(), *raw_margins(cut))
+            layout = NOTE.sub(lambda m: re.sub(r"[^\n]", " ", m[0]), f.read())
+        check_text("cut", pdf, layout, *raw_margins(cut))
         check_archive("cut", pdf, "a-2u")
 
 print("pdf: every check passed" if not failures else f"pdf: {len(failures)} failures")
