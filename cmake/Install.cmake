@@ -17,7 +17,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/pfsfilterConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/pfsfilterConfig.cmake
   ${PROJECT_BINARY_DIR}/pfsfilterConfigVersion.cmake DESTINATION ${PFS_CMAKE_DIR})
 
-# pfs_pkg_config(NAME DESCRIPTION LIBRARY): NAME.pc for -lLIBRARY. Its paths
+# pfs_pkg_config(NAME DESCRIPTION LIBRARY [REQUIRED...]): NAME.pc for
+# -lLIBRARY, whose users need the pkg-config modules REQUIRED too. Its paths
 # are relative to where it lies, so that --prefix at install time holds too.
 function(pfs_pkg_config name description library)
   file(RELATIVE_PATH PC_UP /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
@@ -25,6 +26,11 @@ function(pfs_pkg_config name description library)
   set(PC_NAME ${name})
   set(PC_DESCRIPTION ${description})
   set(PC_LIBRARY ${library})
+  set(PC_REQUIRES "")
+  if(ARGN)
+    list(JOIN ARGN ", " required)
+    set(PC_REQUIRES "\nRequires: ${required}")
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/library.pc.in ${PROJECT_BINARY_DIR}/${name}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()

@@ -14,7 +14,7 @@ declare -A allowed=(
   [model]="model host identify platform"
   [formats]="formats model host identify platform"
   [containers]="containers host identify platform"
-  [rvng]="rvng model host identify platform"
+  [rvng]="rvng model host identify platform libpfsrvng"
   [driver]="driver containers formats model host identify platform options.h pfsconv.h"
   [api]="api driver formats model host identify platform pfsconv.h"
 )

@@ -52,10 +52,18 @@ if [[ -n $extra ]]; then
   echo "FAIL installed pfsconv needs more than libpfsconv, the filter and the runtime: ${extra//$'\n'/ }"
   status=1
 fi
-# The OpenDocument and EPUB writers are libpfsconv's own: libodfgen serves
-# only the tests and the benchmark, and libepubgen nothing.
-if readelf -d "$prefix"/lib*/libpfsconv.so.1 | grep -q 'NEEDED.*\[lib\(odfgen\|epubgen\)'; then
-  echo "FAIL installed libpfsconv needs libodfgen or libepubgen"
+# Every writer is libpfsconv's own: libodfgen serves only the tests and the
+# benchmark, libepubgen nothing, and librevenge only the importer, which
+# takes no more of it than its interfaces (the generators and streams are
+# its users' choice).
+if readelf -d "$prefix"/lib*/libpfsconv.so.1 | grep -q 'NEEDED.*\[lib\(odfgen\|epubgen\|revenge\)'; then
+  echo "FAIL installed libpfsconv needs libodfgen, libepubgen or librevenge"
+  status=1
+fi
+importer=$(readelf -d "$prefix"/lib*/libpfsrvng.so.1 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+if ! grep -qx 'librevenge-0\.0\.so\.0' <<<"$importer" ||
+  grep -Eq '^lib(revenge-(generators|stream)|odfgen|epubgen|pfsconv)' <<<"$importer"; then
+  echo "FAIL installed libpfsrvng needs: ${importer//$'\n'/ }"
   status=1
 fi
 loaded=$(env -u LD_LIBRARY_PATH ldd "$program" | sed -n 's/^\s*libpfsconv\.so\.1 => \(\S*\).*/\1/p')

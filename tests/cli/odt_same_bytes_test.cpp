@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "odfgen/odfgen_reference.h"
@@ -149,25 +148,6 @@ std::string Theirs(std::unique_ptr<RvngSink> (*make)(const Typeface&),
   std::string error;
   EXPECT_TRUE(sink->finish(out, error)) << error;
   return out.str();
-}
-
-// The reference's bytes as ours: without the generator's name after ours,
-// declaring ODF 1.2 where libodfgen declares 1.1, and with the window's font
-// colour among the default paragraph style's text properties, where the
-// schema has it, rather than among its paragraph properties.
-std::string WithoutOdfgen(std::string xml) {
-  static const std::regex kOdfgen(" \\(libodfgen/[0-9.]+\\)</meta:generator>");
-  static const std::regex kVersion("office:version=\"1\\.1\"");
-  static const std::regex kManifest(
-      "(xmlns:manifest=\"[^\"]*\")(><manifest:file-entry manifest:full-path=\"/\")");
-  static const std::regex kWindowColour(
-      " style:use-window-font-color=\"true\"( style:writing-mode=\"page\"/>)");
-  xml = std::regex_replace(xml, kOdfgen, "</meta:generator>");
-  xml = std::regex_replace(xml, kVersion, "office:version=\"1.2\"");
-  xml =
-      std::regex_replace(xml, kManifest, "$1 manifest:version=\"1.2\"$2 manifest:version=\"1.2\"");
-  return std::regex_replace(xml, kWindowColour,
-                            "$1<style:text-properties style:use-window-font-color=\"true\"/>");
 }
 
 TEST(OdtSameBytes, AsLibodfgenGaveForEverySequence) {

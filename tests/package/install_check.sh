@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and builds a program outside the
 # tree against it twice, through pkg-config and through find_package: a host
-# of the filter and a client of libpfsconv. Each runs on an example document. With --installed PREFIX it checks files
-# already there (the packages' contents) instead.
+# of the filter, a client of libpfsconv and a program built on librevenge
+# that reads through libpfsrvng. Each runs on an example document. With
+# --installed PREFIX it checks files already there (the packages' contents)
+# instead.
 #
 # Usage: install_check.sh {BUILD_DIR | --installed PREFIX} CONSUMER_DIR EXAMPLE C_COMPILER
 #          [C_FLAGS [LIBRARIES]]
-# LIBRARIES: those installed, "pfsfilter pfsconv" unless told.
+# LIBRARIES: those installed, "pfsfilter pfsconv" unless told. $CXX (c++
+# unless set) builds the librevenge program.
 set -u
 installed=""
 if [[ $1 == --installed ]]; then
@@ -19,6 +22,7 @@ example=$3
 cc=$4
 flags=${5:-}
 libraries=${6:-pfsfilter pfsconv}
+cxx=${CXX:-c++}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=${installed:-$work/prefix}
@@ -51,25 +55,33 @@ check_run() {
 # libpfsconv's own dependency lies, as the system's paths would on a machine.
 flags="$flags -Wl,-rpath-link,$libdir"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
-for pair in filter_text:pfsfilter convert_text:pfsconv; do
-  [[ " $libraries " == *" ${pair#*:} "* ]] || continue
-  program=${pair%%:*}
+# The librevenge program takes librevenge's generators and streams besides.
+for row in filter_text:pfsfilter:c convert_text:pfsconv:c \
+  "import_text:pfsrvng:cpp:librevenge-generators-0.0 librevenge-stream-0.0"; do
+  IFS=: read -r program module language others <<<"$row"
+  [[ " $libraries " == *" $module "* ]] || continue
+  compiler=$cc
+  [[ $language == cpp ]] && compiler=$cxx
   # shellcheck disable=SC2046,SC2086
-  if $cc $flags -Wall -Wextra -Werror -o "$work/$program" "$consumer/$program.c" \
-    $(pkg-config --cflags --libs "${pair#*:}") 2>"$work/cc.log"; then
-    check_run "pkg-config ${pair#*:}" "$work/$program"
+  if $compiler $flags -Wall -Wextra -Werror -o "$work/$program" "$consumer/$program.$language" \
+    $(pkg-config --cflags --libs "$module" $others) 2>"$work/cc.log"; then
+    check_run "pkg-config $module" "$work/$program"
   else
     cat "$work/cc.log"
-    fail "cc with pkg-config --cflags --libs ${pair#*:}"
+    fail "$compiler with pkg-config --cflags --libs $module"
   fi
 done
 
 if cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_C_COMPILER="$cc" \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_PREFIX_PATH="$prefix" \
   >"$work/cmake.log" 2>&1 && cmake --build "$work/consumer" >>"$work/cmake.log" 2>&1; then
   check_run "find_package pfsfilter::pfsfilter" "$work/consumer/filter_text"
   if [[ " $libraries " == *" pfsconv "* ]]; then
     check_run "find_package pfsfilter::pfsconv" "$work/consumer/convert_text"
+  fi
+  if [[ " $libraries " == *" pfsrvng "* ]]; then
+    check_run "find_package pfsfilter::pfsrvng" "$work/consumer/import_text"
   fi
 else
   cat "$work/cmake.log"

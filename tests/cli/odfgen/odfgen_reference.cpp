@@ -2,6 +2,7 @@
 #include "odfgen/odfgen_reference.h"
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -318,6 +319,21 @@ std::unique_ptr<RvngSink> MakeOdfgenOdtSink(const Typeface& face) {
 
 std::unique_ptr<RvngSink> MakeOdfgenFodtSink(const Typeface& face) {
   return std::make_unique<FodtSink>(face);
+}
+
+std::string WithoutOdfgen(std::string xml) {
+  static const std::regex kOdfgen(" \\(libodfgen/[0-9.]+\\)</meta:generator>");
+  static const std::regex kVersion("office:version=\"1\\.1\"");
+  static const std::regex kManifest(
+      "(xmlns:manifest=\"[^\"]*\")(><manifest:file-entry manifest:full-path=\"/\")");
+  static const std::regex kWindowColour(
+      " style:use-window-font-color=\"true\"( style:writing-mode=\"page\"/>)");
+  xml = std::regex_replace(xml, kOdfgen, "</meta:generator>");
+  xml = std::regex_replace(xml, kVersion, "office:version=\"1.2\"");
+  xml =
+      std::regex_replace(xml, kManifest, "$1 manifest:version=\"1.2\"$2 manifest:version=\"1.2\"");
+  return std::regex_replace(xml, kWindowColour,
+                            "$1<style:text-properties style:use-window-font-color=\"true\"/>");
 }
 
 }  // namespace pfsconv
