@@ -63,8 +63,8 @@ struct ParsedArguments {
   std::string error;  // set on wrong usage
 };
 
-// The program name picks the default format: pfs2text, pfs2html, pfs2odt, pfs2docx,
-// pfs2raw, pfs2pdf.
+// The program name picks the default format: pfs2NAME, NAME any format's
+// (the build makes those that the format table's rows ask for).
 ParsedArguments ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText(std::string_view program);

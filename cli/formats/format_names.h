@@ -10,16 +10,22 @@
 namespace pfsconv {
 
 struct FormatSpec {
-  std::string_view name;       // for -t, and the program alias pfs2NAME
+  std::string_view name;       // for -t
   std::string_view extension;  // of the output files, with its dot
   bool binary;                 // a zip package or PDF, never written to a terminal
+  // The build makes the program pfs2NAME, which writes it (cli/CMakeLists.txt
+  // reads these rows).
+  bool alias;
 };
 
-// In the order --help lists them; the first is the default.
+// In the order --help lists them; the first is the default. The trace, a
+// developer's view of the filter's calls, has no program of its own.
 inline constexpr FormatSpec kFormats[] = {
-    {"text", ".txt", false},  {"odt", ".odt", true},   {"fodt", ".fodt", false},
-    {"html", ".html", false}, {"epub", ".epub", true}, {"docx", ".docx", true},
-    {"pdf", ".pdf", true},    {"raw", ".raw", false},  {"trace", ".trace", false},
+    {"text", ".txt", false, true},     {"odt", ".odt", true, true},
+    {"fodt", ".fodt", false, true},    {"html", ".html", false, true},
+    {"epub", ".epub", true, true},     {"docx", ".docx", true, true},
+    {"pdf", ".pdf", true, true},       {"raw", ".raw", false, true},
+    {"trace", ".trace", false, false},
 };
 
 inline std::span<const FormatSpec> Formats() { return kFormats; }

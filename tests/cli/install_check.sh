@@ -5,10 +5,12 @@
 # program is a client of libpfsconv: it needs libpfsconv.so.1 and loads the
 # installed one, and none of the writers' libraries.
 #
-# Usage: install_check.sh BUILD_DIR EXAMPLE_DOCUMENT
+# Usage: install_check.sh BUILD_DIR EXAMPLE_DOCUMENT ALIASES
+# ALIASES: the programs beside pfsconv that the build makes ("pfs2text ...").
 set -u
 build=$1
 example=$2
+aliases=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -20,7 +22,7 @@ fi
 status=0
 prefix=$work/opt/pfs
 expected=$("$build/cli/pfsconv" -t html "$example")
-for name in pfsconv pfs2text pfs2html pfs2odt pfs2docx pfs2raw pfs2pdf; do
+for name in pfsconv $aliases; do
   if [[ ! -e $prefix/share/man/man1/$name.1 ]]; then
     echo "FAIL no man page for $name"
     status=1

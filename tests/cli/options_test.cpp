@@ -278,6 +278,29 @@ TEST(FormatTable, HelpAndManPageNameEveryFormat) {
   }
 }
 
+// The programs the build makes beside pfsconv are the table's rows that ask
+// for one, and the man page names each of them.
+TEST(FormatTable, TheAliasesAreTheTablesAndTheManPageNamesThem) {
+  std::ifstream file(PFSCONV_MAN_PAGE);
+  ASSERT_TRUE(file) << PFSCONV_MAN_PAGE;
+  std::string man((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t name = man.find(".SH NAME\n"), synopsis = man.find(".SH SYNOPSIS");
+  ASSERT_LT(name, synopsis);
+  const std::string nameLine = man.substr(name, synopsis - name);
+  std::string aliases;
+  for (const FormatSpec& format : Formats()) {
+    const std::string program = "pfs2" + std::string(format.name);
+    if (!format.alias) {
+      EXPECT_EQ(nameLine.find(program), std::string::npos) << program;
+      continue;
+    }
+    aliases += (aliases.empty() ? "" : " ") + program;
+    EXPECT_TRUE(std::regex_search(nameLine, std::regex(" " + program + "[, ]"))) << program;
+    EXPECT_TRUE(std::regex_search(man, std::regex("\n\\.BR? " + program + "( ,)?\n"))) << program;
+  }
+  EXPECT_EQ(aliases, PFSCONV_BUILT_ALIASES);
+}
+
 }  // namespace
 }  // namespace pfsconv
 

@@ -154,14 +154,17 @@ for doc in "${documents[@]}"; do
   unzip -p "$work/doc.docx" 'word/*.xml' >"$work/result"
   compare "$base.docx-word" "$work/result"
   # The aliases pick their format from their name.
-  "$bindir/pfs2odt" -o "$work/alias-odt/" "$doc"
-  expect "pfs2odt $base" [ "$(unzip -p "$work/alias-odt/${base%.*}.odt" mimetype)" = \
-    application/vnd.oasis.opendocument.text ]
+  for package in odt:application/vnd.oasis.opendocument.text epub:application/epub+zip; do
+    alias=${package%%:*}
+    "$bindir/pfs2$alias" -o "$work/alias-$alias/" "$doc"
+    expect "pfs2$alias $base" [ "$(unzip -p "$work/alias-$alias/${base%.*}.$alias" mimetype)" = \
+      "${package#*:}" ]
+  done
   "$bindir/pfs2docx" -o "$work/alias-docx/" "$doc"
   expect "pfs2docx $base" \
     bash -c "unzip -p '$work/alias-docx/${base%.*}.docx' '[[]Content_Types].xml' |
       grep -q wordprocessingml.document.main"
-  for alias in text html raw; do
+  for alias in text fodt html raw; do
     "$bindir/pfs2$alias" "$doc" >"$work/alias"
     "$pfsconv" -t $alias "$doc" >"$work/direct"
     expect "pfs2$alias $base" cmp -s "$work/alias" "$work/direct"
