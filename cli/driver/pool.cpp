@@ -28,8 +28,9 @@ void RunPool(std::size_t count, unsigned jobs, const std::function<void(std::siz
   std::vector<std::thread> threads;
   unsigned n = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
   // Under a limit on tasks (ulimit -u, a container's pids, TasksMax) fewer
-  // threads may start: the work goes on with those, or on this one.
-  for (unsigned t = 0; t < n; ++t) {
+  // threads may start: the work goes on with those, or on this one. One job
+  // is this thread's alone: a worker would cost two wake-ups a file.
+  for (unsigned t = 0; n > 1 && t < n; ++t) {
     try {
       threads.emplace_back(worker);
     } catch (const std::system_error&) {

@@ -273,6 +273,21 @@ TEST(RunPool, DoneComesInOrderWhileWorkSpreadsOverThreads) {
   EXPECT_GT(threads.size(), 1u);
 }
 
+// One job needs no worker: each item's work and then its done, on this thread.
+TEST(RunPool, OneJobRunsOnTheCallingThreadWorkThenDone) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::string> calls;
+  RunPool(
+      3, 1,
+      [&](std::size_t i) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        calls.push_back("work " + std::to_string(i));
+      },
+      [&](std::size_t i) { calls.push_back("done " + std::to_string(i)); });
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"work 0", "done 0", "work 1", "done 1", "work 2", "done 2"}));
+}
+
 TEST(ConvertOne, WritesThroughATemporaryFileAndNeverOverTheInput) {
   ScratchDir dir;
   std::string error;
