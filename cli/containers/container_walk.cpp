@@ -240,6 +240,7 @@ void WalkInside(Walk& walk, const std::string& path, const std::string& name, in
   kind = source->kind();
   if (depth == 1) {
     walk.budget = std::max(walk.limits.expandedFloor, st.size * walk.limits.expandedRatio);
+    containerTime = st.modified;
   }
   const MemberVisit visit = [&](const MemberEntry& entry, MemberBytes& bytes) {
     return VisitMember(walk, entry, bytes, depth, shownPrefix, insidePrefix, containerTime, error);
@@ -260,9 +261,9 @@ ContainerWalk WalkContainer(const std::string& path, ScratchSpace& scratch,
                             const ContainerLimits& limits) {
   ContainerWalk result;
   Walk walk{scratch, limits, 0, 0, 0, result.members};
-  platform::FileFacts st;
-  const std::int64_t time = platform::Facts(path, st) ? st.modified : 0;
-  WalkInside(walk, path, platform::NameOf(platform::PathOf(path).filename()), 1, "", "", time,
+  // The container's own time, for members that keep none, comes from the
+  // file as opened.
+  WalkInside(walk, path, platform::NameOf(platform::PathOf(path).filename()), 1, "", "", 0,
              result.container, result.kind, result.error);
   return result;
 }

@@ -80,8 +80,7 @@ HostSettings ReadThrough() {
 IdentifyReport IdentifyFile(const std::string& path, const HashChoice* hash) {
   HostResult result = RunFilter(path, nullptr, ReadThrough());
   IdentifyReport report = Identified(path, result);
-  platform::FileFacts st;
-  if (path != "-" && platform::Facts(path, st)) report.modified = UtcTime(st.modified);
+  if (path != "-") report.modified = result.modified;  // as the filter opened it
   std::string error;
   if (hash) report.hashKind = hash->kind;
   if (hash && path != "-" && result.status != HostStatus::CannotOpen) {

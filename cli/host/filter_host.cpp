@@ -195,6 +195,7 @@ FilterInput::FilterInput(const std::string& path, const HostSettings& settings)
     if (gmtime_r(&modified, &tm) != nullptr &&
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &tm) > 0) {
       opened_->modified = date;  // the file's modification time
+      result.modified = date;
     }
   }
   // Standard input's own date, not its copy's, as it has in memory.

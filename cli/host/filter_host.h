@@ -33,7 +33,8 @@ struct HostResult {
   HostStatus status = HostStatus::CannotOpen;
   std::string detail;  // the system's reason, or why the document was refused
   std::uint64_t size = 0;
-  Signature signature;  // what the identification bytes say
+  std::string modified;  // the file's modification time, UTC; empty when unknown
+  Signature signature;   // what the identification bytes say
   FileIdInfo info{};
   std::array<std::uint8_t, VW_SAVE_BLOCK_SIZE> saveBlock{};  // as the open left it
   unsigned reads = 0;
