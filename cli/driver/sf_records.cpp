@@ -23,7 +23,7 @@ constexpr std::string_view kShapeVersion = "1.11.1";
 
 // The fields of one match, in sf's order.
 struct Match {
-  std::string ns, id, format, version, mime, basis, warning;
+  std::string ns, id, format, version, mime, formatClass, basis, warning;
 };
 
 // sf's basis of a byte match: one sequence "at OFFSET, LENGTH", more as a list.
@@ -46,6 +46,7 @@ Match MatchOf(const IdentifyReport& r) {
     m.id = std::string(type->formatId);
     m.format = r.typeName;
     m.mime = std::string(type->mime);
+    m.formatClass = std::string(kDocumentClass);
     m.basis = Basis(r, type);
   } else {
     m.id = "UNKNOWN";
@@ -85,7 +86,7 @@ class SfRecords : public IdentifyRecords {
     if (!json_) {
       return std::string("filename,filesize,modified,errors,") +
              (hash_ ? std::string(hash_->name) + "," : "") +
-             "namespace,id,format,version,mime,basis,warning\n";
+             "namespace,id,format,version,mime,class,basis,warning\n";
     }
     const std::string built = FilterBuildTime();
     return "{\"siegfried\":" + JsonString(std::string(kShapeVersion)) +
@@ -136,8 +137,9 @@ class SfRecords : public IdentifyRecords {
       std::string row =
           GoCsvField(name) + "," + size + "," + r.modified + "," + GoCsvField(r.error) + ",";
       if (hash_) row += r.digest + ",";
-      if (!matched) return row + ",,,,,,\n";
-      for (const std::string* field : {&m.ns, &m.id, &m.format, &m.version, &m.mime, &m.basis}) {
+      if (!matched) return row + ",,,,,,,\n";
+      for (const std::string* field :
+           {&m.ns, &m.id, &m.format, &m.version, &m.mime, &m.formatClass, &m.basis}) {
         row += GoCsvField(*field) + ",";
       }
       return row + GoCsvField(m.warning) + "\n";
@@ -152,8 +154,8 @@ class SfRecords : public IdentifyRecords {
     if (matched) {
       o << "{\"ns\":" << JsonString(m.ns) << ",\"id\":" << JsonString(m.id)
         << ",\"format\":" << JsonString(m.format) << ",\"version\":" << JsonString(m.version)
-        << ",\"mime\":" << JsonString(m.mime) << ",\"basis\":" << JsonString(m.basis)
-        << ",\"warning\":" << JsonString(m.warning) << "}";
+        << ",\"mime\":" << JsonString(m.mime) << ",\"class\":" << JsonString(m.formatClass)
+        << ",\"basis\":" << JsonString(m.basis) << ",\"warning\":" << JsonString(m.warning) << "}";
     }
     o << "]}";
     return o.str();

@@ -34,6 +34,8 @@ struct DocumentType {
 inline constexpr std::string_view kFormatNamespace = "pfsfilter";
 // The file name extension all seven types were saved with (in lower case).
 inline constexpr std::string_view kDocumentExtension = "pfs";
+// The class identification tools file all seven under.
+inline constexpr std::string_view kDocumentClass = "Word Processor";
 
 std::span<const DocumentType> DocumentTypes();
 // Null for an id that is none of the seven.

@@ -68,7 +68,8 @@ with tempfile.TemporaryDirectory() as work:
         check(isinstance(entry['filesize'], int), f'sf json {entry["filename"]}: filesize')
         check(len(entry['matches']) == 1, f'sf json {entry["filename"]}: matches')
         match = entry['matches'][0]
-        check(list(match) == ['ns', 'id', 'format', 'version', 'mime', 'basis', 'warning'],
+        check(list(match) == ['ns', 'id', 'format', 'version', 'mime', 'class', 'basis',
+                              'warning'],
               f'sf json {entry["filename"]}: match keys {list(match)}')
         check(match['ns'] == 'pfsfilter', f'sf json {entry["filename"]}: ns')
         if entry['filename'] == 'docs/sub/disk.zip':
@@ -80,7 +81,8 @@ with tempfile.TemporaryDirectory() as work:
             check(match['id'] == 'UNKNOWN' and match['warning'].startswith('no match'),
                   f'sf json {entry["filename"]}: no match')
         else:
-            check(match['id'] == expected and match['basis'].startswith('byte match'),
+            check(match['id'] == expected and match['basis'].startswith('byte match') and
+                  match['class'] == 'Word Processor',
                   f'sf json {entry["filename"]}: {match["id"]}, not {expected}')
         check(len(entry['md5']) == 32, f'sf json {entry["filename"]}: md5')
     check(seen == len(own), f'sf json: {seen} files, not {len(own)}')
@@ -97,7 +99,8 @@ with tempfile.TemporaryDirectory() as work:
         match = entry['matches'][0]
         for column, value in (('filesize', str(entry['filesize'])), ('md5', entry['md5']),
                               ('namespace', match['ns']), ('id', match['id']),
-                              ('format', match['format']), ('basis', match['basis']),
+                              ('format', match['format']), ('class', match['class']),
+                              ('basis', match['basis']),
                               ('warning', match['warning'])):
             check(row[column] == value, f'sf csv {row["filename"]} {column}: {row[column]!r}')
 
