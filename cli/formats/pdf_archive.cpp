@@ -11,7 +11,6 @@
 #include <iterator>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <vector>
 
 #include "formats/xml_writer.h"
@@ -190,7 +189,7 @@ QPDFObjectHandle Numbered(QPDF& file, int number, QPDFObjectHandle object) {
 // and dictionary. Cairo's page tree is one level, its pages the kids of
 // its root; a file read whole by qpdf has them from qpdf.
 bool NotedPages(std::FILE* pdf, const Revision& revision, QPDF& context, QPDF* whole,
-                std::span<const PdfNote> notes, std::vector<std::pair<int, std::string>>& pages,
+                const std::vector<PdfNote>& notes, std::vector<std::pair<int, std::string>>& pages,
                 std::string& error) {
   QPDFObjectHandle kids;
   if (whole == nullptr) {
@@ -204,9 +203,8 @@ bool NotedPages(std::FILE* pdf, const Revision& revision, QPDF& context, QPDF* w
       return false;
     }
   }
-  const std::vector<QPDFPageObjectHelper> all = whole != nullptr
-                                                    ? QPDFPageDocumentHelper(*whole).getAllPages()
-                                                    : std::vector<QPDFPageObjectHelper>{};
+  const std::vector<QPDFObjectHandle> all =
+      whole != nullptr ? whole->getAllPages() : std::vector<QPDFObjectHandle>{};
   for (std::size_t n = 0; n < notes.size(); ++n) {
     if (n > 0 && notes[n].page == notes[n - 1].page) continue;
     int number = 0;
@@ -216,7 +214,7 @@ bool NotedPages(std::FILE* pdf, const Revision& revision, QPDF& context, QPDF* w
       text = ObjectText(pdf, revision.xref, number);
     } else {
       if (notes[n].page < all.size()) {
-        QPDFObjectHandle page = all[notes[n].page].getObjectHandle();
+        QPDFObjectHandle page = all[notes[n].page];
         number = page.getObjectID();
         text = page.unparseResolved();
       }
@@ -273,7 +271,7 @@ std::string XmpPacket(const DocumentInfo& info) {
 }
 
 bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard standard,
-                      std::span<const PdfNote> notes, std::ostream& out, std::string& error) {
+                      const std::vector<PdfNote>& notes, std::ostream& out, std::string& error) {
   try {
     // Cairo's file as it is, its digest the update's file identifier, so
     // that the same document gives the same bytes.

@@ -6,14 +6,17 @@
 // added), written with qpdf's objects, its ID the digest of cairo's
 // bytes so that the same document gives the same bytes.
 #pragma once
+// Its source compiles as C++17 where clang builds it: qpdf 11.3's JSON.hh,
+// which every qpdf header brings, does not compile in clang's C++20 (a
+// vector of a class not yet complete, whose destructor is constexpr there).
 
 #include <cstddef>
 #include <cstdio>
 #include <ostream>
-#include <span>
 #include <string>
+#include <vector>
 
-#include "model/text_document.h"
+#include "model/document_info.h"
 
 namespace pfsconv {
 
@@ -41,6 +44,6 @@ struct PdfNote {
 // by the update with the document's information, its notes and the rest
 // of `standard`; false with a message.
 bool WriteArchivalPdf(std::FILE* pdf, const DocumentInfo& info, PdfStandard standard,
-                      std::span<const PdfNote> notes, std::ostream& out, std::string& error);
+                      const std::vector<PdfNote>& notes, std::ostream& out, std::string& error);
 
 }  // namespace pfsconv

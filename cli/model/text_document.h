@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document_info.h"
 #include "model/paragraph.h"
 
 namespace pfsconv {
@@ -18,14 +19,6 @@ constexpr double kTwipsPerInch = 1440.0;
 
 // Inches of a length in twips, the one division every format makes.
 inline constexpr double InchesOf(std::int32_t twips) { return twips / kTwipsPerInch; }
-
-struct DocumentInfo {
-  std::string title;        // may be empty
-  std::string description;  // "Original format: ...", or empty
-  std::string date;         // the file's modification time, or empty
-  std::string language;     // BCP 47, never empty ("und")
-  std::string generator;    // the converter and its version
-};
 
 // The page in inches: the paper turned or widened to the widest line, and
 // its margins.

@@ -10,7 +10,6 @@
 #include <memory>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <sstream>
 #include <string>
@@ -23,12 +22,11 @@ namespace {
 std::string TwoPages(bool objectStreams) {
   QPDF pdf;
   pdf.emptyPDF();
-  QPDFPageDocumentHelper pages(pdf);
   for (int i = 0; i < 2; ++i) {
     QPDFObjectHandle page = pdf.makeIndirectObject(
         QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>"));
     page.replaceKey("/Contents", pdf.newStream("0 0 m 10 10 l S"));
-    pages.addPage(page, false);
+    pdf.addPage(page, false);
   }
   QPDFWriter writer(pdf);
   writer.setOutputMemory();
@@ -40,7 +38,7 @@ std::string TwoPages(bool objectStreams) {
 }
 
 std::string Archived(const std::string& pdf, PdfStandard standard, const DocumentInfo& info,
-                     std::span<const PdfNote> notes = {}) {
+                     const std::vector<PdfNote>& notes = {}) {
   std::FILE* file = std::tmpfile();
   std::fwrite(pdf.data(), 1, pdf.size(), file);
   std::rewind(file);
@@ -59,7 +57,8 @@ TEST(ArchivalPdf, AnUpdateThatQpdfReadsWithEveryPart) {
       SCOPED_TRACE(std::string(objectStreams ? "object streams" : "classic table") +
                    (standard == PdfStandard::kNone ? ", plain" : ", PDF/A-2u"));
       const std::string original = TwoPages(objectStreams);
-      const PdfNote notes[] = {{1, 100, 700, "*JOIN prices*"}, {1, 300, 500, "*GRAPH sales*"}};
+      const std::vector<PdfNote> notes = {{1, 100, 700, "*JOIN prices*"},
+                                          {1, 300, 500, "*GRAPH sales*"}};
       const std::string archived = Archived(original, standard, info, notes);
       // The original bytes first, untouched: an update only appends.
       ASSERT_GT(archived.size(), original.size());
@@ -68,12 +67,12 @@ TEST(ArchivalPdf, AnUpdateThatQpdfReadsWithEveryPart) {
 
       QPDF pdf;
       pdf.processMemoryFile("archived", archived.data(), archived.size());
-      std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+      std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
       ASSERT_EQ(pages.size(), 2u);
       EXPECT_FALSE(pdf.anyWarnings());
       // The notes on the second page, each where it was given.
-      EXPECT_FALSE(pages[0].getObjectHandle().hasKey("/Annots"));
-      QPDFObjectHandle annotations = pages[1].getObjectHandle().getKey("/Annots");
+      EXPECT_FALSE(pages[0].hasKey("/Annots"));
+      QPDFObjectHandle annotations = pages[1].getKey("/Annots");
       ASSERT_TRUE(annotations.isArray());
       ASSERT_EQ(annotations.getArrayNItems(), 2);
       for (int i = 0; i < 2; ++i) {
