@@ -226,13 +226,19 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
       if (!space) ++mark;
       columns_.push_back({at, CharacterLength(row.text, at), marked, space});
     }
+    // The marks of the last character before each space, then, from the
+    // end, of the first after it: a pass each way, for a row of any width.
+    marksBefore_.resize(columns_.size());
+    unsigned before = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-      if (!columns_[i].space) continue;
-      std::size_t before = i, after = i;
-      while (before > 0 && columns_[before].space) --before;
-      while (after < columns_.size() && columns_[after].space) ++after;
-      if (before < i && after < columns_.size() && !columns_[before].space &&
-          (columns_[before].marks & columns_[after].marks & kUnderline) != 0) {
+      if (!columns_[i].space) before = columns_[i].marks;
+      marksBefore_[i] = before;
+    }
+    unsigned after = 0;
+    for (std::size_t i = columns_.size(); i-- > 0;) {
+      if (!columns_[i].space) {
+        after = columns_[i].marks;
+      } else if ((marksBefore_[i] & after & kUnderline) != 0) {
         columns_[i].marks = kUnderline;
       }
     }
@@ -355,6 +361,7 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cairo_ = nullptr;
   std::vector<Column> columns_;
+  std::vector<unsigned> marksBefore_;                          // of the row's columns, reused
   std::vector<Underline> underlines_;                          // of the page being drawn
   std::array<std::unordered_map<char32_t, Glyph>, 4> glyphs_;  // of each style
   std::vector<Group> groups_;  // of the page being drawn, kept for their buffers
