@@ -98,10 +98,10 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The absolute form of a path as given, "." and ".." taken out, with no
-// separator at its end.
-fs::path Absolute(const std::string& path) {
-  fs::path absolute = fs::absolute(platform::PathOf(path)).lexically_normal();
+// The absolute form of a path as given, below `cwd` when relative, "."
+// and ".." taken out, with no separator at its end.
+fs::path Absolute(const fs::path& cwd, const std::string& path) {
+  fs::path absolute = (cwd / platform::PathOf(path)).lexically_normal();
   if (absolute.filename().empty() && absolute.has_relative_path()) {
     absolute = absolute.parent_path();
   }
@@ -147,11 +147,11 @@ class DroidRecords : public IdentifyRecords {
   std::string Row(const IdentifyReport& r) override {
     std::string text;
     const std::string onDisk = r.container.empty() ? r.path : r.container;
-    const fs::path absolute = Absolute(onDisk);
+    const fs::path absolute = Absolute(cwd_, onDisk);
     // The folders from the one walked down to the file's.
     std::string parent;
     if (!r.walkedFrom.empty() && IsFolder(r.walkedFrom)) {
-      const fs::path top = Absolute(r.walkedFrom);
+      const fs::path top = Absolute(cwd_, r.walkedFrom);
       fs::path folder = top;
       parent = FolderRow(folder, "", text);
       for (const fs::path& part : absolute.parent_path().lexically_relative(top)) {
@@ -235,7 +235,9 @@ class DroidRecords : public IdentifyRecords {
 
   std::string FolderRow(const fs::path& folder, const std::string& parent, std::string& text) {
     const std::string path = platform::NameOf(folder);
-    return Once(FileUri(path) + "/", PlaceRow("Folder", path, path, parent), text);
+    const std::string uri = FileUri(path) + "/";
+    if (const auto it = ids_.find(uri); it != ids_.end()) return it->second;
+    return Once(uri, PlaceRow("Folder", path, path, parent), text);
   }
 
   std::string ContainerRow(const std::string& path, const std::string& uri,
@@ -282,6 +284,13 @@ class DroidRecords : public IdentifyRecords {
   }
 
   const HashChoice* hash_;
+  // Relative paths are below the folder the run started in; asked once,
+  // not for every row.
+  const fs::path cwd_ = [] {
+    std::error_code ec;  // a folder since removed: the paths stay as given
+    fs::path cwd = fs::current_path(ec);
+    return cwd;
+  }();
   std::map<std::string, bool> folders_;     // walked arguments: whether each is a folder
   std::map<std::string, std::string> ids_;  // the ID of each folder's and container's row
   std::size_t last_ = 0;                    // the last ID given
