@@ -50,6 +50,7 @@ if [[ -n ${PFSCONV_UNDER_WINE:-} ]]; then
     [memory-limited-batch]="ulimit -v limits Wine itself, which reserves more address space"
     [2 MB of line ends]="ulimit -v limits Wine itself, which reserves more address space"
     [180 KB of a new look]="ulimit -v limits Wine itself, which reserves more address space"
+    [100 000 page breaks]="the Windows build has no PDF, and ulimit -v limits Wine itself"
     [odt refused on a terminal]="Wine gives a program on a pseudo-terminal no Windows console"
     [progress bar on a terminal]="Wine gives a program on a pseudo-terminal no Windows console"
   )
