@@ -22,8 +22,11 @@
 // the trace depends on time or place.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 #include "formats/writer.h"
 #include "host/filter_output.h"
@@ -32,7 +35,9 @@ namespace pfsconv {
 
 class TraceWriter : public FilterOutput {
  public:
-  explicit TraceWriter(std::ostream& out) : out_(out) {}
+  explicit TraceWriter(std::ostream& out);
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
 
   void Char(std::int32_t ch) override;
   void CharKind(std::int32_t ch, std::int32_t kind) override;
@@ -51,9 +56,27 @@ class TraceWriter : public FilterOutput {
   void Spacing(std::int32_t one, std::int32_t spacing, std::int32_t zero1,
                std::int32_t zero2) override;
   void HostStep(std::string_view text) override;
+  // Hands the lines made so far to the stream: before the stream's own end.
+  void Flush();
 
  private:
+  // Lines are made in a block of our own, numbers without the stream's
+  // formatting: a trace runs to a dozen bytes a character of the document.
+  static constexpr std::size_t kBlock = 1 << 16;
+  static constexpr std::size_t kLongestLine = 128;  // but a host step's
+  void Put(std::string_view text);
+  void Put(std::int64_t value);
+  void EndLine();
+
   std::ostream& out_;
+  std::array<char, kBlock> block_;
+  std::size_t used_ = 0;
+  // "OutChar N\n" of every byte, made once: most of the lines.
+  struct CharLine {
+    char text[16];
+    std::uint8_t size;
+  };
+  std::array<CharLine, 256> charLines_;
 };
 
 // The trace as a format.
