@@ -286,7 +286,7 @@ HostResult Drive(HostResult result, bool headerCut, const HostInput& input, Filt
   ProcRecord* proc = filter.proc();
   context.proc = proc;
   context.getData = filter.Entry<decltype(&VwGetData)>(VW_RTN_GET_DATA);
-  SetOutputRoutines(filter.Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN), proc, *context.output);
+  SetOutputRoutines(filter.Entry<decltype(&VwSetSoRtn)>(VW_RTN_SET_SO_RTN), proc);
   filter.Entry<decltype(&VwSetUser)>(VW_RTN_SET_USER)(
       reinterpret_cast<VwHostWord>(&context), reinterpret_cast<VwHostWord>(context.output), proc);
 
@@ -296,6 +296,7 @@ HostResult Drive(HostResult result, bool headerCut, const HostInput& input, Filt
                             : static_cast<std::int16_t>(VW_TYPE_FIRST_CHOICE_3);
   std::int16_t opened = filter.Entry<decltype(&VwStreamOpen)>(VW_RTN_STREAM_OPEN)(
       filter.buffer(), typeId, nullptr, &result.info, proc);
+  context.PassChars();
   if (fileError != 0) {
     result.status = HostStatus::IoError;
     result.detail = std::strerror(fileError);
@@ -322,6 +323,7 @@ HostResult Drive(HostResult result, bool headerCut, const HostInput& input, Filt
   }
 
   filter.Entry<decltype(&VwStreamSection)>(VW_RTN_STREAM_SECTION)(nullptr, proc);
+  context.PassChars();
   auto read = filter.Entry<decltype(&VwStreamRead)>(VW_RTN_STREAM_READ);
   // Every read but a few at the headers and footers consumes a line end, so
   // more reads than bytes means the filter goes round without getting on.
@@ -338,6 +340,7 @@ HostResult Drive(HostResult result, bool headerCut, const HostInput& input, Filt
     ++result.reads;
     context.output->HostStep("VwStreamRead");
     read(filter.buffer(), proc);
+    context.PassChars();
     if (fileError != 0) break;
     if (context.documentEnded) {
       result.status = HostStatus::Converted;

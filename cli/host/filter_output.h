@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ class FilterOutput {
  public:
   virtual ~FilterOutput() = default;
   virtual void Char(std::int32_t /*ch*/) {}
+  // A run of OutChar calls in a row, each a byte: as many calls of Char
+  // unless the output takes them faster together.
+  virtual void Chars(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t ch : bytes) Char(ch);
+  }
   virtual void CharKind(std::int32_t /*ch*/, std::int32_t /*kind*/) {}
   virtual void Mark(std::int32_t /*code*/, std::int32_t /*zero*/) {}
   virtual void Attr(std::int32_t /*attribute*/, std::int32_t /*state*/) {}
@@ -43,10 +49,6 @@ class FilterOutput {
   // the file's modification time (ISO 8601 in UTC, empty when unknown).
   virtual void Opened(int /*layout*/, int /*generation*/, std::string_view /*typeName*/,
                       std::string_view /*modified*/) {}
-  // The routine for the OutChar slot, from an output whose characters are
-  // most of its calls (DirectCharRoutine makes one); null: the host's own,
-  // which calls Char through this interface.
-  virtual VwSoRoutine CharRoutine() { return nullptr; }
 };
 
 // Runs the filter over the document once more, from its start, into the

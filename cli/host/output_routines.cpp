@@ -21,6 +21,7 @@ struct Routine {
     OutputContext& context = *reinterpret_cast<OutputContext*>(user1);
     ++context.calls;
     if constexpr (weight == Weight::Content) ++context.content;
+    context.PassChars();
     if constexpr (std::is_invocable_v<decltype(Method), OutputContext&, Args...>) {
       return std::invoke(Method, context, args...);
     } else {
@@ -41,6 +42,34 @@ using None = Routine<>;
 template <typename Fn>
 VwSoRoutine AsSo(Fn fn) {
   return reinterpret_cast<VwSoRoutine>(reinterpret_cast<void (*)()>(fn));
+}
+
+// What a held character cannot do in the few instructions it is worth: a
+// character that is no byte (a header line that ran past the end of the
+// file) goes on alone, in its place; one that finds the room full passes
+// the others on first.
+[[gnu::noinline]] std::int32_t CharAfterHeld(std::int32_t ch, OutputContext& context) {
+  context.PassChars();
+  if (static_cast<std::uint32_t>(ch) > 0xff) {
+    ++context.calls;
+    ++context.content;
+    context.output->Char(ch);
+    return 0;
+  }
+  context.held[context.heldCount++] = static_cast<std::uint8_t>(ch);
+  return 0;
+}
+
+// Counted when they are passed on, which is before the read ends.
+std::int32_t HeldChar(std::int32_t ch, VwHostWord user1, VwHostWord /*user2*/) {
+  OutputContext& context = *reinterpret_cast<OutputContext*>(user1);
+  const std::size_t held = context.heldCount;
+  if (static_cast<std::uint32_t>(ch) > 0xff || held == OutputContext::kHeldChars) [[unlikely]] {
+    return CharAfterHeld(ch, context);
+  }
+  context.held[held] = static_cast<std::uint8_t>(ch);
+  context.heldCount = held + 1;
+  return 0;
 }
 
 }  // namespace
@@ -66,12 +95,10 @@ std::int32_t OutputContext::Break(std::int32_t kind, std::int32_t zero) {
   return answer;
 }
 
-void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc, FilterOutput& output) {
+void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc) {
   using W = Weight;
   using O = FilterOutput;
-  VwSoRoutine direct = output.CharRoutine();
-  set(VW_OUT_CHAR, direct != nullptr ? direct : AsSo<OutCharFn>(One::Call<&O::Char, W::Content>),
-      proc);
+  set(VW_OUT_CHAR, AsSo<OutCharFn>(HeldChar), proc);
   set(VW_OUT_CHAR_KIND, AsSo<OutCharKindFn>(Two::Call<&O::CharKind, W::Content>), proc);
   set(VW_OUT_MARK, AsSo<OutMarkFn>(Two::Call<&O::Mark, W::Content>), proc);
   set(VW_OUT_ATTR, AsSo<OutAttrFn>(Two::Call<&O::Attr, W::Call>), proc);

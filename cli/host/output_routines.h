@@ -1,8 +1,10 @@
 // The routines the filter calls with its output: each counts the call and
-// hands it to the FilterOutput of the document being read.
+// hands it to the FilterOutput of the document being read, characters in runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "host/filter_output.h"
 #include "pfsfilter.h"
@@ -26,32 +28,27 @@ struct OutputContext {
   ProcRecord* proc = nullptr;
   decltype(&VwGetData) getData = nullptr;
 
+  // Characters of the filter's OutChar calls not yet handed on: they go
+  // to the output as one run at the next call of another kind, at the end
+  // of each read, or when the room is full, so that the output takes a run
+  // at a time and the filter's calls stay one a character.
+  static constexpr std::size_t kHeldChars = 512;
+  std::uint8_t held[kHeldChars];
+  std::size_t heldCount = 0;
+  void PassChars() {
+    if (heldCount == 0) return;
+    calls += heldCount;
+    content += heldCount;
+    output->Chars(std::span<const std::uint8_t>(held, heldCount));
+    heldCount = 0;
+  }
+
   // The two calls whose form differs from FilterOutput's.
   std::int32_t Tab(const TabStopRecord* stop);
   std::int32_t Break(std::int32_t kind, std::int32_t zero);
 };
 
-// Sets every output slot of `proc` through VwSetSoRtn, the OutChar slot to
-// the output's own routine where it has one.
-void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc, FilterOutput& output);
-
-// An OutChar routine that counts the call as the host's do and hands the
-// character to Output's Take directly, where it can be inlined, without the
-// virtual call: for Output's CharRoutine, when a character is worth two
-// calls less. Take does what Char does.
-template <typename Output, void (Output::*Take)(std::int32_t)>
-std::int32_t DirectChar(std::int32_t ch, VwHostWord user1, VwHostWord /*user2*/) {
-  OutputContext& context = *reinterpret_cast<OutputContext*>(user1);
-  ++context.calls;
-  ++context.content;
-  (static_cast<Output*>(context.output)->*Take)(ch);
-  return 0;
-}
-
-template <typename Output, void (Output::*Take)(std::int32_t)>
-VwSoRoutine DirectCharRoutine() {
-  OutCharFn routine = DirectChar<Output, Take>;
-  return reinterpret_cast<VwSoRoutine>(reinterpret_cast<void (*)()>(routine));
-}
+// Sets every output slot of `proc` through VwSetSoRtn.
+void SetOutputRoutines(decltype(&VwSetSoRtn) set, ProcRecord* proc);
 
 }  // namespace pfsconv

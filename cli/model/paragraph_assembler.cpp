@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/output_routines.h"
-
 namespace pfsconv {
 namespace {
 
@@ -53,6 +51,11 @@ ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, bool commands,
       entry.size = static_cast<std::uint8_t>(text.size());
     }
   }
+  asciiKept_ = true;
+  for (unsigned byte = 0x20; byte < 0x7f; ++byte) {
+    const Utf8Bytes& entry = utf8_[byte];
+    if (entry.size != 1 || static_cast<unsigned char>(entry.bytes[0]) != byte) asciiKept_ = false;
+  }
 }
 
 std::string_view ParagraphAssembler::Utf8(std::uint8_t byte) const {
@@ -98,31 +101,53 @@ void ParagraphAssembler::AddText(std::int32_t ch) {
   Append(text);
 }
 
-// Called for every character, so kept to a few tests with what they need
-// in hand: the byte's text, and whether it joins the last run; the rest
-// (a new run, a byte out of range) is AddText's.
-[[gnu::always_inline]] inline void ParagraphAssembler::TakeChar(std::int32_t ch) {
+void ParagraphAssembler::Char(std::int32_t ch) {
   spacingAfterText_ = false;
-  if (static_cast<std::uint32_t>(ch) <= 255 && joins_) [[likely]] {
-    const Utf8Bytes& text = utf8_[static_cast<std::uint8_t>(ch)];
-    if (text.size != 0) [[likely]] {
-      currentHasText_ = true;
-      if (end_ - put_ < static_cast<std::ptrdiff_t>(sizeof text.bytes)) [[unlikely]] {
-        Grow(sizeof text.bytes);
-      }
-      std::memcpy(put_, text.bytes, sizeof text.bytes);
-      put_ += text.size;
-      return;
-    }
-  }
   AddText(ch);
 }
 
-void ParagraphAssembler::Char(std::int32_t ch) { TakeChar(ch); }
-
-// Characters are most of the calls: the host hands them over straight.
-VwSoRoutine ParagraphAssembler::CharRoutine() {
-  return DirectCharRoutine<ParagraphAssembler, &ParagraphAssembler::TakeChar>();
+// Characters are most of the calls: a run of them is copied with what it
+// needs in hand, each byte's text and room for the longest; the rest (a new
+// run, a byte with no text) is AddText's.
+void ParagraphAssembler::Chars(std::span<const std::uint8_t> bytes) {
+  spacingAfterText_ = false;
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = at + bytes.size();
+  while (at < end) {
+    if (!joins_) {
+      AddText(*at++);
+      continue;
+    }
+    const std::size_t most = static_cast<std::size_t>(end - at) * sizeof(Utf8Bytes::bytes);
+    if (static_cast<std::size_t>(end_ - put_) < most) Grow(most);
+    char* put = put_;
+    for (; at < end; ++at) {
+      // Most text is printable ASCII, which most code pages keep: eight
+      // bytes at a time are copied as they are when none is below 0x20 or
+      // from 0x7f up.
+      if (asciiKept_) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+        while (end - at >= 8) {
+          std::uint64_t x;
+          std::memcpy(&x, at, sizeof x);
+          if ((((x - kOnes * 0x20) | (x + kOnes)) & ~x & kHigh) != 0 || (x & kHigh) != 0) break;
+          std::memcpy(put, at, sizeof x);
+          put += sizeof x;
+          at += sizeof x;
+        }
+        if (at == end) break;
+      }
+      const Utf8Bytes& text = utf8_[*at];
+      if (text.size == 0) [[unlikely]] {
+        break;
+      }
+      std::memcpy(put, text.bytes, sizeof text.bytes);
+      put += text.size;
+    }
+    if (put != put_) currentHasText_ = true;
+    put_ = put;
+    if (at < end) AddText(*at++);
+  }
 }
 
 void ParagraphAssembler::CharKind(std::int32_t ch, std::int32_t kind) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ class ParagraphAssembler : public FilterOutput {
   ParagraphAssembler(const CodePage& codePage, bool commands, ParagraphListener& listener);
 
   void Char(std::int32_t ch) override;
+  void Chars(std::span<const std::uint8_t> bytes) override;
   void CharKind(std::int32_t ch, std::int32_t kind) override;
   void Mark(std::int32_t code, std::int32_t zero) override;
   void Attr(std::int32_t attribute, std::int32_t state) override;
@@ -51,7 +53,6 @@ class ParagraphAssembler : public FilterOutput {
                std::int32_t zero2) override;
   void Opened(int layout, int generation, std::string_view typeName,
               std::string_view modified) override;
-  VwSoRoutine CharRoutine() override;
 
   // A paragraph still open (a document cut short) goes on as the last of the body.
   void Finish();
@@ -67,7 +68,6 @@ class ParagraphAssembler : public FilterOutput {
   std::int32_t marginRight() const { return marginRight_; }
 
  private:
-  void TakeChar(std::int32_t ch);  // Char's work, inlined where it is called
   std::string_view Utf8(std::uint8_t byte) const;
   void AddText(std::int32_t ch);
   void NewRun(bool note);
@@ -88,6 +88,7 @@ class ParagraphAssembler : public FilterOutput {
     std::uint8_t size = 0;  // 0: none, or too long for here
   };
   std::array<Utf8Bytes, 256> utf8_;
+  bool asciiKept_ = false;  // each byte from 0x20 to 0x7e is its own text
 
   unsigned attrs_ = 0;
   int align_ = VW_ALIGN_LEFT;

@@ -49,6 +49,35 @@ TEST(FilterHost, StopsAtEveryParagraphAndReadsOnToTheEnd) {
   EXPECT_EQ(result.reads, 4u);  // one read per paragraph, the last ends the document
 }
 
+// The host hands an output its characters in runs, each in its place
+// among the other calls: a run ends at the next call of another kind, at a
+// read's end, or when the host's room for them is full.
+class RunRecorder : public FilterOutput {
+ public:
+  void Chars(std::span<const std::uint8_t> bytes) override {
+    runs.push_back(bytes.size());
+    text.append(bytes.begin(), bytes.end());
+  }
+  void Char(std::int32_t ch) override { text += "<" + std::to_string(ch) + ">"; }
+  void Break(std::int32_t kind, std::int32_t, std::int32_t) override {
+    text += "|" + std::to_string(kind);
+  }
+  std::string text;
+  std::vector<std::size_t> runs;
+};
+
+TEST(FilterHost, CharactersComeInRunsInTheirPlace) {
+  ScratchDir dir;
+  const std::string longLine(1300, 'x');
+  std::string path =
+      dir.Write("doc.pfs", WriteDocument(2, "", "", "\r" + longLine + "\r\rTwo.\r\x0e"));
+  RunRecorder out;
+  HostResult result = RunFilter(path, &out, HostSettings{});
+  ASSERT_EQ(result.status, HostStatus::Converted) << result.detail;
+  EXPECT_EQ(out.text, longLine + "|1|1Two.|1|2");
+  EXPECT_EQ(out.runs, (std::vector<std::size_t>{512, 512, 276, 4}));
+}
+
 // Each paragraph's text and the margins it was given, in columns.
 class MarginListener : public ParagraphListener {
  public:
