@@ -281,7 +281,9 @@ void HtmlTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
                              std::span<const Run> runs) {
   const ParagraphStyle& style = StyleOf(format, breakBefore);
   paragraph_empty_ = true;
-  paragraph_.assign(style.opening);
+  // Written straight into its region, where it stays.
+  paragraph_ = region_;
+  *paragraph_ += style.opening;
   left_ = style.left;
   x_ = style.first;
   stops_ = &style.stops;
@@ -292,12 +294,12 @@ void HtmlTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
     if (run.note) {
       // A note in the text: a marked span where it stands.
       CloseSpan();
-      paragraph_ += "<mark class=\"note\">";
+      *paragraph_ += "<mark class=\"note\">";
       paragraph_empty_ = false;
       OpenSpan(none_);
       Text(run.text);
       CloseSpan();
-      paragraph_ += "</mark>";
+      *paragraph_ += "</mark>";
       continue;
     }
     OpenSpan(spans_[run.attrs % kAttributeSets]);
@@ -314,22 +316,20 @@ void HtmlTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
   }
   CloseSpan();
   ResolveTab();
-  if (paragraph_empty_) paragraph_ += "<br>";  // keeps a blank line's height
-  paragraph_ += "</p>\n";
-  *region_ += paragraph_;
-  paragraph_.clear();
+  if (paragraph_empty_) *paragraph_ += "<br>";  // keeps a blank line's height
+  *paragraph_ += "</p>\n";
   PassOn();
 }
 
 void HtmlTextGenerator::OpenSpan(const SpanStyle& style) {
   CloseSpan();
-  paragraph_ += style.opening;
+  *paragraph_ += style.opening;
   closing_ = style.closing;
   small_ = style.small;
 }
 
 void HtmlTextGenerator::CloseSpan() {
-  paragraph_ += closing_;
+  *paragraph_ += closing_;
   closing_.clear();
   small_ = false;
 }
@@ -344,7 +344,7 @@ void HtmlTextGenerator::Text(std::string_view run) {
     pending_->text += before;
     pending_->decimal_seen = decimal != std::string_view::npos;
   }
-  const size_t characters = AppendEscaped(paragraph_, run);
+  const size_t characters = AppendEscaped(*paragraph_, run);
   paragraph_empty_ = false;
   x_ += characters * char_width;
 }
@@ -363,12 +363,12 @@ void HtmlTextGenerator::Tab() {
   paragraph_empty_ = false;
   TabStop stop = NextStop(x_);
   if (!stop.decimal) {
-    EmitTab(paragraph_.size(), stop.position - x_);
+    EmitTab(paragraph_->size(), stop.position - x_);
     x_ = stop.position;
     return;
   }
   PendingTab pending;
-  pending.at = paragraph_.size();
+  pending.at = paragraph_->size();
   pending.start = x_;
   pending.stop = stop;
   pending_ = pending;
@@ -388,12 +388,12 @@ void HtmlTextGenerator::ResolveTab() {
 void HtmlTextGenerator::EmitTab(size_t at, double width) {
   static constexpr std::string_view kOpen = "<span class=\"tab\" style=\"width:";
   static constexpr std::string_view kClose = "in\">\t</span>";
-  const size_t end = paragraph_.size();
-  paragraph_ += kOpen;
-  AppendNumber(paragraph_, std::max(width, 0.0));
-  paragraph_ += kClose;
+  const size_t end = paragraph_->size();
+  *paragraph_ += kOpen;
+  AppendNumber(*paragraph_, std::max(width, 0.0));
+  *paragraph_ += kClose;
   // A tab that waited for its text goes before it.
-  if (at < end) std::rotate(paragraph_.begin() + at, paragraph_.begin() + end, paragraph_.end());
+  if (at < end) std::rotate(paragraph_->begin() + at, paragraph_->begin() + end, paragraph_->end());
 }
 
 }  // namespace pfsconv

@@ -51,7 +51,7 @@ class HtmlTextGenerator : public TextDocument {
   };
   // A decimal tab waits for the text it aligns.
   struct PendingTab {
-    size_t at = 0;  // where the tab goes in paragraph_
+    size_t at = 0;  // where the tab goes in *paragraph_
     double start = 0;
     TabStop stop;
     double before_decimal = 0;  // width of the text up to the decimal point
@@ -101,9 +101,9 @@ class HtmlTextGenerator : public TextDocument {
   std::string* region_ = &main_;
 
   bool paragraph_empty_ = true;
-  std::string paragraph_;
-  double left_ = 0;  // the paragraph's left indent
-  double x_ = 0;     // where the next character goes, inches from the margin
+  std::string* paragraph_ = nullptr;  // what the open paragraph is written into
+  double left_ = 0;                   // the paragraph's left indent
+  double x_ = 0;                      // where the next character goes, inches from the margin
   const std::vector<TabStop>* stops_ = nullptr;  // of the open paragraph
   // The styles of the formats last seen, by their id.
   static constexpr size_t kKnown = 64;
