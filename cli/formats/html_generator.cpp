@@ -53,12 +53,6 @@ void AppendInches(std::string& out, double value) {
 
 std::string Inches(double value) { return Number(value) + "in"; }
 
-size_t CodePoints(std::string_view text) {
-  size_t count = 0;
-  for (char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
 // The bytes that text carries as they are: ASCII, not markup, and no
 // control character XML cannot hold.
 constexpr std::array<bool, 256> kPlain = [] {

@@ -5,18 +5,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "identify/utf8.h"
+
 namespace pfsconv {
 namespace {
 
 constexpr double kInchColumns = 10;  // ten characters to the inch
 constexpr double kDefaultStop = 5;   // every half inch
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
-
-std::size_t CodePoints(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 struct Stop {
   double column;
@@ -57,20 +53,28 @@ void TabsAsSpaces::Space(const ParagraphFormat& format, std::span<const Run> run
     }
   }
 
-  out.text.assign(runs.size(), std::string());
+  // The strings keep their room from one paragraph to the next.
+  out.text.resize(runs.size());
+  for (std::string& text : out.text) text.clear();
   double x = left + InchesOf(format.indent) * kInchColumns;
   bool afterSpace = true;  // at the start of a line
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     std::string& shown = out.text[pieces[i].run];
     if (!pieces[i].tab) {
-      for (char c : pieces[i].text) {
-        if (c == ' ' && afterSpace) {
+      // Only a space after a space (or at the line's start) changes: what
+      // lies between such spaces is copied as it is.
+      const std::string_view text = pieces[i].text;
+      std::size_t from = 0;
+      for (std::size_t space = text.find(' '); space != std::string_view::npos;
+           space = text.find(' ', space + 1)) {
+        if (space == 0 ? afterSpace : text[space - 1] == ' ') {
+          shown.append(text.substr(from, space - from));
           shown += kNoBreakSpace;
-        } else {
-          shown += c;
-          afterSpace = c == ' ';
+          from = space + 1;
         }
       }
+      shown.append(text.substr(from));
+      if (!text.empty()) afterSpace = text.back() == ' ';
       x += static_cast<double>(CodePoints(pieces[i].text));
       continue;
     }

@@ -1,6 +1,10 @@
 // Checking UTF-8 and replacing what is not well formed.
 #include "identify/utf8.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace pfsconv {
 
 bool IsUtf8(std::string_view text) {
@@ -25,6 +29,21 @@ std::string WellFormedUtf8(std::string_view text) {
     at += step.size;
   }
   return out;
+}
+
+// Eight bytes at a time: a continuation byte is one whose top bit is set
+// and whose next is clear.
+std::size_t CodePoints(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const std::size_t size = text.size();
+  std::size_t continuations = 0, at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + at, sizeof x);
+    continuations += static_cast<std::size_t>(std::popcount(x & ~(x << 1) & kHigh));
+  }
+  for (; at < size; ++at) continuations += (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  return size - continuations;
 }
 
 }  // namespace pfsconv

@@ -48,6 +48,9 @@ inline Utf8Step Utf8StepAt(std::string_view text, std::size_t at) {
 
 bool IsUtf8(std::string_view text);
 
+// The characters of UTF-8 text: its bytes that are no continuation byte.
+std::size_t CodePoints(std::string_view text);
+
 // `text` with each part that is not well formed replaced by U+FFFD.
 std::string WellFormedUtf8(std::string_view text);
 
