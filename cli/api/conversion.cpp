@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "api/option_table.h"
 #include "driver/identify_one.h"
@@ -176,14 +177,19 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
   const std::string& outputPath = target.path;
   std::shared_ptr<const CodePage> codePage = options.codePage;
   if (!codePage) {
-    std::string error;
-    std::optional<CodePage> page = CodePage::Load("CP437", error);
-    if (!page) {
+    // The default's table, made once for every conversion that follows: a
+    // small document takes less time than asking iconv for 256 bytes.
+    static const std::pair<std::shared_ptr<const CodePage>, std::string> kDefault = [] {
+      std::string error;
+      std::optional<CodePage> page = CodePage::Load("CP437", error);
+      return std::pair{page ? std::make_shared<const CodePage>(std::move(*page)) : nullptr, error};
+    }();
+    if (!kDefault.first) {
       result.status = PFSCONV_ERROR_ENCODING;
-      result.message = error;
+      result.message = kDefault.second;
       return result;
     }
-    codePage = std::make_shared<const CodePage>(std::move(*page));
+    codePage = kDefault.first;
   }
   if (!outputPath.empty() && !input.bytes && SameFile(input.path, outputPath)) {
     result.status = PFSCONV_ERROR_WRITE;
