@@ -129,12 +129,14 @@ void EpubBookWriter::EndSection() {
   if (!current_) return;
   ZipMember member = current_->Finish();
   sections_.push_back({std::move(member), current_->label()});
+  closer_.Close(sections_.back().member);
   current_.reset();
 }
 
 bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   if (sections_.empty()) section();  // a book has a section, if an empty one
   EndSection();
+  closer_.Wait();
 
   EpubBook book;
   book.title = info_.title;
@@ -156,9 +158,9 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
        std::initializer_list<std::string_view>{container, nav, ncx, stylesheet}) {
     content.Add(file);
   }
-  for (const Section& s : sections_) {
-    s.member.Read([&content](std::string_view bytes) { content.Add(bytes); });
-  }
+  std::vector<const ZipMember*> members;
+  for (const Section& s : sections_) members.push_back(&s.member);
+  ReadInOrder(members, [&content](std::string_view bytes) { content.Add(bytes); });
   book.identifier = "urn:uuid:" + content.Finish();
 
   std::vector<ZipMember> files;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -68,7 +69,10 @@ class EpubBookWriter : public TextDocument {
   std::array<std::uint32_t, kKnown> knownIds_{};
   std::array<const std::string*, kKnown> knownClasses_{};
   std::array<const std::string*, kAttributeSets> spanClasses_{};
-  std::vector<Section> sections_;
+  std::deque<Section> sections_;  // which stay put while their members close
+  // Closes each section's member beside the writing of the next; before
+  // sections_ goes, it ends.
+  ZipCloser closer_;
   std::optional<EpubSection> current_;
   std::uint64_t text_ = 0;  // bytes of text since the section began
   int depth_ = 0;           // paragraphs open

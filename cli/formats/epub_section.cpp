@@ -126,7 +126,6 @@ ZipMember EpubSection::Finish() {
   std::string head(kHead);
   for (std::string_view piece : {std::string_view(label_), kHeadEnd}) head += piece;
   member_.Prepend(head);
-  member_.Close();
   return std::move(member_);
 }
 

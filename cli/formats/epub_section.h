@@ -47,7 +47,8 @@ class EpubSection {
   // counts: whether this is text that fills the paragraph (spaces do not).
   void Text(std::string_view text, bool counts = true);
 
-  // Ends the file, its title the label; its member, complete.
+  // Ends the file, its title the label; its member, all its bytes in but
+  // not yet closed.
   ZipMember Finish();
   // The bytes of markup written so far.
   std::uint64_t size() const { return flushed_ + xml_.str().size(); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -290,6 +291,118 @@ void ZipMember::Read(const std::function<void(std::string_view)>& take) const {
     take(std::string_view(piece.data(), piece.size() - z.avail_out));
   }
   inflateEnd(&z);
+}
+
+ZipCloser::~ZipCloser() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  ready_.notify_one();
+  worker_.join();
+}
+
+void ZipCloser::Close(ZipMember& member) {
+  if (!started_) {
+    started_ = true;
+    if (DeflateThreads::allowed()) {
+      try {
+        worker_ = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: each member is closed here.
+      }
+    }
+  }
+  if (!worker_.joinable()) {
+    member.Close();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return queue_.size() < kWaiting; });
+  queue_.push_back(&member);
+  lock.unlock();
+  ready_.notify_one();
+}
+
+void ZipCloser::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void ZipCloser::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ready_.wait(lock, [this] { return !queue_.empty() || ending_; });
+    if (queue_.empty()) return;
+    ZipMember* member = queue_.front();
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    member->Close();
+    lock.lock();
+    busy_ = false;
+    done_.notify_all();
+  }
+}
+
+void ReadInOrder(const std::vector<const ZipMember*>& members,
+                 const std::function<void(std::string_view)>& take) {
+  // Inflating is slower than what takes the bytes (a digest): a few groups
+  // ahead keep it fed, each held whole until it is taken. A group is small
+  // members up to kGroup bytes, so that a thread is worth its start; a
+  // member as large as a group is its own, read here in pieces.
+  constexpr std::size_t kAhead = 4;
+  constexpr std::uint64_t kGroup = 256 * 1024;
+  struct Group {
+    std::size_t begin, end;
+    bool ahead;  // small enough to hold whole
+  };
+  std::vector<Group> groups;
+  for (std::size_t k = 0; k < members.size();) {
+    if (members[k]->size() >= kGroup) {
+      groups.push_back({k, k + 1, false});
+      ++k;
+      continue;
+    }
+    Group group{k, k, true};
+    for (std::uint64_t bytes = 0;
+         group.end < members.size() && bytes < kGroup && members[group.end]->size() < kGroup;
+         ++group.end) {
+      bytes += members[group.end]->size();
+    }
+    groups.push_back(group);
+    k = group.end;
+  }
+  auto whole = [&members](Group group) {
+    std::string bytes;
+    for (std::size_t k = group.begin; k < group.end; ++k) {
+      members[k]->Read([&bytes](std::string_view piece) { bytes.append(piece); });
+    }
+    return bytes;
+  };
+  std::deque<std::future<std::string>> ahead;  // of the groups from aheadFrom on
+  std::size_t aheadFrom = 0, next = 0;         // next: the first not yet started
+  bool threads = DeflateThreads::allowed();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (next <= g) next = g + 1;  // this one is read here
+    for (; threads && ahead.size() < kAhead && next < groups.size() && groups[next].ahead; ++next) {
+      try {
+        ahead.push_back(std::async(std::launch::async, whole, groups[next]));
+      } catch (const std::system_error&) {
+        threads = false;  // no thread to be had: each is read here in its turn
+        break;
+      }
+      if (ahead.size() == 1) aheadFrom = next;
+    }
+    if (!ahead.empty() && aheadFrom == g) {
+      take(ahead.front().get());
+      ahead.pop_front();
+      ++aheadFrom;
+      continue;
+    }
+    for (std::size_t k = groups[g].begin; k < groups[g].end; ++k) members[k]->Read(take);
+  }
 }
 
 bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error,

@@ -4,12 +4,16 @@
 // is complete.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pfsconv {
@@ -65,6 +69,8 @@ class ZipMember {
   // The bytes appended, handed to `take` in pieces; after Close().
   void Read(const std::function<void(std::string_view)>& take) const;
   const std::string& name() const { return name_; }
+  // The bytes appended and prepended so far.
+  std::uint64_t size() const { return headSize_ + size_; }
   // After Close(): whether zlib refused its bytes.
   bool failed() const { return failed_; }
 
@@ -86,6 +92,40 @@ class ZipMember {
   bool closed_ = false;
   bool failed_ = false;  // zlib refused
 };
+
+// Closes members on a thread of its own, in the order they come, where
+// threads are allowed (see DeflateThreads), so that a writer of many small
+// members (a book's sections, each too small to move to a thread of its
+// own) goes on making the next meanwhile; else each at once. A few members
+// wait at most. A member given stays put and untouched until Wait().
+class ZipCloser {
+ public:
+  ZipCloser() = default;
+  ZipCloser(const ZipCloser&) = delete;
+  ZipCloser& operator=(const ZipCloser&) = delete;
+  ~ZipCloser();  // closes what waits
+  void Close(ZipMember& member);
+  // Every member given is closed.
+  void Wait();
+
+ private:
+  void Work();
+
+  static constexpr std::size_t kWaiting = 8;
+  bool started_ = false;  // a thread was asked for, or none is allowed
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable ready_, done_;
+  std::deque<ZipMember*> queue_;
+  bool busy_ = false;  // the worker holds a member
+  bool ending_ = false;
+};
+
+// The bytes of closed members, handed to `take` in pieces, member after
+// member: where threads are allowed, the next few small members are
+// inflated on threads of their own meanwhile, a group of them to a thread.
+void ReadInOrder(const std::vector<const ZipMember*>& members,
+                 const std::function<void(std::string_view)>& take);
 
 // Finishes the members and writes the archive to out, the members in the
 // given order, each dated 2000-01-01 00:00 so that the same document gives

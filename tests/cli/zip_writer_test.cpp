@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,6 +81,36 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
     EXPECT_EQ(entries[i].name, cases[i].name);
     EXPECT_EQ(entries[i].stored, cases[i].stored) << cases[i].name;
     EXPECT_TRUE(entries[i].data == cases[i].head + cases[i].data) << cases[i].name << " differs";
+  }
+}
+
+// Members closed by a ZipCloser, with threads and without, and read back in
+// order a few at a time: the bytes that went in, in the same order; the
+// closer, dropped with members still waiting, closes them first.
+TEST(ZipWriter, MembersClosedAndReadInOrderBesideTheWriter) {
+  for (bool threads : {true, false}) {
+    const DeflateThreads allowed(threads);
+    std::deque<ZipMember> members;
+    std::string expected;
+    {
+      ZipCloser closer;
+      for (int i = 0; i < 40; ++i) {
+        // Small ones, which are read a group at a time, and every seventh
+        // past two deflate chunks and a group, which is read alone.
+        const std::string text = Lines(i % 7 == 0 ? 300000 : 100 + 997 * i);
+        ZipMember& member = members.emplace_back("s" + std::to_string(i) + ".xml");
+        member.Append(text);
+        member.Prepend("<head " + std::to_string(i) + ">");
+        expected += "<head " + std::to_string(i) + ">" + text;
+        closer.Close(member);
+      }
+    }
+    std::vector<const ZipMember*> order;
+    for (const ZipMember& member : members) order.push_back(&member);
+    std::string back;
+    ReadInOrder(order, [&back](std::string_view bytes) { back += bytes; });
+    EXPECT_TRUE(back == expected) << "threads " << threads;
+    for (const ZipMember& member : members) EXPECT_FALSE(member.failed());
   }
 }
 
