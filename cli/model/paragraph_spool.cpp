@@ -72,21 +72,32 @@ class Forward : public ParagraphListener {
 
 }  // namespace
 
-ParagraphSpool::ParagraphSpool(const CodePage& codePage, bool commands, ReadAgain readAgain)
-    : codePage_(codePage), commands_(commands), readAgain_(std::move(readAgain)) {}
+ParagraphSpool::ParagraphSpool(const CodePage& codePage, bool commands, ReadAgain readAgain,
+                               std::size_t memory)
+    : codePage_(codePage),
+      commands_(commands),
+      readAgain_(std::move(readAgain)),
+      memory_(std::min(memory, kBlock)) {}
 
 ParagraphSpool::~ParagraphSpool() {
   if (fd_ >= 0) platform::Close(fd_);
 }
 
 void ParagraphSpool::Open() {
-  if (fd_ >= 0 || !fault_.empty()) return;
+  if (fd_ >= 0 || inMemory_ || !fault_.empty()) return;
+  block_.resize(2 * kBlock);
+  inMemory_ = true;
+  if (memory_ == 0) MakeFile();
+}
+
+bool ParagraphSpool::MakeFile() {
+  inMemory_ = false;
   fd_ = OpenScratchFile();  // TMPDIR is honoured, as tmpfile() does not
   if (fd_ < 0) {
     Fail("cannot make a temporary file", errno);
-    return;
+    return false;
   }
-  block_.resize(2 * kBlock);
+  return true;
 }
 
 void ParagraphSpool::Fail(const char* what, int error) {
@@ -96,6 +107,7 @@ void ParagraphSpool::Fail(const char* what, int error) {
   }
   if (fd_ >= 0) platform::Close(fd_);
   fd_ = -1;
+  inMemory_ = false;
   // The paragraphs come from the input again: the file's room goes back.
   std::vector<char>().swap(block_);
   std::vector<Run>().swap(runs_);
@@ -103,6 +115,7 @@ void ParagraphSpool::Fail(const char* what, int error) {
 }
 
 void ParagraphSpool::Flush() {
+  if (inMemory_ && !MakeFile()) return;
   for (std::size_t done = 0; done < used_ && fd_ >= 0;) {
     const long put = platform::WriteSome(fd_, block_.data() + done, used_ - done);
     if (put <= 0) {
@@ -117,7 +130,7 @@ void ParagraphSpool::Flush() {
 
 void ParagraphSpool::Add(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs) {
   ++added_;
-  if (fd_ < 0) return;  // read again at the replay
+  if (fd_ < 0 && !inMemory_) return;  // read again at the replay
   const bool newLook = !SameLook(look, look_);
   const bool newTabs = look.tabs != look_.tabs;
   const std::size_t tabBytes = newTabs ? look.tabs->size() * sizeof(TabStopRecord) : 0;
@@ -129,6 +142,7 @@ void ParagraphSpool::Add(const ParagraphLook& look, bool breakBefore, std::span<
     if (fd_ < 0) return;
     if (block_.size() < most) block_.resize(most);
   }
+  const std::size_t before = used_;
   char* const begin = block_.data() + used_;
   char* at = begin;
   const std::uint64_t count = runs.size();
@@ -154,8 +168,9 @@ void ParagraphSpool::Add(const ParagraphLook& look, bool breakBefore, std::span<
     at += run.text.size();
   }
   used_ += static_cast<std::size_t>(at - begin);
+  spooled_ += used_ - before;
   look_ = look;
-  if (used_ >= kBlock) Flush();
+  if (used_ >= (inMemory_ ? memory_ : kBlock)) Flush();
 }
 
 bool ParagraphSpool::Need(std::size_t size) {
@@ -223,7 +238,7 @@ bool ParagraphSpool::ReadParagraph() {
   if (head & kNewTabs) {
     std::uint64_t stops = 0;
     if (!Varint(stops)) return false;
-    if (stops > written_ / sizeof(TabStopRecord)) {
+    if (stops > spooled_ / sizeof(TabStopRecord)) {
       Fail("the temporary file is damaged", 0);
       return false;
     }
@@ -235,7 +250,7 @@ bool ParagraphSpool::ReadParagraph() {
     look_.tabs = std::make_shared<const std::vector<TabStopRecord>>(std::move(tabs));
   }
   // Every run takes two bytes at least.
-  if (!look_.tabs || count > written_ / 2) {
+  if (!look_.tabs || count > spooled_ / 2) {
     Fail("the temporary file is damaged", 0);
     return false;
   }
@@ -244,7 +259,7 @@ bool ParagraphSpool::ReadParagraph() {
   for (std::size_t r = 0; r < runs_.size(); ++r) {
     std::uint64_t tag = 0, size = 0;
     if (!Varint(tag) || !Varint(size)) return false;
-    if (size > written_ || !Need(static_cast<std::size_t>(size))) {
+    if (size > spooled_ || !Need(static_cast<std::size_t>(size))) {
       if (fd_ >= 0) Fail("the temporary file is damaged", 0);
       return false;
     }
@@ -260,8 +275,9 @@ bool ParagraphSpool::ReadParagraph() {
   return true;
 }
 
-bool ParagraphSpool::ReadBack(ParagraphListener& listener) {
-  used_ = start_ = at_ = 0;
+bool ParagraphSpool::ReadBack(ParagraphListener& listener, bool inMemory) {
+  if (!inMemory) used_ = 0;
+  start_ = at_ = 0;
   readFrom_ = 0;
   look_ = ParagraphLook{};
   look_.tabs = nullptr;
@@ -300,8 +316,9 @@ bool ParagraphSpool::ReadInputAgain(ParagraphListener& listener, std::string& er
 }
 
 bool ParagraphSpool::Replay(ParagraphListener& listener, std::string& error) {
+  if (inMemory_ && ReadBack(listener, true)) return true;
   if (fd_ >= 0) Flush();
-  if (fd_ >= 0 && ReadBack(listener)) return true;
+  if (fd_ >= 0 && ReadBack(listener, false)) return true;
   return ReadInputAgain(listener, error);
 }
 

@@ -5,12 +5,13 @@
 //
 // Each paragraph is written as what changed since the one before, so an
 // empty paragraph with the look of the last costs a byte, and the file is
-// about as large as the document's text. Where the file cannot be made,
-// written or read back (no scratch folder, a full one), the spool reads the
-// input a second time instead, so that the player gets the same paragraphs
-// either way.
+// about as large as the document's text. A document whose paragraphs fit in
+// the block never makes the file: most documents are a few kilobytes. Where the file cannot be
+// made, written or read back (no scratch folder, a full one), the spool reads the input a second
+// time instead, so that the player gets the same paragraphs either way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,13 +28,17 @@ class ParagraphSpool {
   // `readAgain` takes the input from its start once more, its calls turned
   // into paragraphs as the first read's were (with `codePage` and
   // `commands`); empty: a failed file fails the replay.
-  ParagraphSpool(const CodePage& codePage, bool commands, ReadAgain readAgain = {});
+  // `memory`: the bytes kept in memory before the file is made; 0 makes
+  // the file at the open.
+  ParagraphSpool(const CodePage& codePage, bool commands, ReadAgain readAgain = {},
+                 std::size_t memory = kMemory);
   ParagraphSpool(const ParagraphSpool&) = delete;
   ParagraphSpool& operator=(const ParagraphSpool&) = delete;
   ~ParagraphSpool();
 
-  // Opens the temporary file in the scratch folder; when there is none the
-  // paragraphs are read again at the replay.
+  // Starts spooling: the temporary file in the scratch folder is made once
+  // the paragraphs outgrow `memory`; when it cannot be, the paragraphs are
+  // read again at the replay.
   void Open();
 
   void Add(const ParagraphLook& look, bool breakBefore, std::span<const Run> runs);
@@ -44,10 +49,13 @@ class ParagraphSpool {
 
   // Why the file failed, naming the scratch folder; empty while it serves.
   const std::string& fault() const { return fault_; }
-  // Bytes written to the file so far.
-  std::uint64_t written() const { return written_; }
+  // Bytes spooled so far, in the file or still in memory.
+  std::uint64_t spooled() const { return spooled_; }
+
+  static constexpr std::size_t kMemory = 1 << 16;
 
  private:
+  bool MakeFile();
   void Fail(const char* what, int error);
   void Flush();
   // Makes the `size` bytes from at_ lie whole in block_, keeping those from
@@ -56,19 +64,23 @@ class ParagraphSpool {
   bool Varint(std::uint64_t& value);
   // Reads one paragraph back into look_, break_ and runs_.
   bool ReadParagraph();
-  bool ReadBack(ParagraphListener& listener);
+  // From the file, or with `inMemory` from the block alone.
+  bool ReadBack(ParagraphListener& listener, bool inMemory);
   bool ReadInputAgain(ParagraphListener& listener, std::string& error);
 
   const CodePage& codePage_;
   bool commands_;
   ReadAgain readAgain_;
+  std::size_t memory_;
   int fd_ = -1;
+  bool inMemory_ = false;  // spooling, the file not made yet
   std::string fault_;
   std::vector<char> block_;          // written, or read back
   std::size_t used_ = 0;             // bytes of block_ that count
   std::size_t start_ = 0;            // of the paragraph being read, in block_
   std::size_t at_ = 0;               // where reading goes on, in block_
   std::uint64_t written_ = 0;        // bytes in the file
+  std::uint64_t spooled_ = 0;        // bytes added, in the file or not
   std::uint64_t readFrom_ = 0;       // where the next read of the file starts
   std::uint64_t added_ = 0;          // paragraphs added
   std::uint64_t delivered_ = 0;      // paragraphs handed to the listener

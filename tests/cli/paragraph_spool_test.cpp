@@ -124,7 +124,7 @@ TEST(ParagraphSpool, WritesWhatChangedOnly) {
   Recorder out;
   std::string error;
   ASSERT_TRUE(spool.Replay(out, error)) << error;
-  EXPECT_EQ(spool.written(), first + 100000);
+  EXPECT_EQ(spool.spooled(), first + 100000);
   ASSERT_EQ(out.paragraphs.size(), 100001u);
   EXPECT_TRUE(out.paragraphs[1].breakBefore);
   EXPECT_FALSE(out.paragraphs[2].breakBefore);
@@ -140,7 +140,7 @@ TEST(ParagraphSpool, WritesWhatChangedOnly) {
   // The first byte, the attributes, the size and the text.
   changing.Add(look, false, std::vector<pfsconv::Run>{{kBold, text, false}});
   ASSERT_TRUE(changing.Replay(out, error)) << error;
-  EXPECT_EQ(changing.written(), first + (1 + 8) + (1 + 1 + 1 + 3));
+  EXPECT_EQ(changing.spooled(), first + (1 + 8) + (1 + 1 + 1 + 3));
 }
 
 std::vector<std::string> Calls(const RecordingDocument& doc) {
@@ -172,20 +172,24 @@ class ScratchFolderIs {
 
 // The body paragraphs of a document, through a spool whose file serves, or
 // one in a scratch folder that is not there, which reads the input again;
-// `reads` counts the reads of the input.
+// `reads` counts the reads of the input. `memory`: the spool's, 0 for a
+// file from the start.
 std::vector<Got> Spooled(const std::string& path, bool commands, bool withFile, int& reads,
-                         std::string& fault, std::string& error) {
+                         std::string& fault, std::string& error, std::size_t memory = 0) {
   std::optional<ScratchFolderIs> missing;
   if (!withFile) missing.emplace("/nonexistent/scratch");
   HostSettings settings;
   FilterInput input(path, settings);
   reads = 0;
-  ParagraphSpool spool(Cp437(), commands, [&](FilterOutput& calls, std::string& why) {
-    ++reads;
-    const HostResult again = input.Read(&calls);
-    why = again.detail;
-    return again.status == HostStatus::Converted;
-  });
+  ParagraphSpool spool(
+      Cp437(), commands,
+      [&](FilterOutput& calls, std::string& why) {
+        ++reads;
+        const HostResult again = input.Read(&calls);
+        why = again.detail;
+        return again.status == HostStatus::Converted;
+      },
+      memory);
   spool.Open();
   struct Adder : ParagraphListener {
     explicit Adder(ParagraphSpool& s) : spool(s) {}
@@ -207,7 +211,8 @@ std::vector<Got> Spooled(const std::string& path, bool commands, bool withFile, 
 }
 
 // Every example: a spool without a file reads the input a second time and
-// gives the paragraphs the file gives, saying why it had no file.
+// gives the paragraphs the file gives, saying why it had no file; one that
+// holds the document in memory needs neither.
 TEST(ParagraphSpool, WithoutAFileReadsTheInputAgain) {
   for (const auto& entry : std::filesystem::directory_iterator(PFS_EXAMPLES_DIR)) {
     if (entry.path().extension() != ".pfs") continue;
@@ -228,6 +233,20 @@ TEST(ParagraphSpool, WithoutAFileReadsTheInputAgain) {
       ASSERT_GT(fromFile.size(), 1u);
       ASSERT_EQ(again.size(), fromFile.size());
       for (size_t n = 0; n < again.size(); ++n) ExpectSame(fromFile[n], again[n], n);
+      // Held in memory, the examples need no file: one read, no fault.
+      const std::vector<Got> held = Spooled(entry.path().string(), commands, false, reads, fault,
+                                            error, ParagraphSpool::kMemory);
+      EXPECT_EQ(reads, 1);
+      EXPECT_EQ(fault, "");
+      ASSERT_EQ(held.size(), fromFile.size());
+      for (size_t n = 0; n < held.size(); ++n) ExpectSame(fromFile[n], held[n], n);
+      // Past its memory the spool makes the file, and without one reads again.
+      const std::vector<Got> outgrown =
+          Spooled(entry.path().string(), commands, false, reads, fault, error, 64);
+      EXPECT_EQ(reads, 2);
+      EXPECT_EQ(fault.rfind("cannot make a temporary file in /nonexistent/scratch", 0), 0u);
+      ASSERT_EQ(outgrown.size(), fromFile.size());
+      for (size_t n = 0; n < outgrown.size(); ++n) ExpectSame(fromFile[n], outgrown[n], n);
     }
   }
 }
@@ -259,7 +278,7 @@ TEST(ParagraphSpool, FailsWhenTheSecondReadDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ParagraphSpool spool(Cp437(), false, c.readAgain);
+    ParagraphSpool spool(Cp437(), false, c.readAgain, 0);
     spool.Open();
     for (int p = 0; p < 3; ++p) spool.Add(look, false, {});
     Recorder out;
@@ -285,11 +304,14 @@ TEST(ParagraphSpool, PlaysTheSameFromTheFileAndFromASecondRead) {
         HostSettings settings;
         settings.date = "2020-01-01T00:00:00Z";
         FilterInput input(entry.path().string(), settings);
-        ParagraphSpool spool(Cp437(), commands, [&](FilterOutput& calls, std::string& why) {
-          const HostResult again = input.Read(&calls);
-          why = again.detail;
-          return again.status == HostStatus::Converted;
-        });
+        ParagraphSpool spool(
+            Cp437(), commands,
+            [&](FilterOutput& calls, std::string& why) {
+              const HostResult again = input.Read(&calls);
+              why = again.detail;
+              return again.status == HostStatus::Converted;
+            },
+            0);
         spool.Open();
         EXPECT_EQ(spool.fault().empty(), withFile) << spool.fault();
         RecordingDocument doc;
