@@ -4,7 +4,8 @@
 # Chromium, and every printed page must show the header first and the footer
 # last. The same page without its print frame must fail the check, so that a
 # check that passes whatever it reads cannot pass here. A document of 132
-# columns must print on a page wide enough for it.
+# columns must print on a page wide enough for it, and rows of box drawing
+# must join without a gap.
 #
 # Usage: chromium_print_check.sh PFSCONV
 # Exit status 77 (skipped) when chromium or pdftotext is missing, unless
@@ -12,9 +13,10 @@
 # absence is a failure.
 set -u
 pfsconv=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
 
-source "$(dirname "${BASH_SOURCE[0]}")/consumers.sh"
-require_programs chromium pdftotext pdfinfo
+source "$here/consumers.sh"
+require_programs chromium pdftotext pdfinfo pdftoppm
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -127,5 +129,19 @@ if ! pdftotext -f 1 -l 1 -layout "$work/pitch.pdf" - 2>/dev/null | grep -q 'aaaa
   echo "FAIL a line of 61 characters between the margins at columns 10 and 70 is broken"
   status=1
 fi
-[[ $status -eq 0 ]] && echo "chromium print: header and footer on every page, fanfold for 132 columns, six lines to the inch"
+# Rows of box drawing join: their vertical strokes run unbroken from the
+# middle of the first row to the middle of the last, six rows of 12 points.
+# Set at the old pitch of 14.4 points they break at every row, which the
+# measure must see.
+python3 "$here/print_fixtures.py" boxes "$work/boxes.pfs"
+"$pfsconv" -q -t html -o "$work/boxes.html" "$work/boxes.pfs" && print "$work/boxes.html" "$work/boxes.pdf"
+sed -e 's/line-height:12pt/line-height:14.4pt/g' "$work/boxes.html" >"$work/gaps.html"
+print "$work/gaps.html" "$work/gaps.pdf"
+joined=$(python3 "$here/printed_pdf.py" run "$work/boxes.pdf")
+gaps=$(python3 "$here/printed_pdf.py" run "$work/gaps.pdf")
+if ! awk -v j="$joined" -v g="$gaps" 'BEGIN { exit !(j >= 72 && g < 24) }'; then
+  echo "FAIL box drawing: the longest stroke is '$joined' points (72 wanted), '$gaps' at 14.4 points a row"
+  status=1
+fi
+[[ $status -eq 0 ]] && echo "chromium print: header and footer on every page, fanfold for 132 columns, six lines to the inch, box drawing joined"
 exit $status

@@ -3,7 +3,8 @@
 flat ODT, LibreOffice opens each and saves it again as flat ODT, and what it
 saved must carry each paragraph's text, line spacing, alignment and left
 indent, the monospaced 12-point font of the default paragraph style and the
-page size. A PDF printed by LibreOffice must use a monospaced font.
+page size. A PDF printed by LibreOffice must use a monospaced font, and rows
+of box drawing must join in it without a gap.
 
 Usage: libreoffice_layout_check.py PFSCONV
 Exit status 77 (skipped) when soffice is missing, unless
@@ -17,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+
+from print_fixtures import BOX_ROWS, boxes
+from printed_pdf import longest_vertical_run
 
 NS = {
     "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
@@ -102,6 +106,8 @@ FIXTURES = {
         [(LINE_61.decode(), 100, "start", 0.0), ("", 100, "start", 0.0)]
         + [("Line %d" % i, 100, "start", 0.0) for i in range(3, 121)],
     ),
+    # Rows of box drawing, whose strokes join from row to row when printed.
+    "boxes": (boxes(), [(row, 100, "start", 0.0) for row in BOX_ROWS]),
     "indents": (
         layout_document(b"WRD PC2", b"\r    Indented.\r\rPlain.\r\x0e"),
         [("Indented.", 100, "start", 0.4), ("", 100, "start", 0.0), ("Plain.", 100, "start", 0.0)],
@@ -240,6 +246,17 @@ def check_printed_pitch(name, pdf, failures):
         failures.append("%s: the 61-character line prints as %r" % (name, first[:2]))
 
 
+def check_boxes_join(name, pdf, work, failures):
+    """Six rows of 12 points: the strokes of the box rows run unbroken from
+    the middle of the first row to the middle of the last."""
+    if shutil.which("pdftoppm") is None:
+        failures.append("%s: pdftoppm is not installed" % name)
+        return
+    stroke = longest_vertical_run(pdf, work)
+    if stroke < 72:
+        failures.append("%s: the box rows' longest stroke is %.2f points, not 72" % (name, stroke))
+
+
 def main():
     pfsconv = os.path.realpath(sys.argv[1])
     if shutil.which("soffice") is None:
@@ -280,6 +297,8 @@ def main():
                     failures.append("%s-%s: printed in %s, not a monospaced font" % (name, fmt, sorted(fonts)))
                 if name == "pitch":
                     check_printed_pitch("%s-%s" % (name, fmt), base + ".pdf", failures)
+                if name == "boxes":
+                    check_boxes_join("%s-%s" % (name, fmt), base + ".pdf", work, failures)
     for failure in failures:
         print("FAIL " + failure)
     print("libreoffice layout: %d documents, %d failures" % (2 * len(FIXTURES), len(failures)))

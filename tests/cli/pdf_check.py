@@ -13,7 +13,6 @@ Usage: pdf_check.py PFSCONV EXAMPLES_DIR MAKE_BENCH_DOCUMENT
 Exit status 77 (skipped) when a reader is missing, unless
 PFS_REQUIRE_LIBREOFFICE=1 (CI's switch for the real consumers).
 """
-import html
 import os
 import re
 import shutil
@@ -21,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+
+from printed_pdf import COLUMN, ROW, layout_pages, page_differences, pgm
 
 PFSCONV, EXAMPLES, MAKE_DOCUMENT = sys.argv[1:4]
 TOOLS = ["pdftotext", "pdffonts", "pdftoppm", "qpdf", "mutool"]
@@ -36,7 +37,6 @@ if missing:
     print("SKIP not installed:", ", ".join(missing))
     sys.exit(77)
 
-COLUMN, ROW = 7.2, 12.0  # points: ten characters and six lines to the inch
 failures = []
 
 
@@ -52,53 +52,10 @@ def run(*args, ok=(0,)):
     return done
 
 
-def layout_pages(text):
-    """The --layout text's pages, trailing spaces and blank rows off."""
-    pages = []
-    for page in text.split("\f"):
-        rows = [row.rstrip() for row in page.split("\n")]
-        while rows and not rows[-1]:
-            rows.pop()
-        pages.append(rows)
-    return pages
-
-
-def bbox_pages(pdf, margin_left, margin_top):
-    """Each page's words put back at their column and row."""
-    boxes = run("pdftotext", "-bbox", pdf, "-").stdout.decode()
-    pages = []
-    for page in re.findall(r"<page [^>]*>(.*?)</page>", boxes, re.S):
-        grid = {}
-        for x0, y0, y1, word in re.findall(
-            r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">(.*?)</word>', page
-        ):
-            word = html.unescape(word)
-            column = round((float(x0) - margin_left) / COLUMN)
-            row = int(((float(y0) + float(y1)) / 2 - margin_top) // ROW)
-            line = grid.setdefault(row, [])
-            line.append((column, word))
-        rows = []
-        for row in range(max(grid, default=-1) + 1):
-            text = ""
-            for column, word in sorted(grid.get(row, [])):
-                text = text.ljust(column) + word
-            rows.append(text.rstrip())
-        pages.append(rows)
-    return pages
-
-
 def check_text(name, pdf, layout_text, left, top):
+    for difference in page_differences(pdf, layout_text, left, top):
+        fail(name, difference)
     want = layout_pages(layout_text)
-    got = bbox_pages(pdf, left, top)
-    while len(want) > len(got) and not want[-1]:
-        want.pop()
-    if len(got) != len(want):
-        fail(name, f"{len(got)} pages in the PDF, {len(want)} in the --layout text")
-    for number, (g, w) in enumerate(zip(got, want), 1):
-        if g != w:
-            diff = next(i for i in range(max(len(g), len(w))) if (g[i:i+1] or [""]) != (w[i:i+1] or [""]))
-            fail(name, f"page {number} row {diff + 1}: PDF {g[diff:diff+1]} text {w[diff:diff+1]}")
-            break
     # pdftotext's own layout, its runs of spaces and of blank rows closed up.
     def squeeze(pages):
         return [re.sub(r"\n{2,}", "\n", "\n".join(" ".join(r.split()) for r in rows)).strip() for rows in pages]
@@ -201,13 +158,6 @@ def check_notes(name, pdf_path, layout, left, top, expected):
         fail(name, "no note in the --layout text: the check tells nothing")
     if got != want:
         fail(name, f"annotations {got}, notes of the --layout text {want}")
-
-
-def pgm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    return int(header[1]), int(header[2]), data[header.end():]
 
 
 BLOCK = 10  # pixels at 100 dpi: about a character's width
