@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
+#include <span>
 #include <string_view>
 
+#include "formats/printed_page.h"
 #include "formats/xml_writer.h"
 #include "identify/utf8.h"
 
@@ -103,6 +106,21 @@ size_t AppendEscaped(std::string& out, std::string_view text) {
   }
   out.append(text, plain, std::string_view::npos);
   return characters;
+}
+
+// The rows a header's or footer's paragraphs take on the printed page.
+size_t RowsOf(const PageLayout& page, std::span<const RegionParagraph> paragraphs) {
+  struct FirstPage : PrintedPages {
+    size_t rows = 0;
+    void Page(std::span<const PrintedLine> page_rows) override {
+      if (rows == 0) rows = page_rows.size();
+    }
+  } pages;
+  const std::unique_ptr<TextDocument> layout = MakePageLayout(pages);
+  layout->Begin({}, page);
+  layout->Region(RegionKind::kHeader, paragraphs);
+  layout->End();
+  return pages.rows > 0 ? pages.rows - 1 : 0;  // the page is the header and a blank row
 }
 
 }  // namespace
@@ -220,42 +238,62 @@ void HtmlTextGenerator::WriteHead() {
   h += "p { margin: 0; white-space: pre-wrap; }\n";
   h += "header { margin-bottom: " + Number(kLinePitch) +
        "pt; } footer { margin-top: " + Number(kLinePitch) + "pt; }\n";
-  // Printed, the frame's head and foot groups repeat on every page, and so
-  // do the header and footer in them; on screen the frame is plain blocks.
-  h += "table.frame { border-collapse: collapse; width: 100%; } table.frame td { padding: 0; }\n";
-  h += "@media screen { table.frame, table.frame > *, table.frame tr, table.frame td "
-       "{ display: block; } }\n";
+  // Printed, the header and footer stand fixed at the top and the foot of
+  // the text area, which repeats them on every page.
+  h += "@media print { header, footer { position: fixed; left: 0; right: 0; margin: 0; } "
+       "header { top: 0; } footer { bottom: 0; } }\n";
+  print_room_ = PrintRoom();
+  h += print_room_;
   h += ".tab { display: inline-block; white-space: pre; }\n";
   h += "mark.note { background: #fff3b0; }\n";
   h += "sup, sub { font-size: " + Number(kSmallSize * 100) + "%; line-height: 0; }\n";
   h += "</style>\n</head>\n<body>\n";
-  h += "<table class=\"frame\">\n";
   WriteHeader();
-  h += "<tbody><tr><td><main>\n";
+  h += "<main>\n";
   h += main_;
   std::string().swap(main_);
   head_written_ = true;
   if (region_ == &main_) region_ = &html_;
 }
 
-// The header, in the frame's head; a header that comes only after the text
-// has started goes out at the end, where a browser still puts it on top.
+// Printed, the text keeps clear of the fixed header and footer on every
+// page: the padding of its block, repeated on each page's piece of it, is
+// the regions' rows and a blank row each, as on the printed page.
+std::string HtmlTextGenerator::PrintRoom() const {
+  if (header_rows_ == 0 && footer_rows_ == 0) return {};
+  auto room = [](size_t rows) {
+    return rows == 0 ? std::string("0") : Number(kLinePitch * static_cast<double>(rows + 1)) + "pt";
+  };
+  return "@media print { main { padding: " + room(header_rows_) + " 0 " + room(footer_rows_) +
+         "; box-decoration-break: clone; } }\n";
+}
+
+// The header; one that comes only after the text has started goes out at
+// the end, and the screen shows it on top.
 void HtmlTextGenerator::WriteHeader() {
   if (header_.empty()) return;
-  html_ += "<thead><tr><td><header>\n";
+  html_ += "<header>\n";
   html_ += header_;
-  html_ += "</header></td></tr></thead>\n";
+  html_ += "</header>\n";
   header_.clear();
 }
 
 void HtmlTextGenerator::End() {
   if (!head_written_) WriteHead();
-  html_ += "</main></td></tr></tbody>\n";
+  html_ += "</main>\n";
+  const bool late_header = !header_.empty();
   WriteHeader();
-  if (!footer_.empty()) {
-    html_ += "<tfoot><tr><td><footer>\n" + footer_ + "</footer></td></tr></tfoot>\n";
+  if (!footer_.empty()) html_ += "<footer>\n" + footer_ + "</footer>\n";
+  // Regions that came after the head was written change its rules here.
+  if (std::string room = PrintRoom(); room != print_room_ || late_header) {
+    html_ += "<style>\n" + room;
+    if (late_header) {
+      html_ +=
+          "@media screen { body { display: flex; flex-direction: column; } "
+          "header { order: -1; } }\n";
+    }
+    html_ += "</style>\n";
   }
-  html_ += "</table>\n";
   html_ += "</body>\n</html>\n";
   if (out_ != nullptr) StreamTo(*out_);
 }
@@ -264,6 +302,7 @@ void HtmlTextGenerator::Region(RegionKind kind, std::span<const RegionParagraph>
   region_ = kind == RegionKind::kFooter ? &footer_ : &header_;
   for (const RegionParagraph& p : paragraphs) Play(p.format, false, p.runs);
   region_ = body();
+  (kind == RegionKind::kFooter ? footer_rows_ : header_rows_) = RowsOf(page_, paragraphs);
 }
 
 void HtmlTextGenerator::Paragraph(const ParagraphFormat& format, bool breakBefore,

@@ -1,7 +1,7 @@
 // Writes a standalone HTML5 page with the header and footer, page breaks,
-// page margins and tab stops. The header and footer stand in the head and
-// foot of a one-cell table around the text, which a browser repeats on every
-// printed page.
+// page margins and tab stops. The header, the text and the footer are plain
+// blocks; printed, the header and footer stand fixed at the top and the foot
+// of every page, and the text keeps clear of them.
 //
 // The page is set in a 12-point monospace font, ten characters to the inch,
 // the pitch the documents were typed in (or in the proportional typeface,
@@ -87,6 +87,7 @@ class HtmlTextGenerator : public TextDocument {
   std::string* body() { return head_written_ ? &html_ : &main_; }
   void WriteHead();
   void WriteHeader();
+  std::string PrintRoom() const;
   void PassOn();  // hands a full block to the stream
 
   const Typeface& face_;
@@ -98,6 +99,8 @@ class HtmlTextGenerator : public TextDocument {
   PageLayout page_;
 
   std::string header_, main_, footer_;
+  size_t header_rows_ = 0, footer_rows_ = 0;  // on the printed page
+  std::string print_room_;                    // the text's room as the head wrote it
   std::string* region_ = &main_;
 
   bool paragraph_empty_ = true;

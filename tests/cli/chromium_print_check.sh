@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# A browser prints our HTML: a document of several pages with a header, a
-# footer and a page break is converted to HTML and printed to PDF by headless
-# Chromium, and every printed page must show the header first and the footer
-# last. The same page without its print frame must fail the check, so that a
-# check that passes whatever it reads cannot pass here. A document of 132
-# columns must print on a page wide enough for it, and rows of box drawing
-# must join without a gap.
+# A browser prints our HTML: documents of several pages with a header, a
+# footer and a page break are converted to HTML and printed to PDF by
+# headless Chromium, and every printed page must be the --layout text's page,
+# word for word where the printer put it. The same page without its fixed
+# header and footer must fail the check, so that a check that passes whatever
+# it reads cannot pass here. A document of 132 columns must print on a page
+# wide enough for it, and rows of box drawing must join without a gap.
 #
 # Usage: chromium_print_check.sh PFSCONV
 # Exit status 77 (skipped) when chromium or pdftotext is missing, unless
@@ -21,22 +21,6 @@ require_programs chromium pdftotext pdfinfo pdftoppm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Layout 2, margins at columns 11 and 71: 120 short paragraphs with blank
-# lines between them and a new-page command among them.
-python3 - "$work/long.pfs" <<'PY'
-import struct, sys
-d = bytearray(1024)
-struct.pack_into("<HH", d, 10, 11, 71)
-for at, text in ((328, b"Running header"), (484, b"Running footer")):
-    d[at] = len(text)
-    d[at + 1:at + 1 + len(text)] = text
-d[641:647] = b"WRD PC"
-d[649] = ord("2")
-body = b"\r" + b"".join(b"Line %d of the body.\r\r" % i for i in range(120))
-body = body.replace(b"Line 30 ", b"*NEW PAGE*\rLine 30 ") + b"\x0e"
-open(sys.argv[1], "wb").write(bytes(d) + b"\x0c" + body)
-PY
-
 # The sandbox needs user namespaces, which root in a container may lack.
 sandbox=()
 [[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
@@ -46,49 +30,40 @@ print() {  # print HTML PDF
     --user-data-dir="$work/profile" --print-to-pdf="$2" "$1" >"$work/chromium.log" 2>&1
 }
 
-# check PDF: every page starts with the header and ends with the footer.
-check() {
-  local pdf=$1 pages page text first last bad=0
-  pages=$(pdftotext "$pdf" - | grep -c $'\f')
-  if [[ $pages -lt 3 ]]; then
-    echo "only $pages pages"
-    return 1
-  fi
-  for ((page = 1; page <= pages; page++)); do
-    text=$(pdftotext -f "$page" -l "$page" -layout "$pdf" - | grep -v '^[[:space:]]*$')
-    first=$(head -1 <<<"$text")
-    last=$(tail -1 <<<"$text")
-    if [[ $first != *"Running header"* || $last != *"Running footer"* ]]; then
-      echo "page $page of $pages begins '${first## }' and ends '${last## }'"
-      bad=1
-    fi
-  done
-  return $bad
-}
-
+# The printed pages are the --layout text's, each word at its column and
+# row: the header at the top of every page, the text from the row after its
+# blank one, page by page as the printer broke it, and the footer at the
+# foot, on a short last page too. Layout 2 with margins at columns 11 and 71,
+# a header and a footer, 120 paragraphs single-spaced and with blank lines
+# between them, a new-page command before line 30; and the same page
+# without the print rule that fixes the header and footer must fail.
 status=0
-if ! "$pfsconv" -q -t html -o "$work/long.html" "$work/long.pfs"; then
-  echo "FAIL pfsconv -t html"
-  exit 1
-fi
-if ! print "$work/long.html" "$work/long.pdf"; then
-  echo "FAIL chromium could not print:"
-  cat "$work/chromium.log"
-  exit 1
-fi
-if ! check "$work/long.pdf"; then
-  echo "FAIL the header and footer are not on every printed page"
-  status=1
-fi
+for fixture in single blank; do
+  flag=()
+  [[ $fixture == blank ]] && flag=(--blank)
+  python3 "$here/print_fixtures.py" paged "$work/$fixture.pfs" 120 30 "${flag[@]}"
+  if ! "$pfsconv" -q -t html -o "$work/$fixture.html" "$work/$fixture.pfs" ||
+    ! "$pfsconv" -q -t text --layout -o "$work/$fixture.txt" "$work/$fixture.pfs"; then
+    echo "FAIL pfsconv -t html or --layout of the $fixture document"
+    exit 1
+  fi
+  if ! print "$work/$fixture.html" "$work/$fixture.pdf"; then
+    echo "FAIL chromium could not print:"
+    cat "$work/chromium.log"
+    exit 1
+  fi
+  if ! python3 "$here/printed_pdf.py" rows "$work/$fixture.pdf" "$work/$fixture.txt" 72 72; then
+    echo "FAIL the $fixture document prints other pages than its --layout text"
+    status=1
+  fi
+  sed -e '/position: fixed/d' "$work/$fixture.html" >"$work/loose.html"
+  print "$work/loose.html" "$work/loose.pdf"
+  if python3 "$here/printed_pdf.py" rows "$work/loose.pdf" "$work/$fixture.txt" 72 72 >/dev/null; then
+    echo "FAIL the check passes the $fixture document with a header and footer in the flow"
+    status=1
+  fi
+done
 
-# Without the frame's head and foot groups the check must fail.
-sed -e 's|<thead>|<tbody>|; s|</thead>|</tbody>|; s|<tfoot>|<tbody>|; s|</tfoot>|</tbody>|' \
-  "$work/long.html" >"$work/plain.html"
-print "$work/plain.html" "$work/plain.pdf"
-if check "$work/plain.pdf" >/dev/null; then
-  echo "FAIL the check passes a page whose header and footer print once"
-  status=1
-fi
 # A document of 132 columns prints on the wide carriage's fanfold, 14 7/8
 # by 11 inches, 1071 by 792 points.
 python3 - "$work/wide.pfs" <<'PY'
@@ -143,5 +118,5 @@ if ! awk -v j="$joined" -v g="$gaps" 'BEGIN { exit !(j >= 72 && g < 24) }'; then
   echo "FAIL box drawing: the longest stroke is '$joined' points (72 wanted), '$gaps' at 14.4 points a row"
   status=1
 fi
-[[ $status -eq 0 ]] && echo "chromium print: header and footer on every page, fanfold for 132 columns, six lines to the inch, box drawing joined"
+[[ $status -eq 0 ]] && echo "chromium print: the --layout pages with header and footer, fanfold for 132 columns, six lines to the inch, box drawing joined"
 exit $status

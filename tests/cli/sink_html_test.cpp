@@ -30,6 +30,7 @@ TEST(HtmlSink, CarriesPageParagraphAndSpanLayout) {
   std::string html = Render(MakeHtmlSink);
   for (const char* fragment : {
            "@page { size: 8.5in 11in; margin: 1in 1.5in 1in 1in; }",
+           "@media print { main { padding: 24pt 0 24pt; box-decoration-break: clone; } }",
            "max-width: 6in;",
            "<p style=\"margin-left:0.5in;text-indent:-0.25in;line-height:12pt\">Item",
            "<b><u>A &amp; &lt;B&gt;</u></b>",
@@ -167,6 +168,58 @@ TEST(HtmlGenerator, StreamsTheTextAsItComesAndWritesTheSamePage) {
   EXPECT_EQ(out.str(), page);
 }
 
+// Printed, the text keeps clear of the fixed header and footer: its block's
+// padding on every page is their rows on the printed page and a blank row
+// each, wrapped and double-spaced lines counted as the printer set them.
+TEST(HtmlGenerator, PrintedTextKeepsClearOfTheRegionsRows) {
+  const std::string long_line(70, 'x');  // wider than the 60 columns of the page
+  struct Case {
+    const char* name;
+    std::vector<std::pair<ParagraphFormat, std::string>> header, footer;
+    const char* rule;  // "" for none
+  } cases[] = {
+      {"no header or footer", {}, {}, ""},
+      {"a header of two lines", {{Format(1), "One"}, {Format(1), "Two"}}, {}, "padding: 36pt 0 0;"},
+      {"a footer of one line", {}, {{Format(1), "Page"}}, "padding: 0 0 24pt;"},
+      {"a header line the page wraps, a double-spaced footer",
+       {{Format(1), long_line}},
+       {{Format(2, Align::kLeft, 0, 0, 480), "Page"}},
+       "padding: 36pt 0 36pt;"},
+  };
+  for (const Case& c : cases) {
+    HtmlTextGenerator html;
+    BeginSample(html);
+    for (auto [kind, region] :
+         {std::pair{RegionKind::kHeader, &c.header}, std::pair{RegionKind::kFooter, &c.footer}}) {
+      std::vector<RegionParagraph> paragraphs;
+      std::vector<std::vector<pfsconv::Run>> runs;
+      runs.reserve(region->size());
+      for (const auto& [format, text] : *region) {
+        runs.push_back({{0, text, false}});
+        paragraphs.push_back({format, runs.back()});
+      }
+      if (!paragraphs.empty()) html.Region(kind, paragraphs);
+    }
+    html.Paragraph(Format(1), false, std::vector<pfsconv::Run>{{0, "Body", false}});
+    html.End();
+    const std::string& page = html.html();
+    const std::string head = page.substr(0, page.find("</head>"));
+    const size_t rule = head.find("@media print { main {");
+    if (*c.rule == '\0') {
+      EXPECT_EQ(rule, std::string::npos) << c.name << "\n" << head;
+    } else {
+      ASSERT_NE(rule, std::string::npos) << c.name << "\n" << head;
+      EXPECT_EQ(
+          head.substr(rule, head.find('\n', rule) - rule),
+          std::string("@media print { main { ") + c.rule + " box-decoration-break: clone; } }")
+          << c.name;
+    }
+    EXPECT_NE(head.find("@media print { header, footer { position: fixed;"), std::string::npos);
+    EXPECT_EQ(page.find("<table"), std::string::npos) << c.name;
+    EXPECT_EQ(CheckMarkup(page, true), "") << c.name;
+  }
+}
+
 TEST(HtmlGenerator, AHeaderAfterTheTextIsKept) {
   for (int lines : {10, 8000}) {
     std::ostringstream out;
@@ -175,14 +228,23 @@ TEST(HtmlGenerator, AHeaderAfterTheTextIsKept) {
     PlayLines(html, lines, true);
     const std::string page = out.str();
     EXPECT_EQ(CheckMarkup(page, true), "") << lines;
-    const std::string region =
-        "<thead><tr><td><header>\n<p style=\"line-height:12pt\">The header</p>\n</header>";
+    const std::string region = "<header>\n<p style=\"line-height:12pt\">The header</p>\n</header>";
     size_t header = page.find(region);
     ASSERT_NE(header, std::string::npos) << lines;
     EXPECT_EQ(page.find("The header", header + region.size()), std::string::npos) << lines;
-    // Held back, a short text still gets its header first.
+    const std::string both = "@media print { main { padding: 24pt 0 24pt;";
+    const std::string on_top = "header { order: -1; }";
     if (lines == 10) {
+      // Held back, a short text still gets its header first.
       EXPECT_LT(header, page.find("<main>"));
+      EXPECT_LT(page.find(both), page.find("</head>"));
+      EXPECT_EQ(page.find(on_top), std::string::npos);
+    } else {
+      // Come after the head, it goes out at the end, and a later rule
+      // keeps the printed text clear of it and shows it on top on screen.
+      EXPECT_GT(header, page.find("</main>"));
+      EXPECT_GT(page.find(both), header);
+      EXPECT_GT(page.find(on_top), header);
     }
   }
 }
