@@ -1,7 +1,7 @@
 // The OpenDocument writers pfsconv had before it wrote ODF itself: libodfgen's
 // OdtGenerator behind the relay and the stream serialiser that adapted its
-// output. Kept for the tests, which hold the writer to the same bytes for
-// every sequence of calls they play, and for the benchmark's baseline.
+// output. Kept for the importer's test, which reads every example through
+// libpfsrvng into libodfgen, and for the benchmark's baseline.
 #pragma once
 
 #include <functional>

@@ -1,17 +1,16 @@
-// The ODT and FODT writers give the bytes that libodfgen gives (meta:generator
-// aside, which no longer names it, and the ODF version with what 1.2 moved)
-// for the calls the bridge makes of the same document, for documents that
-// the examples' goldens do not reach: styles shared between and kept apart
-// across the header, the footer and the body, many distinct styles, empty
-// documents, notes, spaces and metadata.
+// The ODT and FODT writers' bytes of call sequences that the examples'
+// goldens do not reach, against reviewed golden files: styles shared between
+// and kept apart across the header, the footer and the body, many distinct
+// styles, empty documents, notes, spaces and metadata.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
-#include <map>
+#include <iterator>
 #include <string>
+#include <tuple>
 
-#include "odfgen/odfgen_reference.h"
-#include "rvng/rvng_bridge.h"
 #include "sink_fixture.h"
 
 namespace pfsconv::sinktest {
@@ -48,9 +47,10 @@ void Document(Doc& doc, const std::function<void(Doc&)>& body, const PageLayout&
   doc.End();
 }
 
-const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
-    {"a page without paragraphs", [](Doc& doc) { Document(doc, [](Doc&) {}); }},
-    {"styles shared by header and footer, apart from the body's",
+// Each with its golden file's name.
+const std::tuple<const char*, const char*, std::function<void(Doc&)>> kSequences[] = {
+    {"empty-page", "a page without paragraphs", [](Doc& doc) { Document(doc, [](Doc&) {}); }},
+    {"shared-styles", "styles shared by header and footer, apart from the body's",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
          const ParagraphFormat centred = Look(Align::kCenter, 0, 0, 2),
@@ -69,7 +69,7 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
          d.Paragraph(left, false, Runs{{kBold, "", false}});
        });
      }},
-    {"a footer alone, then a header that comes late and replaces another",
+    {"late-header", "a footer alone, then a header that comes late and replaces another",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
          Region(d, RegionKind::kFooter, Look(Align::kRight, 0), {{0, "F", false}});
@@ -79,7 +79,7 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
          d.Paragraph(Look(Align::kLeft, 0), false, Runs{{0, "C", false}});
        });
      }},
-    {"many distinct styles, in the order of their names",
+    {"many-styles", "many distinct styles, in the order of their names",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
          Region(d, RegionKind::kHeader, Look(Align::kCenter, 0.1), {{0, "H", false}});
@@ -92,7 +92,7 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
          }
        });
      }},
-    {"notes in the header and the body",
+    {"notes", "notes in the header and the body",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
          Region(d, RegionKind::kHeader, Look(Align::kLeft, 0), {{0, "in the header", true}});
@@ -101,7 +101,7 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
                      Runs{{kBold, "before ", false}, {0, " note ", true}, {0, " after", false}});
        });
      }},
-    {"spaces, tabs and characters to escape",
+    {"spaces", "spaces, tabs and characters to escape",
      [](Doc& doc) {
        Document(doc, [](Doc& d) {
          d.Paragraph(Look(Align::kLeft, 0), false,
@@ -111,7 +111,7 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
          d.Paragraph(Look(Align::kLeft, 0.5, 0, 3), false, Runs{{0, "", false}});
        });
      }},
-    {"page breaks, margins, spacing, spans of every attribute, a landscape page",
+    {"page-breaks", "page breaks, margins, spacing, spans of every attribute, a landscape page",
      [](Doc& doc) {
        PageLayout page;
        page.width = 14;
@@ -132,43 +132,38 @@ const std::pair<const char*, std::function<void(Doc&)>> kSequences[] = {
      }},
 };
 
-// Our sink's bytes of the document.
-std::string Ours(std::unique_ptr<Sink> (*make)(const Typeface&),
-                 const std::function<void(Doc&)>& play, bool proportional) {
-  return RenderPlayed(make, play, proportional);
+// Every member of the ODT package and the flat file, as one text to
+// compare: a line "--- NAME" before each.
+std::string Written(const std::function<void(Doc&)>& play, bool proportional) {
+  std::string text;
+  for (const auto& [member, bytes] :
+       ByName(ReadZip(RenderPlayed(MakeOdtSink, play, proportional)))) {
+    text += "--- " + member + "\n" + bytes + "\n";
+  }
+  const std::string flat = RenderPlayed(MakeFodtSink, play, proportional);
+  EXPECT_EQ(CheckMarkup(flat, false), "");
+  return text + "--- flat\n" + flat + "\n";
 }
 
-// libodfgen's, of the bridge's calls.
-std::string Theirs(std::unique_ptr<RvngSink> (*make)(const Typeface&),
-                   const std::function<void(Doc&)>& play, bool proportional) {
-  std::unique_ptr<RvngSink> sink = make(ChooseTypeface(proportional));
-  RvngBridge bridge(sink->document());
-  play(bridge);
-  std::ostringstream out;
-  std::string error;
-  EXPECT_TRUE(sink->finish(out, error)) << error;
-  return out.str();
-}
-
-TEST(OdtSameBytes, AsLibodfgenGaveForEverySequence) {
-  for (const auto& [name, play] : kSequences) {
+// With PFS_REGEN_GOLDEN=1 (scripts/regen-golden) the files are written
+// instead of compared; review their diff before committing it.
+TEST(OdfSequences, EverySequenceGivesItsGoldenBytes) {
+  const bool regen = std::getenv("PFS_REGEN_GOLDEN") != nullptr;
+  const std::string dir = std::string(PFS_SOURCE_DIR) + "/tests/cli/golden/odf-sequences/";
+  for (const auto& [file, name, play] : kSequences) {
     for (bool proportional : {false, true}) {
       SCOPED_TRACE(std::string(name) + (proportional ? ", proportional" : ""));
-      std::map<std::string, std::string> ours =
-          ByName(ReadZip(Ours(MakeOdtSink, play, proportional)));
-      std::map<std::string, std::string> theirs =
-          ByName(ReadZip(Theirs(MakeOdfgenOdtSink, play, proportional)));
-      ASSERT_EQ(ours.size(), theirs.size());
-      for (const auto& [member, bytes] : theirs) {
-        EXPECT_TRUE(ours[member] == WithoutOdfgen(bytes)) << member << " differs:\n"
-                                                          << ours[member] << "\n"
-                                                          << bytes;
+      const std::string path = dir + file + (proportional ? "-proportional" : "") + ".odf";
+      const std::string written = Written(play, proportional);
+      if (regen) {
+        std::ofstream(path, std::ios::binary) << written;
+        continue;
       }
-      const std::string flat = Ours(MakeFodtSink, play, proportional);
-      EXPECT_TRUE(flat == WithoutOdfgen(Theirs(MakeOdfgenFodtSink, play, proportional)))
-          << "the flat file differs:\n"
-          << flat;
-      EXPECT_EQ(CheckMarkup(flat, false), "");
+      std::ifstream golden(path, std::ios::binary);
+      ASSERT_TRUE(golden) << path << ": no golden file (run scripts/regen-golden)";
+      const std::string expected((std::istreambuf_iterator<char>(golden)),
+                                 std::istreambuf_iterator<char>());
+      EXPECT_TRUE(written == expected) << path << " differs; the output:\n" << written;
     }
   }
 }
