@@ -21,22 +21,13 @@ using reader_checks::Body;
 using reader_checks::Convert;
 using reader_checks::Prologue;
 using reader_checks::ReadEach;
+using reader_checks::WithAttribute;
 
 const ByteVec kLineEnd = Raw({13});
 const ByteVec kEnd = Raw({14});
 
 ByteVec Times(char c, int n) {
   return ByteVec(static_cast<std::size_t>(n), static_cast<std::uint8_t>(c));
-}
-
-// Each character with its top bit set and an attribute byte behind it.
-ByteVec WithAttribute(std::string_view text, int attribute) {
-  ByteVec out;
-  for (unsigned char c : text) {
-    out.push_back(static_cast<std::uint8_t>(c | 0x80));
-    out.push_back(static_cast<std::uint8_t>(attribute));
-  }
-  return out;
 }
 
 // Margins 1 and 21 as stored: columns 0 and 20, so that short lines wrap.
@@ -326,22 +317,6 @@ TEST(ReadLayout13, HostStopsAtEachParagraphAndTheNextReadGoesOn) {
   EXPECT_EQ(reads[3], Calls({prologue, "OutBreak(2,0)"}));
 }
 
-TEST(ReadLayout13, StopIsIgnoredWhileARegionIsOpen) {
-  OpenedDocument doc(ThreeParagraphs(1));
-  ASSERT_EQ(doc.result, 0);
-  doc.proc()->inRegion = 1;
-  doc.host.breakAnswer = reader_checks::AlwaysStop;
-  EXPECT_EQ(ReadAll(doc.host, 1), 1);
-  EXPECT_EQ(doc.host.paragraphBreaks, 3);
-}
-
-TEST(ReadLayout13, SaveAndRestoreAtEveryStopRepeatTheCalls) {
-  for (int layout : {1, 2, 3}) {
-    SCOPED_TRACE(layout);
-    reader_checks::ExpectSaveRestoreRepeats(ThreeParagraphs(layout));
-  }
-}
-
 TEST(ReadLayout13, SaveBeforeTheFirstReadKeepsTheFirstLineEndDropped) {
   OpenedDocument doc(ThreeParagraphs(1));
   ASSERT_EQ(doc.result, 0);
@@ -399,19 +374,6 @@ TEST(ReadLayout13, StopAtALoneSecondFooterLineClosesItInTheNextRead) {
                    "OutIndents(0,0,0)", "OutAlign(1)", "OutBreak(7,0)", "OutIndents(0,0,0)",
                    "OutAlign(1)", "OutHeight(24)", "OutSpacing(1,240,0,0)", Text("Text"),
                    "OutBreak(1,0)", "OutBreak(2,0)"}));
-}
-
-TEST(ReadLayout13, DamagedInputAlwaysReachesTheEnd) {
-  for (int layout : {1, 3}) {
-    SCOPED_TRACE(layout);
-    DocumentSpec d = Layout(layout);
-    d.header2 = "Head";
-    d.footer1 = "Foot";
-    d.body = Cat({kLineEnd, Bytes("    One"), kLineEnd, WithAttribute("Two", 0x02), kLineEnd,
-                  Bytes("  *NEW PAGE* *GRAPH g* *JY NO* x"), Raw({0xC1, 0x1F, 0xF0, 0x20}),
-                  kLineEnd, Times('w', 70), kLineEnd, Bytes("   "), kLineEnd, kEnd});
-    reader_checks::ExpectDamagedInputEnds(d, 1300u + static_cast<unsigned>(layout));
-  }
 }
 
 // LookAheadWrap on its own, over a buffer that stands at the next line.

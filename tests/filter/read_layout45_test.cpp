@@ -242,22 +242,6 @@ TEST(ReadLayout45, HostStopsAtEachParagraphAndTheNextReadBeginsAtTheNextCode) {
   EXPECT_EQ(reads[3], Calls({prologue, "OutBreak(2,0)"}));
 }
 
-TEST(ReadLayout45, StopIsIgnoredWhileARegionIsOpen) {
-  OpenedDocument doc(ThreeParagraphs(4));
-  ASSERT_EQ(doc.result, 0);
-  doc.proc()->inRegion = 1;
-  doc.host.breakAnswer = reader_checks::AlwaysStop;
-  EXPECT_EQ(ReadAll(doc.host, 1), 1);
-  EXPECT_EQ(doc.host.paragraphBreaks, 3);
-}
-
-TEST(ReadLayout45, SaveAndRestoreAtEveryStopRepeatTheCalls) {
-  for (int layout : {4, 5}) {
-    SCOPED_TRACE(layout);
-    reader_checks::ExpectSaveRestoreRepeats(ThreeParagraphs(layout));
-  }
-}
-
 TEST(ReadLayout45, HeaderAndFooterLinesWithStylesComeFirst) {
   DocumentSpec d = Layout(4);
   d.header1 = "H1";
@@ -308,20 +292,6 @@ TEST(ReadLayout45, StopAtALoneSecondFooterLineClosesItInTheNextRead) {
                    "OutBreak(7,0)", "OutIndents(0,0,0)", "OutAlign(1)", "OutHeight(24)",
                    kSingleSpacing, kSingleSpacing, Text("Text"), "OutBreak(1,0)"}));
   EXPECT_EQ(Body(reads[2]), Calls({"OutBreak(2,0)"}));
-}
-
-TEST(ReadLayout45, DamagedInputAlwaysReachesTheEnd) {
-  for (int layout : {4, 5}) {
-    SCOPED_TRACE(layout);
-    DocumentSpec d = Layout(layout);
-    d.header1 = "Head";
-    d.footer2 = "Foot";
-    d.body =
-        Cat({kSingle, Bytes("  One *NEW PAGE* *GRAPH g* x"), kHold, Bytes("a"), kHold,
-             Bytes("dropped"), kDouble, Raw({0xC1, 0x19, 0xFF, 0x40}), Raw({7, 6, 1, 3, 30, 0}),
-             kWrapped, Bytes("   "), kSingle, Bytes("end"), kWrapped, kEnd});
-    reader_checks::ExpectDamagedInputEnds(d, 4500u + static_cast<unsigned>(layout));
-  }
 }
 
 }  // namespace

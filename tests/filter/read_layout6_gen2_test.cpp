@@ -199,17 +199,6 @@ TEST(ReadLayout6Gen2, HostStopsAtAParagraphBreakAndTheNextReadGoesOnThere) {
              "OutIndents(288,0,288)", "OutBreak(1,0)", "OutIndents(0,0,0)", "OutBreak(2,0)"}));
 }
 
-TEST(ReadLayout6Gen2, HostsStopIsIgnoredWhileInARegion) {
-  const DocumentSpec d = Gen2(Cat({Bytes("a"), Raw({12}), Bytes("b"), Raw({12, kEnd})}));
-  OpenedDocument doc(d);
-  ASSERT_EQ(doc.result, 0);
-  doc.proc()->inRegion = 1;
-  doc.host.breakAnswer = [](int) { return 1; };
-  VwStreamRead(doc.host.buffer(), doc.proc());
-  EXPECT_EQ(Body(doc.host.calls), Calls({Text("a"), kSingle, "OutBreak(1,0)", Text("b"), kSingle,
-                                         "OutBreak(1,0)", "OutBreak(2,0)"}));
-}
-
 TEST(ReadLayout6Gen2, SavedStateResumesWithTheSameCalls) {
   // The bold character at the end of the first paragraph leaves attrBits set.
   const ByteVec body = Cat({Bytes("one "), Raw({0xC2, 0x02}), Raw({13}), Bytes("   two"), Raw({12}),
@@ -299,25 +288,6 @@ TEST(LookAheadWrap6, CountsTheNextLinesFirstWordAndReturnsToWhereItWas) {
     EXPECT_EQ(FetchByte(host.buffer()), c.next[0]) << c.name;
     EXPECT_TRUE(host.calls.empty()) << c.name;
   }
-}
-
-ByteVec RichBody() {
-  return Cat({Bytes("  Dear "), Raw({0xC6, 0x41, 0x06}), Bytes("reader"), Raw({12}),
-              Bytes("*NEW PAGE* and *JY NO* with "), Raw({0xFF, 0x08, 0xAA, 0x00}), Raw({13}),
-              Bytes("    "), Raw({12, 12}), Bytes("*GRAPH name"), Raw({13}), Bytes("last*"),
-              Raw({0xC1, 0x48, 0x42}), Raw({13, kEnd})});
-}
-
-TEST(ReadLayout6Gen2, EveryTruncationEndsTheDocument) {
-  reader_checks::ExpectEveryTruncationEnds(Gen2, RichBody());
-}
-
-TEST(ReadLayout6Gen2, RandomBytesNeverLoop) {
-  reader_checks::ExpectRandomBodiesEnd(Gen2, 20240607);
-}
-
-TEST(ReadLayout6Gen2, RandomRestoredStateNeverLoops) {
-  reader_checks::ExpectRandomRestoredStatesEnd(Gen2(RichBody()), 77);
 }
 
 }  // namespace

@@ -325,24 +325,4 @@ TEST(ReadLayout6Gen3, EndOfTheDataEndsTheDocumentAsItsEndCode) {
   }
 }
 
-ByteVec RichBody() {
-  return Cat({Raw({0x10}), Bytes("  Dear "), Raw({0xC6, 0x41, 0x06}), Bytes("reader"), Raw({13}),
-              Ruler("[..T\xC2T..T]"), Raw({0x50, 0x01}), Bytes("*NEW PAGE* and "),
-              Raw({0xFF, 0x08, 0xAA, 0x00, 12}), Raw({13, 0x48, 0x41, 0x01}), Bytes("gone"),
-              Raw({13, 0x40, 0x40, 0x01}), Bytes("*GRAPH name"), Raw({13}), Bytes("last*"),
-              Raw({13, 0x50, 0x01}), Raw({0xC1, 0x48, 0x42}), Raw({13, kEnd})});
-}
-
-TEST(ReadLayout6Gen3, EveryTruncationEndsTheDocument) {
-  reader_checks::ExpectEveryTruncationEnds(Gen3, RichBody());
-}
-
-TEST(ReadLayout6Gen3, RandomBytesNeverLoop) {
-  reader_checks::ExpectRandomBodiesEnd(Gen3, 20240611);
-}
-
-TEST(ReadLayout6Gen3, RandomRestoredStateNeverLoops) {
-  reader_checks::ExpectRandomRestoredStatesEnd(Gen3(RichBody()), 78);
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
 // The kit of the paragraph reader tests: the calls after the read prologue,
 // the calls of each read, save and restore at every stop, and reads over
-// damaged input that must come to the document end.
+// damaged input that must come to the document end (reader_contract_test.cpp
+// holds every reader to them).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/call_table.h"
@@ -41,6 +43,17 @@ inline std::vector<std::string> Prologue(const std::string& margins, bool margin
                                "OutIndents(0,0,0)", "OutAlign(1)", "OutHeight(24)", kPrologueEnd})
                       : Calls({"OutTabsBegin()", "OutTabsEnd()", attrs, margins,
                                "OutIndents(0,0,0)", "OutAlign(1)", "OutHeight(24)", kPrologueEnd});
+}
+
+// Each character with its top bit set and an attribute byte behind it, as
+// layouts 1 to 3 store attributes.
+inline ByteVec WithAttribute(std::string_view text, int attribute) {
+  ByteVec out;
+  for (unsigned char c : text) {
+    out.push_back(static_cast<std::uint8_t>(c | 0x80));
+    out.push_back(static_cast<std::uint8_t>(attribute));
+  }
+  return out;
 }
 
 inline bool HasDocumentEnd(const std::vector<std::string>& calls) {
@@ -137,16 +150,10 @@ inline ByteVec NoisyBytes(std::mt19937& rng, std::size_t size) {
   return out;
 }
 
-// Every truncation of the document, random text bodies and random saved
-// blocks restored into it: each must read to its end.
-inline void ExpectDamagedInputEnds(const DocumentSpec& spec, unsigned seed) {
-  const ByteVec file = Build(spec);
+// Random text bodies biased towards the bytes the readers give a meaning to,
+// in the document of `spec`: each must read to its end.
+inline void ExpectNoisyBodiesEnd(const DocumentSpec& spec, unsigned seed) {
   const std::int16_t typeId = TypeIdFor(spec);
-  for (std::size_t n = 0; n <= file.size(); ++n) {
-    ExpectReadsEnd(ByteVec(file.begin(), file.begin() + static_cast<long>(n)), typeId,
-                   "truncated to " + std::to_string(n));
-  }
-
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> length(0, 400);
   for (int i = 0; i < 300; ++i) {
@@ -154,7 +161,13 @@ inline void ExpectDamagedInputEnds(const DocumentSpec& spec, unsigned seed) {
     noisy.body = NoisyBytes(rng, static_cast<std::size_t>(length(rng)));
     ExpectReadsEnd(Build(noisy), typeId, "noisy body " + std::to_string(i));
   }
+}
 
+// Random saved blocks restored into the document, every other one with a
+// position inside the text: each must read to its end.
+inline void ExpectRandomSavedBlocksEnd(const DocumentSpec& spec, unsigned seed) {
+  const ByteVec file = Build(spec);
+  std::mt19937 rng(seed);
   std::uniform_int_distribution<int> any(0, 255);
   const std::size_t textStart = spec.layout == 6 ? offsets::kText6 : offsets::kTextArea15;
   std::uniform_int_distribution<std::uint32_t> inside(static_cast<std::uint32_t>(textStart),
