@@ -11,6 +11,7 @@ set -u
 export LC_ALL=C.UTF-8
 pfsconv=$(realpath "$1")
 examples=$(realpath "$2")
+formats=$(bash "$(dirname "$0")/../../scripts/formats")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,7 +62,7 @@ if ! in_tiny_scratch bash -c '[[ $(df --output=size -k "$TMPDIR" | tail -n 1) -l
   2>"$work/unshare.err"; then
   skip "tiny scratch folder: no mount namespace here ($(head -n 1 "$work/unshare.err"))"
 else
-  for format in text html odt fodt epub docx raw; do
+  for format in $formats; do
     for doc in lines.pfs write-a.pfs firstchoice-3.pfs; do
       name="$format of $doc with a full scratch folder"
       "$pfsconv" --max-size 0 -t "$format" -o "ordinary.$format" "$doc"

@@ -3,7 +3,7 @@
 # sequence cut short) never make a malformed output: each name is converted
 # to every format and each output is read by what reads it. xmllint parses
 # flat ODT and every XML member of ODT and EPUB, epubcheck validates the
-# EPUB, the HTML and the text formats must decode as UTF-8 strictly, and
+# EPUB, pdfinfo reads the PDF, the HTML and the text formats must decode as UTF-8 strictly, and
 # each title is the name as the converter makes text of it. The checks are
 # shown to fail on an output with a stray byte first, so that a check that
 # passes whatever it reads cannot pass here.
@@ -68,7 +68,7 @@ names=(
   $'\xc4\xc4 box' CP437 $'\xe2\x94\x80\xe2\x94\x80 box'
   $'r\xc3\xa9sum\xc3\xa9' CP850 $'r\xc3\xa9sum\xc3\xa9'
 )
-formats=(text odt fodt html epub docx raw trace)
+mapfile -t formats < <(bash "$(dirname "$0")/../../scripts/formats")
 books=()
 rows=0
 for ((i = 0; i < ${#names[@]}; i += 3)); do
@@ -92,6 +92,10 @@ for ((i = 0; i < ${#names[@]}; i += 3)); do
       well_formed "$out" || fail "$shown: xmllint rejects the $format output:" \
         "$(tail -3 "$work/xmllint.log")"
       ;;
+    pdf)
+      pdfinfo "$out" >"$work/pdfinfo.log" 2>&1 || fail "$shown: pdfinfo rejects the PDF:" \
+        "$(tail -3 "$work/pdfinfo.log")"
+      ;;
     *) utf8 "$out" || fail "$shown: the $format output is not UTF-8" ;;
     esac
     case $format in
@@ -101,6 +105,7 @@ for ((i = 0; i < ${#names[@]}; i += 3)); do
     docx) unzip -p "$out" docProps/core.xml | grep -aq "<dc:title>$title</dc:title>" ;;
     html) grep -aq "<title>$title</title>" "$out" ;;
     raw) grep -aq "dc:title: $title," "$out" ;;
+    pdf) grep -q "^Title: *$title\$" "$work/pdfinfo.log" ;;
     # Text and trace carry no name: each is the first row's.
     *) [[ $rows == 1 ]] && cp "$out" "$work/first.$format"
       cmp -s "$out" "$work/first.$format" ;;

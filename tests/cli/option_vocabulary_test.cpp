@@ -4,6 +4,7 @@
 // scripts' lists of formats. Each test fails when one of them drifts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -243,6 +244,20 @@ TEST(FormatTable, ThePythonFormatsAreTheTables) {
     table += std::string(format.name) + (format.binary ? ":True " : ":False ");
   }
   EXPECT_EQ(listed, table);
+}
+
+// scripts/formats, which the checks that run in every format read, prints
+// the table's names in its order.
+TEST(FormatTable, TheScriptsReadTheTable) {
+  const std::string command = "bash '" + std::string(PFS_SOURCE_DIR) + "/scripts/formats'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string printed;
+  for (int c; (c = std::fgetc(pipe)) != EOF;) printed += static_cast<char>(c);
+  EXPECT_EQ(pclose(pipe), 0);
+  std::string table;
+  for (const FormatSpec& format : Formats()) table += std::string(format.name) + "\n";
+  EXPECT_EQ(printed, table);
 }
 
 }  // namespace
