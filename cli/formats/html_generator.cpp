@@ -128,7 +128,7 @@ size_t RowsOf(const PageLayout& page, std::span<const RegionParagraph> paragraph
 const HtmlTextGenerator::ParagraphStyle& HtmlTextGenerator::StyleOf(const ParagraphFormat& f,
                                                                     bool breakBefore) {
   const std::uint32_t key = f.id * 2 + (breakBefore ? 1 : 0);
-  ParagraphStyle& style = known_paragraphs_[key % kKnown];
+  ParagraphStyle& style = knownParagraphs_[key % kKnown];
   if (style.key == key && key != 0) return style;
   style.key = key;
   std::string& out = style.opening;
@@ -184,7 +184,7 @@ void HtmlTextGenerator::StreamTo(std::ostream& out) {
 
 void HtmlTextGenerator::PassOn() {
   if (out_ == nullptr) return;
-  if (!head_written_ && main_.size() >= kBlock) WriteHead();
+  if (!headWritten_ && main_.size() >= kBlock) WriteHead();
   if (html_.size() >= kBlock) StreamTo(*out_);
 }
 
@@ -242,8 +242,8 @@ void HtmlTextGenerator::WriteHead() {
   // the text area, which repeats them on every page.
   h += "@media print { header, footer { position: fixed; left: 0; right: 0; margin: 0; } "
        "header { top: 0; } footer { bottom: 0; } }\n";
-  print_room_ = PrintRoom();
-  h += print_room_;
+  printRoom_ = PrintRoom();
+  h += printRoom_;
   h += ".tab { display: inline-block; white-space: pre; }\n";
   h += "mark.note { background: #fff3b0; }\n";
   h += "sup, sub { font-size: " + Number(kSmallSize * 100) + "%; line-height: 0; }\n";
@@ -252,7 +252,7 @@ void HtmlTextGenerator::WriteHead() {
   h += "<main>\n";
   h += main_;
   std::string().swap(main_);
-  head_written_ = true;
+  headWritten_ = true;
   if (region_ == &main_) region_ = &html_;
 }
 
@@ -260,11 +260,11 @@ void HtmlTextGenerator::WriteHead() {
 // page: the padding of its block, repeated on each page's piece of it, is
 // the regions' rows and a blank row each, as on the printed page.
 std::string HtmlTextGenerator::PrintRoom() const {
-  if (header_rows_ == 0 && footer_rows_ == 0) return {};
+  if (headerRows_ == 0 && footerRows_ == 0) return {};
   auto room = [](size_t rows) {
     return rows == 0 ? std::string("0") : Number(kLinePitch * static_cast<double>(rows + 1)) + "pt";
   };
-  return "@media print { main { padding: " + room(header_rows_) + " 0 " + room(footer_rows_) +
+  return "@media print { main { padding: " + room(headerRows_) + " 0 " + room(footerRows_) +
          "; box-decoration-break: clone; } }\n";
 }
 
@@ -279,13 +279,13 @@ void HtmlTextGenerator::WriteHeader() {
 }
 
 void HtmlTextGenerator::End() {
-  if (!head_written_) WriteHead();
+  if (!headWritten_) WriteHead();
   html_ += "</main>\n";
   const bool late_header = !header_.empty();
   WriteHeader();
   if (!footer_.empty()) html_ += "<footer>\n" + footer_ + "</footer>\n";
   // Regions that came after the head was written change its rules here.
-  if (std::string room = PrintRoom(); room != print_room_ || late_header) {
+  if (std::string room = PrintRoom(); room != printRoom_ || late_header) {
     html_ += "<style>\n" + room;
     if (late_header) {
       html_ +=
@@ -302,7 +302,7 @@ void HtmlTextGenerator::Region(RegionKind kind, std::span<const RegionParagraph>
   region_ = kind == RegionKind::kFooter ? &footer_ : &header_;
   for (const RegionParagraph& p : paragraphs) Play(p.format, false, p.runs);
   region_ = body();
-  (kind == RegionKind::kFooter ? footer_rows_ : header_rows_) = RowsOf(page_, paragraphs);
+  (kind == RegionKind::kFooter ? footerRows_ : headerRows_) = RowsOf(page_, paragraphs);
 }
 
 void HtmlTextGenerator::Paragraph(const ParagraphFormat& format, bool breakBefore,
@@ -313,7 +313,7 @@ void HtmlTextGenerator::Paragraph(const ParagraphFormat& format, bool breakBefor
 void HtmlTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
                              std::span<const Run> runs) {
   const ParagraphStyle& style = StyleOf(format, breakBefore);
-  paragraph_empty_ = true;
+  paragraphEmpty_ = true;
   // Written straight into its region, where it stays.
   paragraph_ = region_;
   *paragraph_ += style.opening;
@@ -328,7 +328,7 @@ void HtmlTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
       // A note in the text: a marked span where it stands.
       CloseSpan();
       *paragraph_ += "<mark class=\"note\">";
-      paragraph_empty_ = false;
+      paragraphEmpty_ = false;
       OpenSpan(none_);
       Text(run.text);
       CloseSpan();
@@ -349,7 +349,7 @@ void HtmlTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
   }
   CloseSpan();
   ResolveTab();
-  if (paragraph_empty_) *paragraph_ += "<br>";  // keeps a blank line's height
+  if (paragraphEmpty_) *paragraph_ += "<br>";  // keeps a blank line's height
   *paragraph_ += "</p>\n";
   PassOn();
 }
@@ -378,7 +378,7 @@ void HtmlTextGenerator::Text(std::string_view run) {
     pending_->decimal_seen = decimal != std::string_view::npos;
   }
   const size_t characters = AppendEscaped(*paragraph_, run);
-  paragraph_empty_ = false;
+  paragraphEmpty_ = false;
   x_ += characters * char_width;
 }
 
@@ -393,7 +393,7 @@ HtmlTextGenerator::TabStop HtmlTextGenerator::NextStop(double x) const {
 
 void HtmlTextGenerator::Tab() {
   ResolveTab();
-  paragraph_empty_ = false;
+  paragraphEmpty_ = false;
   TabStop stop = NextStop(x_);
   if (!stop.decimal) {
     EmitTab(paragraph_->size(), stop.position - x_);

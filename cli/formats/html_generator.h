@@ -84,7 +84,7 @@ class HtmlTextGenerator : public TextDocument {
   TabStop NextStop(double x) const;
   // Where the text's paragraphs go: held until the head is written, then
   // straight after it.
-  std::string* body() { return head_written_ ? &html_ : &main_; }
+  std::string* body() { return headWritten_ ? &html_ : &main_; }
   void WriteHead();
   void WriteHeader();
   std::string PrintRoom() const;
@@ -93,24 +93,24 @@ class HtmlTextGenerator : public TextDocument {
   const Typeface& face_;
   std::ostream* out_ = nullptr;
   std::string html_;
-  bool head_written_ = false;
+  bool headWritten_ = false;
   std::string title_;
   DocumentInfo info_;
   PageLayout page_;
 
   std::string header_, main_, footer_;
-  size_t header_rows_ = 0, footer_rows_ = 0;  // on the printed page
-  std::string print_room_;                    // the text's room as the head wrote it
+  size_t headerRows_ = 0, footerRows_ = 0;  // on the printed page
+  std::string printRoom_;                   // the text's room as the head wrote it
   std::string* region_ = &main_;
 
-  bool paragraph_empty_ = true;
+  bool paragraphEmpty_ = true;
   std::string* paragraph_ = nullptr;  // what the open paragraph is written into
   double left_ = 0;                   // the paragraph's left indent
   double x_ = 0;                      // where the next character goes, inches from the margin
   const std::vector<TabStop>* stops_ = nullptr;  // of the open paragraph
   // The styles of the formats last seen, by their id.
   static constexpr size_t kKnown = 64;
-  std::vector<ParagraphStyle> known_paragraphs_ = std::vector<ParagraphStyle>(kKnown);
+  std::vector<ParagraphStyle> knownParagraphs_ = std::vector<ParagraphStyle>(kKnown);
   std::array<SpanStyle, kAttributeSets> spans_;
   const SpanStyle none_;
   std::optional<PendingTab> pending_;

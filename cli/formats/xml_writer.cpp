@@ -100,13 +100,13 @@ void XmlWriter::Start(std::string_view tag) {
   EndStartTag();
   xml_ += '<';
   xml_ += tag;
-  start_tag_open_ = true;
+  startTagOpen_ = true;
 }
 
 void XmlWriter::Close(const char* name) {
-  if (start_tag_open_) {
+  if (startTagOpen_) {
     xml_ += "/>";
-    start_tag_open_ = false;
+    startTagOpen_ = false;
     return;
   }
   xml_ += "</";
@@ -126,9 +126,9 @@ void XmlWriter::Raw(std::string_view xml) {
 }
 
 void XmlWriter::EndStartTag() {
-  if (start_tag_open_) {
+  if (startTagOpen_) {
     xml_ += '>';
-    start_tag_open_ = false;
+    startTagOpen_ = false;
   }
 }
 

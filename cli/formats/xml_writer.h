@@ -46,7 +46,7 @@ class XmlWriter {
   void EndStartTag();
 
   std::string xml_;
-  bool start_tag_open_ = false;
+  bool startTagOpen_ = false;
 };
 
 }  // namespace pfsconv
