@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/output_file.h"
 #include "defaults.h"
 #include "driver/batch.h"
-#include "driver/output_file.h"
 #include "driver/shown_text.h"
 #include "driver/version.h"
 #include "options.h"

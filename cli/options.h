@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/format_names.h"
+#include "base/format_names.h"
 #include "identify/hex_digest.h"
 
 namespace pfsconv {

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <utility>
 
+#include "api/identify_one.h"
 #include "api/option_table.h"
-#include "driver/identify_one.h"
-#include "driver/output_file.h"
+#include "base/output_file.h"
 #include "formats/format_table.h"
 #include "formats/writer.h"
 #include "formats/zip_writer.h"

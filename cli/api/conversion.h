@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/format_names.h"
-#include "formats/look.h"
+#include "base/format_names.h"
+#include "base/look.h"
 #include "host/stop_check.h"
 #include "identify/report.h"
 #include "model/code_page.h"

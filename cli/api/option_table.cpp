@@ -1,8 +1,8 @@
 // The conversion options' table and the checks of their values.
 #include "api/option_table.h"
 
-#include "formats/format_names.h"
-#include "formats/look.h"
+#include "base/format_names.h"
+#include "base/look.h"
 #include "identify/utf8.h"
 
 namespace pfsconv {

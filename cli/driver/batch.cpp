@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/output_file.h"
 #include "containers/scratch_space.h"
 #include "driver/conversion_report.h"
 #include "driver/convert_one.h"
 #include "driver/identify_records.h"
 #include "driver/inputs.h"
-#include "driver/output_file.h"
 #include "driver/plan.h"
 #include "driver/pool.h"
 #include "driver/progress.h"

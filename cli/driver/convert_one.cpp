@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "driver/output_file.h"
+#include "base/output_file.h"
 #include "driver/stop_signals.h"
 #include "identify/utf8.h"
 #include "platform/files.h"

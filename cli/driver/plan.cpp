@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "formats/format_names.h"
+#include "base/format_names.h"
 #include "host/host_file.h"
 #include "identify/signature.h"
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "formats/format_names.h"
+#include "base/format_names.h"
 
 namespace pfsconv {
 

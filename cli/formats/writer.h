@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "formats/look.h"
+#include "base/look.h"
 #include "host/filter_output.h"
 #include "host/stop_check.h"
 

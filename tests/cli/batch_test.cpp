@@ -8,11 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include "base/format_names.h"
 #include "driver/convert_one.h"
 #include "driver/inputs.h"
 #include "driver/plan.h"
 #include "driver/pool.h"
-#include "formats/format_names.h"
 #include "sample_documents.h"
 
 namespace pfsconv {

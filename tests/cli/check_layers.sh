@@ -11,12 +11,13 @@ declare -A allowed=(
   [platform]="platform"
   [identify]="identify platform"
   [host]="host identify platform"
-  [model]="model host identify platform"
-  [formats]="formats model host identify platform"
+  [base]="base host identify platform"
+  [model]="model base host identify platform"
+  [formats]="formats model base host identify platform"
   [containers]="containers host identify platform"
   [rvng]="rvng model host identify platform libpfsrvng"
-  [driver]="driver containers formats model host identify platform options.h pfsconv.h"
-  [api]="api driver formats model host identify platform pfsconv.h"
+  [driver]="driver containers base host identify platform options.h pfsconv.h"
+  [api]="api formats model base host identify platform pfsconv.h"
 )
 for room in "${!allowed[@]}"; do
   for file in cli/"$room"/*.h cli/"$room"/*.cpp cli/"$room"/*/*.cpp; do
@@ -39,24 +40,20 @@ while read -r hit; do
 done < <(grep -rnE '^#include <(unistd|fcntl|poll|signal|iconv|windows|io|dirent)\.h>|^#include <(sys|nettle)/' \
   --include='*.cpp' --include='*.h' cli | grep -v '^cli/platform/')
 
-# The command line (the options, main and the driver's files but the two
-# the library is made of) reads the format names and the look, and nothing
-# of the document model or the format writers, which it reaches through
-# libpfsconv alone.
+# The command line (the options, main and the driver) reads the format
+# names and the look from base/, and nothing of the document model or the
+# format writers, which it reaches through libpfsconv alone.
 for file in cli/options.h cli/options.cpp cli/defaults.h cli/defaults.cpp cli/main.cpp cli/driver/*.h cli/driver/*.cpp; do
-  case $file in cli/driver/output_file.* | cli/driver/identify_one.*) continue ;; esac
   for included in $(sed -n 's/^#include "\(.*\)"/\1/p' "$file"); do
-    if [[ $included == model/* ||
-      ($included == formats/* && $included != formats/format_names.h &&
-      $included != formats/look.h) ]]; then
+    if [[ $included == model/* || $included == formats/* ]]; then
       echo "FAIL $file includes $included"
       failed=1
     fi
   done
 done
-for file in cli/formats/format_names.h cli/formats/format_names.cpp; do
+for file in cli/base/format_names.h cli/base/format_names.cpp; do
   for included in $(sed -n 's/^#include "\(.*\)"/\1/p' "$file"); do
-    if [[ $included != formats/format_names.h ]]; then
+    if [[ $included != base/format_names.h ]]; then
       echo "FAIL $file includes $included: the format names stand on the standard library"
       failed=1
     fi

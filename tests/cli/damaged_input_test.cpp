@@ -11,8 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include "base/format_names.h"
 #include "driver/convert_one.h"
-#include "formats/format_names.h"
 #include "sample_documents.h"
 
 namespace pfsconv {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "formats/look.h"
+#include "base/look.h"
 #include "model/document_player.h"
 #include "model/paragraph_spool.h"
 #include "recording_document.h"

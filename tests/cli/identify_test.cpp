@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "driver/identify_one.h"
+#include "api/identify_one.h"
 #include "identify/document_types.h"
 #include "identify/hex_digest.h"
 #include "identify/json.h"

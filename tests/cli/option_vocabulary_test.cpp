@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "api/option_table.h"
-#include "formats/format_names.h"
+#include "base/format_names.h"
 #include "options.h"
 #include "pfsconv.h"
 

@@ -1,5 +1,5 @@
 // Finding and listing the output formats by name.
-#include "formats/format_names.h"
+#include "base/format_names.h"
 
 #include <algorithm>
 #include <cctype>

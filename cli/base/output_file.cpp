@@ -1,6 +1,6 @@
 // Output files: unnamed until complete, or written straight where they are
 // no file.
-#include "driver/output_file.h"
+#include "base/output_file.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // One file of --identify: what the filter finds reading it through.
-#include "driver/identify_one.h"
+#include "api/identify_one.h"
 
 #include "host/filter_host.h"
 #include "host/save_block.h"
