@@ -1,4 +1,4 @@
-// The writer of each output format of formats/format_names.h.
+// The writer of each output format of base/format_names.h.
 #pragma once
 
 #include <memory>
