@@ -11,7 +11,6 @@
 #include "base/output_file.h"
 #include "formats/format_table.h"
 #include "formats/writer.h"
-#include "formats/zip_writer.h"
 #include "host/filter_host.h"
 #include "identify/utf8.h"
 #include "model/file_name_text.h"
@@ -172,7 +171,6 @@ ApiResult Identify(const ApiInput& input, const HashChoice* hash) {
 
 ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptions& options) {
   ApiResult result;
-  const DeflateThreads threads(options.threads);
   const std::string& name = input.shown();
   const std::string& outputPath = target.path;
   std::shared_ptr<const CodePage> codePage = options.codePage;
@@ -222,7 +220,7 @@ ApiResult Convert(const ApiInput& input, const ApiTarget& target, const ApiOptio
       *options.format, {*codePage, options.commands,
                         options.title.value_or(FileNameText(
                             std::filesystem::path(name).stem().string(), options.codePage.get())),
-                        options.look, target.stopped, readAgain, options.origin});
+                        options.look, target.stopped, readAgain, options.origin, options.threads});
   // The filter runs with the output open, for a format that writes as the
   // calls come; a file is opened at its first byte, so a refusal leaves none.
   HostResult host;

@@ -8,8 +8,9 @@ namespace {
 
 class DocumentWriter : public Writer {
  public:
-  DocumentWriter(const WriterSettings& settings, std::unique_ptr<Sink> (*makeSink)(const Typeface&))
-      : sink_(makeSink(ChooseTypeface(settings.look.proportional))),
+  DocumentWriter(const WriterSettings& settings,
+                 std::unique_ptr<Sink> (*makeSink)(const SinkSettings&))
+      : sink_(makeSink({ChooseTypeface(settings.look.proportional), settings.threads})),
         wholeDocument_(sink_->wholeDocument()),
         spool_(settings.codePage, settings.commands, settings.readAgain),
         player_(settings.codePage, settings.commands, sink_->document(), Played(settings)) {
@@ -61,7 +62,7 @@ class DocumentWriter : public Writer {
 }  // namespace
 
 std::unique_ptr<Writer> MakeDocumentWriter(const WriterSettings& settings,
-                                           std::unique_ptr<Sink> (*makeSink)(const Typeface&)) {
+                                           std::unique_ptr<Sink> (*makeSink)(const SinkSettings&)) {
   return std::make_unique<DocumentWriter>(settings, makeSink);
 }
 

@@ -6,12 +6,13 @@
 #include <memory>
 
 #include "formats/sink.h"
+#include "formats/sinks.h"
 #include "formats/typeface.h"
 #include "formats/writer.h"
 
 namespace pfsconv {
 
 std::unique_ptr<Writer> MakeDocumentWriter(const WriterSettings& settings,
-                                           std::unique_ptr<Sink> (*makeSink)(const Typeface&));
+                                           std::unique_ptr<Sink> (*makeSink)(const SinkSettings&));
 
 }  // namespace pfsconv

@@ -108,7 +108,7 @@ bool EpubBookWriter::Full() const {
 
 EpubSection& EpubBookWriter::section() {
   if (!current_) {
-    current_.emplace(static_cast<int>(sections_.size() + 1));
+    current_.emplace(static_cast<int>(sections_.size() + 1), scratch_);
     text_ = 0;
   }
   return *current_;
@@ -160,7 +160,11 @@ bool EpubBookWriter::Write(std::ostream& out, std::string& error) {
   }
   std::vector<const ZipMember*> members;
   for (const Section& s : sections_) members.push_back(&s.member);
-  ReadInOrder(members, [&content](std::string_view bytes) { content.Add(bytes); });
+  if (!ReadInOrder(
+          members, scratch_.threads(), [&content](std::string_view bytes) { content.Add(bytes); },
+          error)) {
+    return false;
+  }
   book.identifier = "urn:uuid:" + content.Finish();
 
   std::vector<ZipMember> files;

@@ -24,7 +24,9 @@ namespace pfsconv {
 
 class EpubBookWriter : public TextDocument {
  public:
-  explicit EpubBookWriter(const Typeface& face) : face_(face) {}
+  // threads: whether a section's deflating may move to a thread of its own.
+  EpubBookWriter(const Typeface& face, bool threads)
+      : face_(face), scratch_(threads), closer_(threads) {}
 
   void Begin(const DocumentInfo& info, const PageLayout& page) override;
   // The header's paragraphs where they come, the running header at the top
@@ -62,6 +64,7 @@ class EpubBookWriter : public TextDocument {
   bool Full() const;
 
   const Typeface& face_;
+  ZipScratch scratch_;  // the sections' deflated bytes
   DocumentInfo info_;
   CssClassTable paragraphs_{"para"};
   CssClassTable spans_{"span"};

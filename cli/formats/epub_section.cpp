@@ -74,7 +74,8 @@ void FirstWords::End() {
 }
 
 // The head, which holds the section's first words, goes in front at the end.
-EpubSection::EpubSection(int number) : member_(SectionName(number)), number_(number) {
+EpubSection::EpubSection(int number, ZipScratch& scratch)
+    : member_(SectionName(number), scratch), number_(number) {
   xml_.Start("body xmlns:epub=\"http://www.idpf.org/2007/ops\"");
 }
 

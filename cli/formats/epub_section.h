@@ -36,8 +36,9 @@ class FirstWords {
 
 class EpubSection {
  public:
-  // number counts from 1: "OEBPS/sections/section0001.xhtml".
-  explicit EpubSection(int number);
+  // number counts from 1: "OEBPS/sections/section0001.xhtml". The deflated
+  // bytes wait in `scratch`.
+  EpubSection(int number, ZipScratch& scratch);
 
   void OpenParagraph(const std::string& cls);
   // A paragraph without text gets a no-break space, so that it keeps its line.

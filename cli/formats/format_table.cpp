@@ -13,7 +13,7 @@
 namespace pfsconv {
 namespace {
 
-template <std::unique_ptr<Sink> (*MakeSink)(const Typeface&)>
+template <std::unique_ptr<Sink> (*MakeSink)(const SinkSettings&)>
 std::unique_ptr<Writer> Document(const WriterSettings& settings) {
   return MakeDocumentWriter(settings, MakeSink);
 }

@@ -22,7 +22,7 @@ class NoPdf : public Sink, TextDocument {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakePdfSink(const Typeface&) { return std::make_unique<NoPdf>(); }
-std::unique_ptr<Sink> MakePlainPdfSink(const Typeface&) { return std::make_unique<NoPdf>(); }
+std::unique_ptr<Sink> MakePdfSink(const SinkSettings&) { return std::make_unique<NoPdf>(); }
+std::unique_ptr<Sink> MakePlainPdfSink(const SinkSettings&) { return std::make_unique<NoPdf>(); }
 
 }  // namespace pfsconv

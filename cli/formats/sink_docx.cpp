@@ -9,9 +9,10 @@ namespace {
 
 class DocxSink : public Sink {
  public:
-  explicit DocxSink(const Typeface& face)
-      : document_(
-            face, [this](std::string_view xml) { body_.Append(xml); },
+  explicit DocxSink(const SinkSettings& settings)
+      : scratch_(settings.threads),
+        document_(
+            settings.face, [this](std::string_view xml) { body_.Append(xml); },
             [this](std::string_view xml) { comments_.Append(xml); }) {}
   TextDocument& document() override { return document_; }
   bool finish(std::ostream& out, std::string& error) override {
@@ -36,15 +37,16 @@ class DocxSink : public Sink {
   }
 
  private:
-  ZipMember body_{"word/document.xml"};
-  ZipMember comments_{"word/comments.xml"};
+  ZipScratch scratch_;
+  ZipMember body_{"word/document.xml", scratch_};
+  ZipMember comments_{"word/comments.xml", scratch_};
   DocxDocument document_;
 };
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeDocxSink(const Typeface& face) {
-  return std::make_unique<DocxSink>(face);
+std::unique_ptr<Sink> MakeDocxSink(const SinkSettings& settings) {
+  return std::make_unique<DocxSink>(settings);
 }
 
 }  // namespace pfsconv

@@ -11,7 +11,7 @@ namespace {
 
 class EpubSink : public Sink {
  public:
-  explicit EpubSink(const Typeface& face) : writer_(face) {}
+  explicit EpubSink(const SinkSettings& settings) : writer_(settings.face, settings.threads) {}
   TextDocument& document() override { return spaced_; }
   bool finish(std::ostream& out, std::string& error) override { return writer_.Write(out, error); }
 
@@ -23,8 +23,8 @@ class EpubSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeEpubSink(const Typeface& face) {
-  return std::make_unique<EpubSink>(face);
+std::unique_ptr<Sink> MakeEpubSink(const SinkSettings& settings) {
+  return std::make_unique<EpubSink>(settings);
 }
 
 }  // namespace pfsconv

@@ -11,8 +11,9 @@ namespace {
 
 class FodtSink : public Sink {
  public:
-  explicit FodtSink(const Typeface& face)
-      : generator_(face, true, [this](std::string_view xml) { body_.Append(xml); }) {}
+  explicit FodtSink(const SinkSettings& settings)
+      : scratch_(settings.threads),
+        generator_(settings.face, true, [this](std::string_view xml) { body_.Append(xml); }) {}
   TextDocument& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
     body_.Close();
@@ -24,19 +25,21 @@ class FodtSink : public Sink {
     generator_.flatHead(
         [&](std::string_view xml) { written = written && WriteAll(out, xml, error); });
     if (!written) return false;
-    body_.Read([&](std::string_view xml) { written = written && WriteAll(out, xml, error); });
-    return written;
+    return body_.Read([&](std::string_view xml) { written = written && WriteAll(out, xml, error); },
+                      error) &&
+           written;
   }
 
  private:
-  ZipMember body_{"body"};
+  ZipScratch scratch_;
+  ZipMember body_{"body", scratch_};
   OdtTextGenerator generator_;
 };
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeFodtSink(const Typeface& face) {
-  return std::make_unique<FodtSink>(face);
+std::unique_ptr<Sink> MakeFodtSink(const SinkSettings& settings) {
+  return std::make_unique<FodtSink>(settings);
 }
 
 }  // namespace pfsconv

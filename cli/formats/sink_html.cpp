@@ -22,8 +22,8 @@ class HtmlSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeHtmlSink(const Typeface& face) {
-  return std::make_unique<HtmlSink>(face);
+std::unique_ptr<Sink> MakeHtmlSink(const SinkSettings& settings) {
+  return std::make_unique<HtmlSink>(settings.face);
 }
 
 }  // namespace pfsconv

@@ -11,8 +11,9 @@ namespace {
 
 class OdtSink : public Sink {
  public:
-  explicit OdtSink(const Typeface& face)
-      : generator_(face, false, [this](std::string_view xml) { content_.Append(xml); }) {}
+  explicit OdtSink(const SinkSettings& settings)
+      : scratch_(settings.threads),
+        generator_(settings.face, false, [this](std::string_view xml) { content_.Append(xml); }) {}
   TextDocument& document() override { return generator_; }
   bool finish(std::ostream& out, std::string& error) override {
     content_.Prepend([this](const ZipMember::Pieces& take) { generator_.contentHead(take); });
@@ -25,12 +26,15 @@ class OdtSink : public Sink {
   }
 
  private:
-  ZipMember content_{"content.xml"};
+  ZipScratch scratch_;
+  ZipMember content_{"content.xml", scratch_};
   OdtTextGenerator generator_;
 };
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeOdtSink(const Typeface& face) { return std::make_unique<OdtSink>(face); }
+std::unique_ptr<Sink> MakeOdtSink(const SinkSettings& settings) {
+  return std::make_unique<OdtSink>(settings);
+}
 
 }  // namespace pfsconv

@@ -373,11 +373,11 @@ class PdfSink : public Sink, TextDocument, PrintedPages {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakePdfSink(const Typeface& /*face*/) {
+std::unique_ptr<Sink> MakePdfSink(const SinkSettings& /*settings*/) {
   return std::make_unique<PdfSink>(PdfStandard::kPdfA2u);
 }
 
-std::unique_ptr<Sink> MakePlainPdfSink(const Typeface& /*face*/) {
+std::unique_ptr<Sink> MakePlainPdfSink(const SinkSettings& /*settings*/) {
   return std::make_unique<PdfSink>(PdfStandard::kNone);
 }
 

@@ -22,6 +22,8 @@ class RawSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeRawSink(const Typeface& /*face*/) { return std::make_unique<RawSink>(); }
+std::unique_ptr<Sink> MakeRawSink(const SinkSettings& /*settings*/) {
+  return std::make_unique<RawSink>();
+}
 
 }  // namespace pfsconv

@@ -61,7 +61,7 @@ class TextSink : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> MakeTextSink(const Typeface& /*face*/) {
+std::unique_ptr<Sink> MakeTextSink(const SinkSettings& /*settings*/) {
   return std::make_unique<TextSink>();
 }
 

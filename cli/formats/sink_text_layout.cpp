@@ -291,7 +291,7 @@ std::unique_ptr<TextDocument> MakePageLayout(PrintedPages& pages) {
   return std::make_unique<LayoutText>(pages);
 }
 
-std::unique_ptr<Sink> MakeLayoutTextSink(const Typeface& /*face*/) {
+std::unique_ptr<Sink> MakeLayoutTextSink(const SinkSettings& /*settings*/) {
   return std::make_unique<LayoutTextSink>();
 }
 

@@ -26,6 +26,9 @@ struct WriterSettings {
   // Where the input came from ("recovered from a deleted file of
   // floppy.img"), said after the original format in the description.
   std::string origin = {};
+  // Whether a package's large member may be deflated on a thread of its
+  // own: the library starts no thread unless its caller allows one.
+  bool threads = false;
 };
 
 class Writer {

@@ -1,5 +1,6 @@
 // Zip archives written with zlib's raw deflate: local headers carry the
-// sizes and CRC (no data descriptors), which every reader understands.
+// sizes and CRC (no data descriptors), which every reader understands; so
+// a member's deflated bytes wait in the scratch until it is complete.
 #include "formats/zip_writer.h"
 
 #include <zlib.h>
@@ -31,6 +32,8 @@ constexpr int kDeflateLevel = 3;
 constexpr std::size_t kChunk = 64 * 1024;
 // Members up to this size are trimmed when complete.
 constexpr std::size_t kTrimBelow = 1024 * 1024;
+// Deflated bytes handed to the scratch at a time.
+constexpr std::size_t kSpill = 256 * 1024;
 
 constexpr std::uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;  // 2000-01-01
 constexpr std::uint16_t kDosTime = 0;                         // 00:00:00
@@ -57,23 +60,59 @@ void Put64(std::string& out, std::uint64_t v) {
 // The extra field of zip64's sizes and offsets.
 constexpr std::uint16_t kZip64Tag = 0x0001;
 
-thread_local bool tDeflateThreads = false;
+void SumCrc(std::uint32_t& crc, std::string_view bytes) {
+  for (std::string_view rest = bytes; !rest.empty();) {
+    auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(rest.data()), n);
+    rest.remove_prefix(n);
+  }
+}
+
+// Keeps a member's bytes: in its archive's scratch, or else in memory, where
+// a small member gives back the room deflate was given (often as much as
+// its input; a book may hold thousands) and a large one keeps it, since
+// trimming would copy it whole while both copies are held.
+ZipPiece Keep(ZipScratch* scratch, std::string& bytes) {
+  if (scratch != nullptr) return scratch->Keep(bytes);
+  ZipPiece piece;
+  piece.size = bytes.size();
+  piece.bytes = std::move(bytes);
+  bytes = std::string();
+  if (piece.bytes.size() < kTrimBelow) piece.bytes.shrink_to_fit();
+  return piece;
+}
+
+bool ReadPieces(const ZipScratch* scratch, const std::vector<ZipPiece>& pieces,
+                const std::function<bool(std::string_view)>& take, std::string& error) {
+  bool more = true;
+  const auto taken = [&](std::string_view bytes) { return more = take(bytes); };
+  for (const ZipPiece& piece : pieces) {
+    if (!piece.inFile) {
+      taken(piece.bytes);
+    } else if (!scratch->Read(piece, taken, error)) {
+      return false;
+    }
+    if (!more) break;
+  }
+  return true;
+}
+
+std::uint64_t SizeOf(const std::vector<ZipPiece>& pieces) {
+  std::uint64_t size = 0;
+  for (const ZipPiece& piece : pieces) size += piece.size;
+  return size;
+}
 
 }  // namespace
 
-DeflateThreads::DeflateThreads(bool allowed) : was_(tDeflateThreads) { tDeflateThreads = allowed; }
-
-DeflateThreads::~DeflateThreads() { tDeflateThreads = was_; }
-
-bool DeflateThreads::allowed() { return tDeflateThreads; }
-
-// Deflates a member's bytes, given in chunks, and sums their CRC. Once a
-// second chunk comes, the work moves to a thread of its own where threads
-// are allowed, so that the writer goes on making the next bytes meanwhile;
-// a few chunks wait at most.
+// Deflates a member's bytes, given in chunks, and sums their CRC; its output
+// goes to the scratch as it comes. Once a second chunk comes, the work moves
+// to a thread of its own where threads are allowed, so that the writer goes
+// on making the next bytes meanwhile; a few chunks wait at most.
 class ZipMember::Compressor {
  public:
-  Compressor() : started_(!DeflateThreads::allowed()) {
+  explicit Compressor(ZipScratch* scratch)
+      : scratch_(scratch), started_(scratch == nullptr || !scratch->threads()) {
     if (deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::bad_alloc();
     }
@@ -115,7 +154,8 @@ class ZipMember::Compressor {
 
   // The last bytes: waits for the rest, ends the stream and gives its bytes
   // and their CRC; false when zlib refused.
-  bool Finish(std::string_view last, std::string& data, std::uint32_t& crc, int flush = Z_FINISH) {
+  bool Finish(std::string_view last, std::vector<ZipPiece>& data, std::uint32_t& crc,
+              int flush = Z_FINISH) {
     if (worker_.joinable()) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -126,7 +166,8 @@ class ZipMember::Compressor {
     }
     const int ended = flush == Z_FINISH ? Z_STREAM_END : Z_OK;
     if (!failed_ && Take(last, flush) != ended) failed_ = true;
-    data = std::move(out_);
+    if (!out_.empty()) pieces_.push_back(Keep(scratch_, out_));
+    data = std::move(pieces_);
     crc = crc_;
     return !failed_;
   }
@@ -152,13 +193,10 @@ class ZipMember::Compressor {
     }
   }
 
-  // Gives deflate the bytes; its output joins out_.
+  // Gives deflate the bytes; its output joins out_, which goes to the
+  // scratch once it has grown.
   int Take(std::string_view bytes, int flush) {
-    for (std::string_view rest = bytes; !rest.empty();) {
-      auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
-      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(rest.data()), n);
-      rest.remove_prefix(n);
-    }
+    SumCrc(crc_, bytes);
     int status = Z_OK;
     do {
       const auto n = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -180,11 +218,14 @@ class ZipMember::Compressor {
     // A flush that found its output already out has nothing more to do.
     if (status == Z_BUF_ERROR && flush == Z_SYNC_FLUSH && bytes.empty()) status = Z_OK;
     if (status != Z_OK && status != Z_STREAM_END) failed_ = true;
+    if (scratch_ != nullptr && out_.size() >= kSpill) pieces_.push_back(scratch_->Keep(out_));
     return status;
   }
 
+  ZipScratch* scratch_;
   z_stream z_{};
-  std::string out_;
+  std::string out_;               // deflated, not yet kept
+  std::vector<ZipPiece> pieces_;  // deflated and kept
   std::uint32_t crc_ = crc32(0, nullptr, 0);
   bool failed_ = false;   // written by the worker, read after it has ended
   bool started_ = false;  // a thread was asked for, or none is allowed
@@ -197,6 +238,10 @@ class ZipMember::Compressor {
 
 ZipMember::ZipMember(std::string name, bool stored)
     : name_(std::move(name)), stored_(stored), crc_(crc32(0, nullptr, 0)) {}
+
+ZipMember::ZipMember(std::string name, ZipScratch& scratch) : ZipMember(std::move(name)) {
+  scratch_ = &scratch;
+}
 
 ZipMember::ZipMember(std::string name, std::string_view data, bool stored)
     : ZipMember(std::move(name), stored) {
@@ -211,18 +256,14 @@ ZipMember::~ZipMember() = default;
 void ZipMember::Append(std::string_view bytes) {
   if (bytes.empty() || closed_) return;
   size_ += bytes.size();
-  if (stored_) {
-    for (std::string_view rest = bytes; !rest.empty();) {
-      auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
-      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(rest.data()), n);
-      rest.remove_prefix(n);
-    }
-    data_ += bytes;
-    return;
-  }
+  if (stored_) SumCrc(crc_, bytes);
   pending_ += bytes;
   if (pending_.size() < kChunk) return;
-  if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>();
+  if (stored_) {
+    data_.push_back(Keep(scratch_, pending_));
+    return;
+  }
+  if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>(scratch_);
   std::string chunk;
   chunk.reserve(kChunk * 2);
   chunk.swap(pending_);
@@ -235,7 +276,7 @@ void ZipMember::Prepend(std::string_view bytes) {
 
 void ZipMember::Prepend(const std::function<void(const Pieces&)>& make) {
   if (stored_) return;
-  Compressor head;
+  Compressor head(scratch_);
   std::string pending;
   std::uint64_t size = 0;
   make([&](std::string_view piece) {
@@ -256,41 +297,66 @@ void ZipMember::Prepend(const std::function<void(const Pieces&)>& make) {
 void ZipMember::Close() {
   if (closed_) return;
   closed_ = true;
-  if (stored_) return;
-  if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>();
-  failed_ = !compressor_->Finish(pending_, data_, crc_) || failed_;
-  // A small member gives back the room deflate was given (often as much as
-  // its input): a book may hold thousands. A large one keeps it, since
-  // trimming would copy it whole while both copies are held.
-  if (data_.size() < kTrimBelow) data_.shrink_to_fit();
+  if (stored_) {
+    if (!pending_.empty()) data_.push_back(Keep(scratch_, pending_));
+    std::string().swap(pending_);
+    return;
+  }
+  if (compressor_ == nullptr) compressor_ = std::make_unique<Compressor>(scratch_);
+  std::vector<ZipPiece> data;
+  failed_ = !compressor_->Finish(pending_, data, crc_) || failed_;
+  data_.insert(data_.end(), std::make_move_iterator(data.begin()),
+               std::make_move_iterator(data.end()));
   compressor_.reset();
   std::string().swap(pending_);
 }
 
-void ZipMember::Read(const std::function<void(std::string_view)>& take) const {
+bool ZipMember::ReadPacked(const std::function<bool(std::string_view)>& take,
+                           std::string& error) const {
+  return ReadPieces(scratch_, head_, take, error) && ReadPieces(scratch_, data_, take, error);
+}
+
+std::uint64_t ZipMember::packed() const { return SizeOf(head_) + SizeOf(data_); }
+
+bool ZipMember::Read(const std::function<void(std::string_view)>& take, std::string& error) const {
   if (stored_) {
-    take(data_);
-    return;
+    return ReadPacked(
+        [&take](std::string_view bytes) {
+          take(bytes);
+          return true;
+        },
+        error);
   }
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   std::string piece(kChunk, '\0');
-  std::string_view head = head_, rest = data_;
   int status = Z_OK;
-  while (status == Z_OK) {
-    if (z.avail_in == 0) {
-      std::string_view& from = head.empty() ? rest : head;
-      const auto n = static_cast<uInt>(std::min<std::size_t>(from.size(), 1u << 30));
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(from.data()));
-      z.avail_in = n;
-      from.remove_prefix(n);
-    }
-    z.next_out = reinterpret_cast<Bytef*>(piece.data());
-    z.avail_out = static_cast<uInt>(piece.size());
-    status = inflate(&z, Z_NO_FLUSH);
-    take(std::string_view(piece.data(), piece.size() - z.avail_out));
-  }
+  const bool read = ReadPacked(
+      [&](std::string_view bytes) {
+        while (!bytes.empty() && status == Z_OK) {
+          const auto n = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 1u << 30));
+          z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+          z.avail_in = n;
+          // Until the input is used up and the output has found room.
+          do {
+            z.next_out = reinterpret_cast<Bytef*>(piece.data());
+            z.avail_out = static_cast<uInt>(piece.size());
+            status = inflate(&z, Z_NO_FLUSH);
+            take(std::string_view(piece.data(), piece.size() - z.avail_out));
+            if (status == Z_BUF_ERROR && z.avail_in == 0) status = Z_OK;  // wants the next bytes
+          } while (status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+          bytes.remove_prefix(n - z.avail_in);
+        }
+        return status == Z_OK;
+      },
+      error);
   inflateEnd(&z);
+  if (!read) return false;
+  if (status != Z_STREAM_END) {
+    error = "cannot inflate " + name_ + " again";
+    return false;
+  }
+  return true;
 }
 
 ZipCloser::~ZipCloser() {
@@ -306,12 +372,10 @@ ZipCloser::~ZipCloser() {
 void ZipCloser::Close(ZipMember& member) {
   if (!started_) {
     started_ = true;
-    if (DeflateThreads::allowed()) {
-      try {
-        worker_ = std::thread([this] { Work(); });
-      } catch (const std::system_error&) {
-        // No thread to be had: each member is closed here.
-      }
+    try {
+      worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: each member is closed here.
     }
   }
   if (!worker_.joinable()) {
@@ -346,8 +410,8 @@ void ZipCloser::Work() {
   }
 }
 
-void ReadInOrder(const std::vector<const ZipMember*>& members,
-                 const std::function<void(std::string_view)>& take) {
+bool ReadInOrder(const std::vector<const ZipMember*>& members, bool threads,
+                 const std::function<void(std::string_view)>& take, std::string& error) {
   // Inflating is slower than what takes the bytes (a digest): a few groups
   // ahead keep it fed, each held whole until it is taken. A group is small
   // members up to kGroup bytes, so that a thread is worth its start; a
@@ -374,16 +438,21 @@ void ReadInOrder(const std::vector<const ZipMember*>& members,
     groups.push_back(group);
     k = group.end;
   }
-  auto whole = [&members](Group group) {
-    std::string bytes;
-    for (std::size_t k = group.begin; k < group.end; ++k) {
-      members[k]->Read([&bytes](std::string_view piece) { bytes.append(piece); });
-    }
-    return bytes;
+  // A group's bytes, or the message of the read that failed.
+  struct Whole {
+    std::string bytes, error;
+    bool read = true;
   };
-  std::deque<std::future<std::string>> ahead;  // of the groups from aheadFrom on
-  std::size_t aheadFrom = 0, next = 0;         // next: the first not yet started
-  bool threads = DeflateThreads::allowed();
+  auto whole = [&members](Group group) {
+    Whole got;
+    for (std::size_t k = group.begin; k < group.end && got.read; ++k) {
+      got.read =
+          members[k]->Read([&got](std::string_view piece) { got.bytes.append(piece); }, got.error);
+    }
+    return got;
+  };
+  std::deque<std::future<Whole>> ahead;  // of the groups from aheadFrom on
+  std::size_t aheadFrom = 0, next = 0;   // next: the first not yet started
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (next <= g) next = g + 1;  // this one is read here
     for (; threads && ahead.size() < kAhead && next < groups.size() && groups[next].ahead; ++next) {
@@ -396,13 +465,21 @@ void ReadInOrder(const std::vector<const ZipMember*>& members,
       if (ahead.size() == 1) aheadFrom = next;
     }
     if (!ahead.empty() && aheadFrom == g) {
-      take(ahead.front().get());
+      const Whole got = ahead.front().get();
+      if (!got.read) {
+        error = got.error;
+        return false;
+      }
+      take(got.bytes);
       ahead.pop_front();
       ++aheadFrom;
       continue;
     }
-    for (std::size_t k = groups[g].begin; k < groups[g].end; ++k) members[k]->Read(take);
+    for (std::size_t k = groups[g].begin; k < groups[g].end; ++k) {
+      if (!members[k]->Read(take, error)) return false;
+    }
   }
+  return true;
 }
 
 bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::string& error,
@@ -413,18 +490,21 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
   const auto field32 = [&over](std::uint64_t v) {
     return over(v) ? 0xffffffffu : static_cast<std::uint32_t>(v);
   };
-  std::string central;
-  std::uint64_t offset = 0;
+  // Every member is complete before any is read back from the scratch.
   for (ZipMember* member : members) {
     member->Close();
     if (member->failed_) {
       error = "cannot compress " + member->name_;
       return false;
     }
+  }
+  std::string central;
+  std::uint64_t offset = 0;
+  for (ZipMember* member : members) {
     const std::uint64_t size = member->headSize_ + member->size_;
-    const std::uint64_t packed = member->head_.size() + member->data_.size();
+    const std::uint64_t packed = member->packed();
     const std::uint32_t crc =
-        member->head_.empty()
+        member->headSize_ == 0
             ? member->crc_
             : static_cast<std::uint32_t>(crc32_combine(member->headCrc_, member->crc_,
                                                        static_cast<z_off_t>(member->size_)));
@@ -482,13 +562,16 @@ bool WriteZip(const std::vector<ZipMember*>& members, std::ostream& out, std::st
     central += member->name_;
     central += central64;
 
-    if (!WriteAll(out, local, error) || !WriteAll(out, member->head_, error) ||
-        !WriteAll(out, member->data_, error)) {
+    bool written = WriteAll(out, local, error);
+    if (written &&
+        !member->ReadPacked(
+            [&](std::string_view bytes) { return written = WriteAll(out, bytes, error); }, error)) {
       return false;
     }
+    if (!written) return false;
     offset += local.size() + packed;
-    std::string().swap(member->head_);  // written: no need to hold it any more
-    std::string().swap(member->data_);
+    std::vector<ZipPiece>().swap(member->head_);  // written: no need to hold it any more
+    std::vector<ZipPiece>().swap(member->data_);
   }
   const std::uint64_t count = members.size();
   const bool count64 = count >= limits.count;

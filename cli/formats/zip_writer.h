@@ -1,7 +1,8 @@
-// Zip packages (ODF, EPUB): each member deflated as its bytes come (a large
-// one on a thread of its own beside the writer that makes its bytes, where
-// threads are allowed), the archive written to the output once every member
-// is complete.
+// Zip packages (ODF, EPUB, DOCX): each member deflated as its bytes come (a
+// large one on a thread of its own beside the writer that makes its bytes,
+// where threads are allowed), its deflated bytes kept in the archive's
+// scratch until the archive is written to the output once every member is
+// complete.
 #pragma once
 
 #include <condition_variable>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "formats/zip_scratch.h"
+
 namespace pfsconv {
 
 // Where the fields of a zip archive without extensions end: a size or
@@ -26,28 +29,15 @@ struct ZipLimits {
   std::uint64_t count = 0xffffu;
 };
 
-// Whether a member's deflating may move to a thread of its own (see
-// ZipMember) in the conversions that the thread making this runs while it
-// lives: the library starts no thread unless its caller allows one, and
-// without this every member is deflated in the thread that appends to it.
-// The permission is the calling thread's alone, so that a conversion
-// allowed threads on one thread says nothing of another's.
-class DeflateThreads {
- public:
-  explicit DeflateThreads(bool allowed);
-  DeflateThreads(const DeflateThreads&) = delete;
-  DeflateThreads& operator=(const DeflateThreads&) = delete;
-  ~DeflateThreads();
-  static bool allowed();
-
- private:
-  bool was_;
-};
-
 class ZipMember {
  public:
-  // stored: kept uncompressed, as both formats want of "mimetype".
+  // stored: kept uncompressed, as the packages want of "mimetype". Its bytes
+  // wait in memory and are deflated on the thread that appends them.
   explicit ZipMember(std::string name, bool stored = false);
+  // A member whose deflated bytes wait in `scratch`, which outlives it; once
+  // a second chunk of its bytes comes, their deflating moves to a thread of
+  // its own where the scratch allows threads.
+  ZipMember(std::string name, ZipScratch& scratch);
   // A member whose bytes are all there: closed at once.
   ZipMember(std::string name, std::string_view data, bool stored = false);
   ZipMember(ZipMember&&) noexcept;
@@ -66,8 +56,9 @@ class ZipMember {
   void Prepend(const std::function<void(const Pieces&)>& make);
   // No more bytes: ends the compression and lets go of its state.
   void Close();
-  // The bytes appended, handed to `take` in pieces; after Close().
-  void Read(const std::function<void(std::string_view)>& take) const;
+  // The bytes appended, handed to `take` in pieces; after Close(). False
+  // with a message when the scratch does not give them back.
+  bool Read(const std::function<void(std::string_view)>& take, std::string& error) const;
   const std::string& name() const { return name_; }
   // The bytes appended and prepended so far.
   std::uint64_t size() const { return headSize_ + size_; }
@@ -79,13 +70,18 @@ class ZipMember {
                        std::string& error, const ZipLimits& limits);
   class Compressor;
 
+  // Hands the bytes as the archive holds them to `take`, the head's first.
+  bool ReadPacked(const std::function<bool(std::string_view)>& take, std::string& error) const;
+  std::uint64_t packed() const;
+
   std::string name_;
   bool stored_;
-  std::string pending_;  // bytes not yet given to the compressor
-  std::string head_;     // the prepended bytes, deflated
+  ZipScratch* scratch_ = nullptr;  // none: the bytes wait in memory
+  std::string pending_;            // bytes not yet given to the compressor
+  std::vector<ZipPiece> head_;     // the prepended bytes, deflated
   std::uint32_t headCrc_ = 0;
   std::uint64_t headSize_ = 0;
-  std::string data_;  // the member's bytes as the archive holds them, once closed
+  std::vector<ZipPiece> data_;  // the rest as the archive holds them
   std::uint32_t crc_ = 0;
   std::uint64_t size_ = 0;
   std::unique_ptr<Compressor> compressor_;  // until closed
@@ -94,13 +90,14 @@ class ZipMember {
 };
 
 // Closes members on a thread of its own, in the order they come, where
-// threads are allowed (see DeflateThreads), so that a writer of many small
+// threads are allowed, so that a writer of many small
 // members (a book's sections, each too small to move to a thread of its
 // own) goes on making the next meanwhile; else each at once. A few members
 // wait at most. A member given stays put and untouched until Wait().
 class ZipCloser {
  public:
-  ZipCloser() = default;
+  // threads: whether the closing may move to a thread of its own.
+  explicit ZipCloser(bool threads) : started_(!threads) {}
   ZipCloser(const ZipCloser&) = delete;
   ZipCloser& operator=(const ZipCloser&) = delete;
   ~ZipCloser();  // closes what waits
@@ -124,8 +121,9 @@ class ZipCloser {
 // The bytes of closed members, handed to `take` in pieces, member after
 // member: where threads are allowed, the next few small members are
 // inflated on threads of their own meanwhile, a group of them to a thread.
-void ReadInOrder(const std::vector<const ZipMember*>& members,
-                 const std::function<void(std::string_view)>& take);
+// False with a message when the scratch does not give them back.
+bool ReadInOrder(const std::vector<const ZipMember*>& members, bool threads,
+                 const std::function<void(std::string_view)>& take, std::string& error);
 
 // Finishes the members and writes the archive to out, the members in the
 // given order, each dated 2000-01-01 00:00 so that the same document gives

@@ -39,11 +39,14 @@ int OpenToRead(const std::string& path);
 int OpenToWrite(const std::string& path, bool create);
 // Reads on `fd` opened by OpenToRead wait for their bytes from now on.
 void MakeBlocking(int fd);
-// read, write and pread, retried when a signal cuts them short; a write to
-// a pipe whose reader has gone answers EPIPE and raises no signal.
+// read, write, pread and pwrite, retried when a signal cuts them short; a
+// write to a pipe whose reader has gone answers EPIPE and raises no signal.
+// ReadAt and WriteAt leave the offset that the others go on from alone only
+// where the system does (a Windows file's moves with them).
 long ReadSome(int fd, void* dest, std::size_t size);
 long WriteSome(int fd, const void* data, std::size_t size);
 long ReadAt(int fd, void* dest, std::size_t size, std::uint64_t offset);
+long WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset);
 int Close(int fd);
 // Cuts the file at `size` and goes there; back to its start.
 bool Truncate(int fd, std::uint64_t size);

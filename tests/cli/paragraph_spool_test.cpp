@@ -151,32 +151,13 @@ std::vector<std::string> Calls(const RecordingDocument& doc) {
   return calls;
 }
 
-// TMPDIR set for a test's length.
-class ScratchFolderIs {
- public:
-  explicit ScratchFolderIs(const std::string& folder) {
-    if (const char* was = std::getenv("TMPDIR")) was_ = was;
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~ScratchFolderIs() {
-    if (was_) {
-      ::setenv("TMPDIR", was_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> was_;
-};
-
 // The body paragraphs of a document, through a spool whose file serves, or
 // one in a scratch folder that is not there, which reads the input again;
 // `reads` counts the reads of the input. `memory`: the spool's, 0 for a
 // file from the start.
 std::vector<Got> Spooled(const std::string& path, bool commands, bool withFile, int& reads,
                          std::string& fault, std::string& error, std::size_t memory = 0) {
-  std::optional<ScratchFolderIs> missing;
+  std::optional<testing::ScratchFolderIs> missing;
   if (!withFile) missing.emplace("/nonexistent/scratch");
   HostSettings settings;
   FilterInput input(path, settings);
@@ -254,7 +235,7 @@ TEST(ParagraphSpool, WithoutAFileReadsTheInputAgain) {
 // When the second read fails too, or finds other paragraphs than the first
 // did, the replay fails with both reasons, the scratch folder named.
 TEST(ParagraphSpool, FailsWhenTheSecondReadDoes) {
-  ScratchFolderIs missing("/nonexistent/scratch");
+  testing::ScratchFolderIs missing("/nonexistent/scratch");
   ParagraphLook look;
   look.tabs = std::make_shared<const std::vector<TabStopRecord>>();
   const std::string doc = std::string(PFS_EXAMPLES_DIR) + "/write-a.pfs";
@@ -299,7 +280,7 @@ TEST(ParagraphSpool, PlaysTheSameFromTheFileAndFromASecondRead) {
     for (bool commands : {false, true}) {
       SCOPED_TRACE(entry.path().string() + (commands ? " with commands" : ""));
       auto play = [&](bool withFile) {
-        std::optional<ScratchFolderIs> missing;
+        std::optional<testing::ScratchFolderIs> missing;
         if (!withFile) missing.emplace("/nonexistent/scratch");
         HostSettings settings;
         settings.date = "2020-01-01T00:00:00Z";

@@ -2,6 +2,8 @@
 // need a real file, and a scratch directory to put them in.
 #pragma once
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,27 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+// TMPDIR set for a test's length.
+class ScratchFolderIs {
+ public:
+  explicit ScratchFolderIs(const std::string& folder) {
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~ScratchFolderIs() {
+    if (was_) {
+      ::setenv("TMPDIR", was_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  ScratchFolderIs(const ScratchFolderIs&) = delete;
+  ScratchFolderIs& operator=(const ScratchFolderIs&) = delete;
+
+ private:
+  std::optional<std::string> was_;
 };
 
 }  // namespace pfsconv::testing

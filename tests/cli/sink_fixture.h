@@ -78,10 +78,10 @@ inline void PlainParagraph(TextDocument& doc, const ParagraphFormat& format,
   doc.Paragraph(format, breakBefore, played);
 }
 
-inline std::string RenderPlayed(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
+inline std::string RenderPlayed(std::unique_ptr<Sink> (*makeSink)(const SinkSettings&),
                                 const std::function<void(TextDocument&)>& play,
                                 bool proportional = false) {
-  std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(proportional));
+  std::unique_ptr<Sink> sink = makeSink({ChooseTypeface(proportional)});
   if (sink == nullptr) {
     ADD_FAILURE() << "no sink";
     return {};
@@ -93,12 +93,12 @@ inline std::string RenderPlayed(std::unique_ptr<Sink> (*makeSink)(const Typeface
   return out.str();
 }
 
-inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
+inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const SinkSettings&),
                           void (*play)(TextDocument&), bool proportional = false) {
   return RenderPlayed(makeSink, play, proportional);
 }
 
-inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const Typeface&),
+inline std::string Render(std::unique_ptr<Sink> (*makeSink)(const SinkSettings&),
                           bool proportional = false) {
   return Render(makeSink, PlaySample, proportional);
 }

@@ -98,7 +98,7 @@ TEST(OdtSink, KeepsEverySpace) {
       {{"a ", " b"}, ">a<text:s/><text:s/>b</text:p>"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<Sink> sink = MakeOdtSink(ChooseTypeface(false));
+    std::unique_ptr<Sink> sink = MakeOdtSink({ChooseTypeface(false)});
     TextDocument& doc = sink->document();
     BeginSample(doc);
     std::vector<pfsconv::Run> runs;
@@ -222,7 +222,7 @@ TEST(OdtSink, NamesTheParentsOfEachRegionWhileStreaming) {
         << parent;
   }
 
-  std::unique_ptr<Sink> sink = MakeFodtSink(ChooseTypeface(false));
+  std::unique_ptr<Sink> sink = MakeFodtSink({ChooseTypeface(false)});
   std::ostringstream streamed;
   sink->begin(streamed);
   PlayRegionsAndLongBody(sink->document());

@@ -18,7 +18,7 @@ TEST(TextSink, WritesAParagraphALineWithTheFooterLast) {
 // both kinds of text; what finish() adds completes it, the footer last.
 TEST(TextSink, WritesALongBodyAsItComes) {
   for (auto makeSink : {MakeTextSink, MakeLayoutTextSink}) {
-    std::unique_ptr<Sink> sink = makeSink(ChooseTypeface(false));
+    std::unique_ptr<Sink> sink = makeSink({ChooseTypeface(false)});
     std::ostringstream out;
     sink->begin(out);
     TextDocument& doc = sink->document();

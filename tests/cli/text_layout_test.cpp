@@ -45,7 +45,7 @@ TEST(LayoutText, PagesAsPrinted) {
 }
 
 TEST(LayoutText, WrapsAtTheParagraphsMargins) {
-  std::unique_ptr<Sink> sink = MakeLayoutTextSink(ChooseTypeface(false));
+  std::unique_ptr<Sink> sink = MakeLayoutTextSink({ChooseTypeface(false)});
   TextDocument& doc = sink->document();
   PageLayout page;
   page.width = 4.0;  // 20 columns between margins of 1 inch
@@ -83,7 +83,7 @@ TEST(LayoutText, JustifiedLinesReachTheRightMargin) {
        "one two three four\nfive six seven\n"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<Sink> sink = MakeLayoutTextSink(ChooseTypeface(false));
+    std::unique_ptr<Sink> sink = MakeLayoutTextSink({ChooseTypeface(false)});
     TextDocument& doc = sink->document();
     PageLayout page;
     page.width = 4.0;  // 20 columns between margins of 1 inch

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,10 +24,29 @@ std::string Lines(std::size_t bytes) {
   return text;
 }
 
+// Where an archive's deflated bytes wait: in memory without a scratch, in
+// a scratch's memory and then its file, all in the file with deflate on
+// threads, and in memory where no scratch file can be made.
+struct Keeping {
+  const char* name;
+  bool scratch;
+  bool threads;
+  std::uint64_t inMemory;
+  const char* folder;  // TMPDIR; null: as it is
+  bool inFile;         // whether the file takes bytes
+};
+constexpr Keeping kKeepings[] = {
+    {"memory", false, false, 0, nullptr, false},
+    {"memory, then the file", true, false, 1 << 20, nullptr, true},
+    {"the file, on threads", true, true, 0, nullptr, true},
+    {"no scratch folder", true, true, 0, "/nonexistent/scratch", false},
+};
+
 // Members that come whole, empty, in small pieces, in pieces around the
 // deflate chunk and in one large piece, some with bytes put before them at
 // the end, must read back as they went in, in their order, through a reader
-// that checks the archive's consistency.
+// that checks the archive's consistency; and the archive's bytes are the
+// same wherever the deflated bytes waited.
 TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
   const std::string large = Lines(1 << 20);
   struct Case {
@@ -45,42 +65,63 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
       {"headed.xml", false, Lines(300000), {65535, 1, 65536, 3, 200000}, Lines(70000)},
       {"headed-whole.xml", false, large, {}, "<?xml?>"},
       {"head-only.xml", false, "", {1}, Lines(1000)},
+      {"large-pieces.xml",
+       false,
+       Lines(3 << 20),
+       {1 << 20, 1, 1 << 20, (1 << 20) - 1},
+       Lines(400000)},
   };
-  std::vector<ZipMember> members;
-  for (const Case& c : cases) {
-    if (c.pieces.empty()) {
-      members.emplace_back(c.name, c.data, c.stored).Prepend(c.head);
-      continue;
+  std::string first;  // the archive of the first way of keeping
+  for (const Keeping& k : kKeepings) {
+    SCOPED_TRACE(k.name);
+    std::optional<testing::ScratchFolderIs> folder;
+    if (k.folder != nullptr) folder.emplace(k.folder);
+    ZipScratch scratch(k.threads, k.inMemory);
+    std::vector<ZipMember> members;
+    for (const Case& c : cases) {
+      const bool kept = k.scratch && !c.stored;
+      if (c.pieces.empty() && !kept) {
+        members.emplace_back(c.name, c.data, c.stored).Prepend(c.head);
+        continue;
+      }
+      ZipMember& member =
+          kept ? members.emplace_back(c.name, scratch) : members.emplace_back(c.name, c.stored);
+      const std::vector<std::size_t> pieces =
+          c.pieces.empty() ? std::vector<std::size_t>{c.data.size()} : c.pieces;
+      std::size_t at = 0;
+      for (std::size_t piece : pieces) {
+        member.Append(std::string_view(c.data).substr(at, piece));
+        at = std::min(c.data.size(), at + piece);
+      }
+      member.Prepend(c.head);
+      member.Close();
     }
-    ZipMember& member = members.emplace_back(c.name, c.stored);
-    std::size_t at = 0;
-    for (std::size_t piece : c.pieces) {
-      member.Append(std::string_view(c.data).substr(at, piece));
-      at = std::min(c.data.size(), at + piece);
+    EXPECT_EQ(scratch.inFile() > 0, k.inFile) << scratch.inFile() << " bytes in the file";
+    std::vector<ZipMember*> order;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      std::string back, error;
+      EXPECT_TRUE(members[i].Read([&back](std::string_view bytes) { back += bytes; }, error))
+          << error;
+      EXPECT_TRUE(back == cases[i].head + cases[i].data)
+          << cases[i].name << " reads back otherwise";
+      order.push_back(&members[i]);
     }
-    member.Prepend(c.head);
-    member.Close();
-  }
-  std::vector<ZipMember*> order;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    std::string back;
-    members[i].Read([&back](std::string_view bytes) { back += bytes; });
-    EXPECT_TRUE(back == cases[i].head + cases[i].data) << cases[i].name << " reads back otherwise";
-    order.push_back(&members[i]);
-  }
-  std::ostringstream out;
-  std::string error;
-  ASSERT_TRUE(WriteZip(order, out, error)) << error;
-  ExpectMimetypeFirst(out.str(), "application/x-test");
-  std::size_t given = 0;
-  for (const Case& c : cases) given += c.head.size() + c.data.size();
-  EXPECT_LT(out.str().size(), given / 2) << "not compressed";
-  std::vector<ZipEntry> entries = ReadZip(out.str());
-  ASSERT_EQ(entries.size(), std::size(cases));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].name, cases[i].name);
-    EXPECT_EQ(entries[i].stored, cases[i].stored) << cases[i].name;
-    EXPECT_TRUE(entries[i].data == cases[i].head + cases[i].data) << cases[i].name << " differs";
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(WriteZip(order, out, error)) << error;
+    ExpectMimetypeFirst(out.str(), "application/x-test");
+    std::size_t given = 0;
+    for (const Case& c : cases) given += c.head.size() + c.data.size();
+    EXPECT_LT(out.str().size(), given / 2) << "not compressed";
+    std::vector<ZipEntry> entries = ReadZip(out.str());
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].name, cases[i].name);
+      EXPECT_EQ(entries[i].stored, cases[i].stored) << cases[i].name;
+      EXPECT_TRUE(entries[i].data == cases[i].head + cases[i].data) << cases[i].name << " differs";
+    }
+    if (first.empty()) first = out.str();
+    EXPECT_TRUE(out.str() == first) << "the archive differs from the one kept in memory";
   }
 }
 
@@ -89,16 +130,17 @@ TEST(ZipWriter, MembersReadBackAsTheyCameInAnyPieces) {
 // closer, dropped with members still waiting, closes them first.
 TEST(ZipWriter, MembersClosedAndReadInOrderBesideTheWriter) {
   for (bool threads : {true, false}) {
-    const DeflateThreads allowed(threads);
+    // All in the scratch file, which the threads share.
+    ZipScratch scratch(threads, 0);
     std::deque<ZipMember> members;
     std::string expected;
     {
-      ZipCloser closer;
+      ZipCloser closer(threads);
       for (int i = 0; i < 40; ++i) {
         // Small ones, which are read a group at a time, and every seventh
         // past two deflate chunks and a group, which is read alone.
         const std::string text = Lines(i % 7 == 0 ? 300000 : 100 + 997 * i);
-        ZipMember& member = members.emplace_back("s" + std::to_string(i) + ".xml");
+        ZipMember& member = members.emplace_back("s" + std::to_string(i) + ".xml", scratch);
         member.Append(text);
         member.Prepend("<head " + std::to_string(i) + ">");
         expected += "<head " + std::to_string(i) + ">" + text;
@@ -108,7 +150,10 @@ TEST(ZipWriter, MembersClosedAndReadInOrderBesideTheWriter) {
     std::vector<const ZipMember*> order;
     for (const ZipMember& member : members) order.push_back(&member);
     std::string back;
-    ReadInOrder(order, [&back](std::string_view bytes) { back += bytes; });
+    std::string error;
+    EXPECT_TRUE(ReadInOrder(
+        order, threads, [&back](std::string_view bytes) { back += bytes; }, error))
+        << error;
     EXPECT_TRUE(back == expected) << "threads " << threads;
     for (const ZipMember& member : members) EXPECT_FALSE(member.failed());
   }
@@ -118,9 +163,10 @@ TEST(ZipWriter, MembersClosedAndReadInOrderBesideTheWriter) {
 // on still reads back whole, and one dropped unfinished ends cleanly.
 TEST(ZipWriter, AMemberMovedOrDroppedWhileDeflating) {
   const std::string text = Lines(2 << 20);
+  ZipScratch scratch(true, 0);
   std::vector<ZipMember> members;
-  members.emplace_back("moved.xml");
-  members.emplace_back("dropped.xml");
+  members.emplace_back("moved.xml", scratch);
+  members.emplace_back("dropped.xml", scratch);
   for (std::size_t at = 0; at < text.size(); at += 100000) {
     for (ZipMember& member : members) member.Append(std::string_view(text).substr(at, 100000));
   }

@@ -104,6 +104,13 @@ long ReadAt(int fd, void* dest, std::size_t size, std::uint64_t offset) {
   return got;
 }
 
+long WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+  ssize_t put;
+  while ((put = ::pwrite(fd, data, size, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+  }
+  return put;
+}
+
 int Close(int fd) { return ::close(fd); }
 
 bool Truncate(int fd, std::uint64_t size) {

@@ -17,6 +17,14 @@ namespace {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
+// Where a read or write of a file's handle goes.
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
 // A handle in a descriptor of the C runtime, which closes it with the descriptor.
 int Descriptor(HANDLE handle, int flags) {
   if (handle == INVALID_HANDLE_VALUE) return Fail();
@@ -133,15 +141,21 @@ long WriteSome(int fd, const void* data, std::size_t size) {
 }
 
 long ReadAt(int fd, void* dest, std::size_t size, std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = At(offset);
   DWORD got = 0;
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   if (::ReadFile(HandleOf(fd), dest, want, &got, &at)) return static_cast<long>(got);
   const DWORD error = ::GetLastError();
   if (error == ERROR_HANDLE_EOF) return 0;
   return FailWith(error);
+}
+
+long WriteAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+  OVERLAPPED at = At(offset);
+  DWORD put = 0;
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (::WriteFile(HandleOf(fd), data, want, &put, &at)) return static_cast<long>(put);
+  return Fail();
 }
 
 int Close(int fd) { return ::_close(fd); }
