@@ -7,9 +7,6 @@
 namespace pfsconv {
 namespace {
 
-// Bytes of a part gathered before they are handed on.
-constexpr std::size_t kPiece = 64 * 1024;
-
 constexpr std::string_view kRelationships =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view kWordNamespaces =
@@ -238,12 +235,6 @@ void DocxDocument::End() {
     PassOn(comments_xml_, commentsOutput_, true);
     std::string().swap(comments_xml_.str());
   }
-}
-
-void DocxDocument::PassOn(XmlWriter& out, const Output& take, bool all) {
-  if (out.str().empty() || (!all && out.str().size() < kPiece)) return;
-  take(out.str());
-  out.str().clear();
 }
 
 std::string DocxDocument::contentTypes() const {

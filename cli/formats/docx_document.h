@@ -21,15 +21,15 @@
 #include <string>
 #include <string_view>
 
+#include "formats/streamed_xml_document.h"
 #include "formats/typeface.h"
 #include "formats/xml_writer.h"
 #include "model/text_document.h"
 
 namespace pfsconv {
 
-class DocxDocument : public TextDocument {
+class DocxDocument : public StreamedXmlDocument {
  public:
-  using Output = std::function<void(std::string_view)>;
   // body takes word/document.xml, comments word/comments.xml, in pieces.
   DocxDocument(const Typeface& face, Output body, Output comments);
 
@@ -67,7 +67,6 @@ class DocxDocument : public TextDocument {
   void Note(XmlWriter& out, std::string_view text);
   static void TextRun(XmlWriter& out, const std::string& runProperties, std::string_view text);
   std::string RegionPart(std::string_view root, const std::string& xml) const;
-  void PassOn(XmlWriter& out, const Output& take, bool all);
 
   const Typeface& face_;
   Output bodyOutput_, commentsOutput_;

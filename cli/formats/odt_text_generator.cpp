@@ -9,9 +9,6 @@
 namespace pfsconv {
 namespace {
 
-// Bytes of the body gathered before they are handed on.
-constexpr std::size_t kPiece = 64 * 1024;
-
 // ODF 1.2, the version ISO/IEC 26300 standardises and preservation policies
 // name; every consumer of ours reads it.
 constexpr std::string_view kOdfVersion = "1.2";
@@ -227,10 +224,7 @@ void OdtTextGenerator::Play(const ParagraphFormat& format, bool breakBefore,
   out().Close("text:p");
   if (region_ == nullptr) {
     anyBody_ = true;
-    if (body_.str().size() >= kPiece) {
-      output_(body_.str());
-      body_.str().clear();
-    }
+    PassOn(body_, output_);
   }
 }
 
@@ -431,13 +425,6 @@ void OdtTextGenerator::flatHead(const Output& take) const {
   MasterPages(out);
   BodyStart(out, "office:document");
   take(out.str());
-}
-
-// Hands on what `out` holds once it is a piece's worth.
-void OdtTextGenerator::PassOn(XmlWriter& out, const Output& take) {
-  if (out.str().size() < kPiece) return;
-  take(out.str());
-  out.str().clear();
 }
 
 std::string OdtTextGenerator::styles() const {

@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "formats/odf_styles.h"
+#include "formats/streamed_xml_document.h"
 #include "formats/typeface.h"
 #include "formats/xml_writer.h"
 #include "model/text_document.h"
 
 namespace pfsconv {
 
-class OdtTextGenerator : public TextDocument {
+class OdtTextGenerator : public StreamedXmlDocument {
  public:
-  using Output = std::function<void(std::string_view)>;
   // flat: one XML file (.fodt), whose head is flatHead(); else the package's
   // content.xml, whose head is contentHead().
   OdtTextGenerator(const Typeface& face, bool flat, Output body);
@@ -86,7 +86,6 @@ class OdtTextGenerator : public TextDocument {
   void BodyStart(XmlWriter& out, const char* element) const;
   void MasterPages(XmlWriter& out) const;
   std::string_view MasterParent(const std::string& style, bool bodyFollows) const;
-  static void PassOn(XmlWriter& out, const Output& take);
 
   const Typeface& face_;
   const bool flat_;
