@@ -1,20 +1,19 @@
 // A WordprocessingML package. document.xml and comments.xml are deflated as
 // they come; the other parts are small and made at the end.
 #include "formats/docx_document.h"
+#include "formats/package_sink.h"
 #include "formats/sinks.h"
 #include "formats/zip_writer.h"
 
 namespace pfsconv {
 namespace {
 
-class DocxSink : public Sink {
+class DocxSink : public PackageSink<DocxDocument> {
  public:
   explicit DocxSink(const SinkSettings& settings)
-      : scratch_(settings.threads),
-        document_(
-            settings.face, [this](std::string_view xml) { body_.Append(xml); },
+      : PackageSink(
+            settings, [this](std::string_view xml) { body_.Append(xml); },
             [this](std::string_view xml) { comments_.Append(xml); }) {}
-  TextDocument& document() override { return document_; }
   bool finish(std::ostream& out, std::string& error) override {
     ZipMember types("[Content_Types].xml", document_.contentTypes());
     ZipMember packageRels("_rels/.rels", DocxDocument::packageRelationships());
@@ -37,10 +36,8 @@ class DocxSink : public Sink {
   }
 
  private:
-  ZipScratch scratch_;
   ZipMember body_{"word/document.xml", scratch_};
   ZipMember comments_{"word/comments.xml", scratch_};
-  DocxDocument document_;
 };
 
 }  // namespace

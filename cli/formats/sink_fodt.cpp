@@ -2,6 +2,7 @@
 // styles, is known only at the end, so the body is kept until then: deflated
 // as it comes, and inflated into the output after the head.
 #include "formats/odt_text_generator.h"
+#include "formats/package_sink.h"
 #include "formats/sinks.h"
 #include "formats/write_all.h"
 #include "formats/zip_writer.h"
@@ -9,12 +10,10 @@
 namespace pfsconv {
 namespace {
 
-class FodtSink : public Sink {
+class FodtSink : public PackageSink<OdtTextGenerator> {
  public:
   explicit FodtSink(const SinkSettings& settings)
-      : scratch_(settings.threads),
-        generator_(settings.face, true, [this](std::string_view xml) { body_.Append(xml); }) {}
-  TextDocument& document() override { return generator_; }
+      : PackageSink(settings, true, [this](std::string_view xml) { body_.Append(xml); }) {}
   bool finish(std::ostream& out, std::string& error) override {
     body_.Close();
     if (body_.failed()) {
@@ -22,7 +21,7 @@ class FodtSink : public Sink {
       return false;
     }
     bool written = true;
-    generator_.flatHead(
+    document_.flatHead(
         [&](std::string_view xml) { written = written && WriteAll(out, xml, error); });
     if (!written) return false;
     return body_.Read([&](std::string_view xml) { written = written && WriteAll(out, xml, error); },
@@ -31,9 +30,7 @@ class FodtSink : public Sink {
   }
 
  private:
-  ZipScratch scratch_;
   ZipMember body_{"body", scratch_};
-  OdtTextGenerator generator_;
 };
 
 }  // namespace

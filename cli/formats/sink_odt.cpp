@@ -3,32 +3,29 @@
 // apart then, as it is written, and put in front of it. The other streams are small and made
 // at the end.
 #include "formats/odt_text_generator.h"
+#include "formats/package_sink.h"
 #include "formats/sinks.h"
 #include "formats/zip_writer.h"
 
 namespace pfsconv {
 namespace {
 
-class OdtSink : public Sink {
+class OdtSink : public PackageSink<OdtTextGenerator> {
  public:
   explicit OdtSink(const SinkSettings& settings)
-      : scratch_(settings.threads),
-        generator_(settings.face, false, [this](std::string_view xml) { content_.Append(xml); }) {}
-  TextDocument& document() override { return generator_; }
+      : PackageSink(settings, false, [this](std::string_view xml) { content_.Append(xml); }) {}
   bool finish(std::ostream& out, std::string& error) override {
-    content_.Prepend([this](const ZipMember::Pieces& take) { generator_.contentHead(take); });
+    content_.Prepend([this](const ZipMember::Pieces& take) { document_.contentHead(take); });
     ZipMember mimetype("mimetype", "application/vnd.oasis.opendocument.text", true);
     ZipMember manifest("META-INF/manifest.xml", OdtTextGenerator::manifest());
-    ZipMember styles("styles.xml", generator_.styles());
-    ZipMember meta("meta.xml", generator_.meta());
+    ZipMember styles("styles.xml", document_.styles());
+    ZipMember meta("meta.xml", document_.meta());
     ZipMember settings("settings.xml", OdtTextGenerator::settings());
     return WriteZip({&mimetype, &manifest, &content_, &styles, &meta, &settings}, out, error);
   }
 
  private:
-  ZipScratch scratch_;
   ZipMember content_{"content.xml", scratch_};
-  OdtTextGenerator generator_;
 };
 
 }  // namespace
