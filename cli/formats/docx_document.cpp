@@ -184,23 +184,23 @@ void DocxDocument::TextRun(XmlWriter& out, const std::string& runProperties,
 void DocxDocument::Note(XmlWriter& out, std::string_view text) {
   const std::string id = std::to_string(comments_);
   if (comments_++ == 0) {
-    comments_xml_.Declaration();
-    comments_xml_.Start("w:comments" + std::string(kWordNamespaces));
-    comments_xml_.Raw("");
+    commentsXml_.Declaration();
+    commentsXml_.Start("w:comments" + std::string(kWordNamespaces));
+    commentsXml_.Raw("");
   }
   std::string tag = "<w:comment";
   Attribute(tag, "w:id", id);
   Attribute(tag, "w:author", kNoteAuthor);
   if (!info_.date.empty()) Attribute(tag, "w:date", EscapeXmlAttribute(info_.date));
   tag += "><w:p><w:pPr><w:pStyle w:val=\"CommentText\"/></w:pPr><w:r>";
-  comments_xml_.Raw(tag);
+  commentsXml_.Raw(tag);
   if (!text.empty()) {
-    comments_xml_.Raw("<w:t xml:space=\"preserve\">");
-    comments_xml_.Text(text);
-    comments_xml_.Raw("</w:t>");
+    commentsXml_.Raw("<w:t xml:space=\"preserve\">");
+    commentsXml_.Text(text);
+    commentsXml_.Raw("</w:t>");
   }
-  comments_xml_.Raw("</w:r></w:p></w:comment>");
-  PassOn(comments_xml_, commentsOutput_, false);
+  commentsXml_.Raw("</w:r></w:p></w:comment>");
+  PassOn(commentsXml_, commentsOutput_, false);
   out.Raw("<w:commentRangeStart w:id=\"" + id + "\"/><w:commentRangeEnd w:id=\"" + id +
           "\"/><w:r><w:commentReference w:id=\"" + id + "\"/></w:r>");
 }
@@ -231,9 +231,9 @@ void DocxDocument::End() {
   PassOn(body_, bodyOutput_, true);
   std::string().swap(body_.str());
   if (comments_ > 0) {
-    comments_xml_.Raw("</w:comments>");
-    PassOn(comments_xml_, commentsOutput_, true);
-    std::string().swap(comments_xml_.str());
+    commentsXml_.Raw("</w:comments>");
+    PassOn(commentsXml_, commentsOutput_, true);
+    std::string().swap(commentsXml_.str());
   }
 }
 

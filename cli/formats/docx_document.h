@@ -70,7 +70,7 @@ class DocxDocument : public StreamedXmlDocument {
 
   const Typeface& face_;
   Output bodyOutput_, commentsOutput_;
-  XmlWriter body_, comments_xml_;
+  XmlWriter body_, commentsXml_;
   DocumentInfo info_;
   PageLayout page_;
   bool begun_ = false;

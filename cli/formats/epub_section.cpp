@@ -31,18 +31,18 @@ std::string SectionName(int number) {
 void FirstWords::Read(std::string_view xml) {
   for (char c : xml) {
     if (complete()) return;
-    if (c == '<') in_tag_ = true;
-    if (!in_tag_) Take(c);
+    if (c == '<') inTag_ = true;
+    if (!inTag_) Take(c);
     if (c == '>') {
-      in_tag_ = false;
+      inTag_ = false;
       Take(' ');
     }
   }
 }
 
 void FirstWords::Take(char c) {
-  if (lead_byte_) {
-    lead_byte_ = false;
+  if (leadByte_) {
+    leadByte_ = false;
     if (c == '\xA0') {
       EndWord();
       return;
@@ -50,7 +50,7 @@ void FirstWords::Take(char c) {
     word_ += '\xC2';
   }
   if (c == '\xC2') {
-    lead_byte_ = true;
+    leadByte_ = true;
   } else if (c == ' ' || c == '\t' || c == '\n') {
     EndWord();
   } else {
@@ -67,8 +67,8 @@ void FirstWords::EndWord() {
 }
 
 void FirstWords::End() {
-  if (lead_byte_) word_ += '\xC2';
-  lead_byte_ = false;
+  if (leadByte_) word_ += '\xC2';
+  leadByte_ = false;
   EndWord();
   std::string().swap(word_);
 }
@@ -90,11 +90,11 @@ void EpubSection::Start(std::string_view element, const std::string& cls) {
 
 void EpubSection::OpenParagraph(const std::string& cls) {
   Start("p", cls);
-  has_text_ = false;
+  hasText_ = false;
 }
 
 void EpubSection::CloseParagraph() {
-  if (!has_text_) xml_.Text("\xC2\xA0");
+  if (!hasText_) xml_.Text("\xC2\xA0");
   xml_.Close("p");
   Flush();
 }
@@ -105,13 +105,13 @@ void EpubSection::CloseSpan() { xml_.Close("span"); }
 
 void EpubSection::Text(std::string_view text, bool counts) {
   xml_.Text(text);
-  if (counts) has_text_ = true;
+  if (counts) hasText_ = true;
 }
 
 void EpubSection::Flush(bool always) {
   std::string& xml = xml_.str();
   if (!always && xml.size() < kPiece) return;
-  if (!unnamed_ && !first_words_.complete()) first_words_.Read(xml);
+  if (!unnamed_ && !firstWords_.complete()) firstWords_.Read(xml);
   flushed_ += xml.size();
   member_.Append(xml);
   xml.clear();
@@ -121,9 +121,8 @@ ZipMember EpubSection::Finish() {
   xml_.Close("body");
   xml_.Close("html");
   Flush(true);
-  first_words_.End();
-  label_ =
-      first_words_.words().empty() ? "Section " + std::to_string(number_) : first_words_.words();
+  firstWords_.End();
+  label_ = firstWords_.words().empty() ? "Section " + std::to_string(number_) : firstWords_.words();
   std::string head(kHead);
   for (std::string_view piece : {std::string_view(label_), kHeadEnd}) head += piece;
   member_.Prepend(head);

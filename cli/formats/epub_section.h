@@ -30,8 +30,8 @@ class FirstWords {
 
   std::string words_, word_;
   int count_ = 0;
-  bool in_tag_ = false;
-  bool lead_byte_ = false;  // a 0xC2 waits: the start of a no-break space?
+  bool inTag_ = false;
+  bool leadByte_ = false;  // a 0xC2 waits: the start of a no-break space?
 };
 
 class EpubSection {
@@ -69,13 +69,13 @@ class EpubSection {
 
   ZipMember member_;
   XmlWriter xml_;
-  FirstWords first_words_;
+  FirstWords firstWords_;
   std::string tag_;            // the start tag being written
   std::uint64_t flushed_ = 0;  // bytes handed to the member
   int number_;
   std::string label_;
   bool unnamed_ = false;
-  bool has_text_ = false;
+  bool hasText_ = false;
 };
 
 }  // namespace pfsconv
