@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "formats/printed_page.h"
+
 namespace pfsconv {
 namespace {
 
@@ -69,8 +71,14 @@ void DocxDocument::Begin(const DocumentInfo& info, const PageLayout& page) {
 void DocxDocument::Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) {
   XmlWriter out;
   const bool footer = kind == RegionKind::kFooter;
-  for (const RegionParagraph& p : paragraphs) {
-    Play(out, p.format, false, p.runs, footer ? "Footer" : "Header");
+  // A blank row between the body and the header or footer, as printed:
+  // space after the header's last line and before the footer's first.
+  constexpr auto kRow = static_cast<std::int32_t>(1440 / kRowsPerInch);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const RegionParagraph& p = paragraphs[i];
+    const bool edge = footer ? i == 0 : i + 1 == paragraphs.size();
+    Play(out, p.format, false, p.runs, footer ? "Footer" : "Header",
+         {footer && edge ? kRow : 0, !footer && edge ? kRow : 0});
   }
   (footer ? footer_ : header_) = RegionPart(footer ? "w:ftr" : "w:hdr", out.str());
   known_ = {};
@@ -89,12 +97,12 @@ std::string DocxDocument::RegionPart(std::string_view root, const std::string& x
 void DocxDocument::Paragraph(const ParagraphFormat& format, bool breakBefore,
                              std::span<const Run> runs) {
   anyBody_ = true;
-  Play(body_, format, breakBefore, runs, {});
+  Play(body_, format, breakBefore, runs, {}, {});
   PassOn(body_, bodyOutput_, false);
 }
 
 const std::string& DocxDocument::PropertiesOf(const ParagraphFormat& f, bool breakBefore,
-                                              std::string_view style) {
+                                              std::string_view style, Spacing spacing) {
   const std::uint32_t key = f.id * 2 + (breakBefore ? 1 : 0);
   KnownProperties& known = known_[key % kKnown];
   if (key != 0 && known.key == key && style.empty()) return known.xml;
@@ -119,7 +127,9 @@ const std::string& DocxDocument::PropertiesOf(const ParagraphFormat& f, bool bre
     xml += "/>";
   }
   if (anyTab) xml += "</w:tabs>";
-  xml += "<w:spacing w:before=\"0\" w:after=\"0\"";
+  xml += "<w:spacing";
+  Attribute(xml, "w:before", std::to_string(spacing.before));
+  Attribute(xml, "w:after", std::to_string(spacing.after));
   // The pitch in twentieths of a point.
   Attribute(xml, "w:line", std::to_string(std::lround(f.linePitch() * 20)));
   xml += " w:lineRule=\"exact\"/><w:ind";
@@ -141,9 +151,9 @@ const std::string& DocxDocument::PropertiesOf(const ParagraphFormat& f, bool bre
 }
 
 void DocxDocument::Play(XmlWriter& out, const ParagraphFormat& format, bool breakBefore,
-                        std::span<const Run> runs, std::string_view style) {
+                        std::span<const Run> runs, std::string_view style, Spacing spacing) {
   out.Raw("<w:p>");
-  out.Raw(PropertiesOf(format, breakBefore, style));
+  out.Raw(PropertiesOf(format, breakBefore, style, spacing));
   const bool region = &out != &body_;
   for (const Run& run : runs) {
     if (run.note && !region) {

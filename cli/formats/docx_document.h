@@ -12,7 +12,7 @@
 //
 // Lines are set at the printer's exact pitch, the typeface and its size in
 // the document defaults, the header and footer inside the page margins (as
-// the printer put them) with the body after them.
+// the printer put them) with the body a blank row after them.
 #pragma once
 
 #include <array>
@@ -60,10 +60,14 @@ class DocxDocument : public StreamedXmlDocument {
   };
   static constexpr std::size_t kKnown = 64;
 
+  // Space before and after a paragraph, in twips.
+  struct Spacing {
+    std::int32_t before = 0, after = 0;
+  };
   void Play(XmlWriter& out, const ParagraphFormat& format, bool breakBefore,
-            std::span<const Run> runs, std::string_view style);
+            std::span<const Run> runs, std::string_view style, Spacing spacing);
   const std::string& PropertiesOf(const ParagraphFormat& format, bool breakBefore,
-                                  std::string_view style);
+                                  std::string_view style, Spacing spacing);
   void Note(XmlWriter& out, std::string_view text);
   static void TextRun(XmlWriter& out, const std::string& runProperties, std::string_view text);
   std::string RegionPart(std::string_view root, const std::string& xml) const;

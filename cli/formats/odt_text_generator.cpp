@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/measure.h"
+#include "formats/printed_page.h"
 
 namespace pfsconv {
 namespace {
@@ -148,13 +149,13 @@ void OdtTextGenerator::Begin(const DocumentInfo& info, const PageLayout& page) {
   attribute("style:footnote-max-height", Inches(0));
   if (page.landscape()) attribute("style:print-orientation", "landscape");
   attribute("style:writing-mode", "lr-tb");
-  masterPages_.push_back({0, std::nullopt, std::nullopt});
+  masterPages_.emplace_back();
   masterPending_ = true;
 }
 
 // A region replaces what it had.
 void OdtTextGenerator::Region(RegionKind kind, std::span<const RegionParagraph> paragraphs) {
-  if (masterPages_.empty()) masterPages_.push_back({0, std::nullopt, std::nullopt});
+  if (masterPages_.empty()) masterPages_.emplace_back();
   MasterPage& page = masterPages_.back();
   std::optional<RegionXml>& region = kind == RegionKind::kFooter ? page.footer : page.header;
   region.emplace();
@@ -329,12 +330,29 @@ void OdtTextGenerator::PageLayouts(XmlWriter& out) const {
   out.Raw(
       "<style:footnote-sep style:adjustment=\"left\" style:color=\"#000000\" "
       "style:rel-width=\"25.0000%\"/></style:page-layout-properties></style:page-layout>");
-  if (info_) {
-    out.Raw("<style:page-layout style:name=\"PL2\"><style:page-layout-properties");
+  if (!info_) return;
+  // PL2 and, for pages with a header or a footer, the same page with a
+  // blank row between the body and each of them, as printed.
+  std::array<bool, kPageRegions> used{};
+  used[0] = masterPages_.empty();
+  for (const MasterPage& page : masterPages_) used[page.Regions()] = true;
+  for (std::size_t regions = 0; regions < kPageRegions; ++regions) {
+    if (!used[regions]) continue;
+    out.Raw("<style:page-layout style:name=\"PL" + std::to_string(regions + 2) +
+            "\"><style:page-layout-properties");
     out.Raw(layout_);
     out.Raw(">");
     out.Raw(kFootnoteSeparator);
-    out.Raw("</style:page-layout-properties></style:page-layout>");
+    out.Raw("</style:page-layout-properties>");
+    if (regions & kHeaderRegion) {
+      out.Raw("<style:header-style><style:header-footer-properties fo:margin-bottom=\"" +
+              Points(72 / kRowsPerInch) + "\" fo:min-height=\"0in\"/></style:header-style>");
+    }
+    if (regions & kFooterRegion) {
+      out.Raw("<style:footer-style><style:header-footer-properties fo:margin-top=\"" +
+              Points(72 / kRowsPerInch) + "\" fo:min-height=\"0in\"/></style:footer-style>");
+    }
+    out.Raw("</style:page-layout>");
   }
 }
 
@@ -360,7 +378,7 @@ void OdtTextGenerator::MasterPages(XmlWriter& out) const {
   for (std::size_t i = 0; i < masterPages_.size(); ++i) {
     const MasterPage& page = masterPages_[i];
     out.Start("style:master-page style:name=\"PM" + std::to_string(i + 2) +
-              "\" style:page-layout-name=\"PL" + std::to_string(page.layout + 2) + '"');
+              "\" style:page-layout-name=\"PL" + std::to_string(page.Regions() + 2) + '"');
     for (bool footer : {false, true}) {
       const std::optional<RegionXml>& region = footer ? page.footer : page.header;
       if (!region) continue;

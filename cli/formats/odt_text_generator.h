@@ -57,9 +57,14 @@ class OdtTextGenerator : public StreamedXmlDocument {
     XmlWriter writer;
     std::vector<std::string> styles;  // of its paragraphs, for their parents
   };
+  static constexpr std::size_t kHeaderRegion = 1, kFooterRegion = 2, kPageRegions = 4;
   struct MasterPage {
-    std::size_t layout;  // 0 for PL2
     std::optional<RegionXml> header, footer;
+    // Which of the header and footer the page has, kHeaderRegion and
+    // kFooterRegion; its page layout is PL2 and this.
+    std::size_t Regions() const {
+      return (header ? kHeaderRegion : 0) | (footer ? kFooterRegion : 0);
+    }
   };
   // The style last found for a format, by its id and page break, and the
   // start tag that names it.

@@ -366,7 +366,11 @@ def main():
         for b in bases:
             with zipfile.ZipFile(os.path.join(work, "odt", b + ".odt")) as z:
                 styles = z.read("styles.xml").decode()
-            layout = re.search(r'<style:page-layout style:name="PL2">.*?</style:page-layout>', styles, re.S).group(0)
+            # The body's first page style names its page layout.
+            name = re.search(r'<style:master-page style:name="PM2" [^>]*style:page-layout-name="([^"]+)"',
+                             styles).group(1)
+            layout = re.search(r'<style:page-layout style:name="%s">.*?</style:page-layout>' % name,
+                               styles, re.S).group(0)
             odt_pages[b] = [length_in_inches(re.search(r'%s="([^"]+)"' % a, layout).group(1)) for a in (
                 "fo:page-width", "fo:page-height", "fo:margin-left", "fo:margin-right",
                 "fo:margin-top", "fo:margin-bottom")]

@@ -3,8 +3,10 @@
 flat ODT, LibreOffice opens each and saves it again as flat ODT, and what it
 saved must carry each paragraph's text, line spacing, alignment and left
 indent, the monospaced 12-point font of the default paragraph style and the
-page size. A PDF printed by LibreOffice must use a monospaced font, and rows
-of box drawing must join in it without a gap.
+page size. A PDF printed by LibreOffice must use a monospaced font, rows of
+box drawing must join in it without a gap, and the pages of a document with a
+header and a footer, from ODT, flat ODT and DOCX, must be its --layout
+text's, word for word and row for row.
 
 Usage: libreoffice_layout_check.py PFSCONV
 Exit status 77 (skipped) when soffice is missing, unless
@@ -19,8 +21,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from print_fixtures import BOX_ROWS, boxes
-from printed_pdf import longest_vertical_run
+from print_fixtures import BOX_ROWS, boxes, paged
+from printed_pdf import longest_vertical_run, page_differences
 
 NS = {
     "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
@@ -106,6 +108,13 @@ FIXTURES = {
         [(LINE_61.decode(), 100, "start", 0.0), ("", 100, "start", 0.0)]
         + [("Line %d" % i, 100, "start", 0.0) for i in range(3, 121)],
     ),
+    # A one-line header and footer, each a blank row from the body, and 120
+    # lines of body: the pages break where --layout breaks them. Headers of
+    # an odd length centre on a whole column of the 61.
+    "regions": (
+        paged(120, 120, header=b"Running header.", footer=b"Running footer."),
+        [("Line %d of the body." % i, 100, "start", 0.0) for i in range(120)],
+    ),
     # Rows of box drawing, whose strokes join from row to row when printed.
     "boxes": (boxes(), [(row, 100, "start", 0.0) for row in BOX_ROWS]),
     "indents": (
@@ -117,7 +126,8 @@ FIXTURES = {
 
 PAGES = {"wide": (14.875, 11.0)}
 # The header and footer text of the page style where a fixture has them.
-REGIONS = {"empty-body": ("Only a header", "and a footer")}
+REGIONS = {"empty-body": ("Only a header", "and a footer"),
+           "regions": ("Running header.", "Running footer.")}
 
 
 def length_in_inches(value):
@@ -246,6 +256,13 @@ def check_printed_pitch(name, pdf, failures):
         failures.append("%s: the 61-character line prints as %r" % (name, first[:2]))
 
 
+def check_printed_pages(name, pdf, layout_text, failures):
+    """Every word of the printed pages where the --layout text has it, the
+    text area an inch in from the top and left."""
+    for difference in page_differences(pdf, layout_text, 72, 72):
+        failures.append("%s: %s" % (name, difference))
+
+
 def check_boxes_join(name, pdf, work, failures):
     """Six rows of 12 points: the strokes of the box rows run unbroken from
     the middle of the first row to the middle of the last."""
@@ -277,11 +294,17 @@ def main():
                 os.makedirs(os.path.dirname(out), exist_ok=True)
                 subprocess.run([pfsconv, "-q", "-t", fmt, "-o", out, path], check=True)
                 sources.append(out)
+            subprocess.run([pfsconv, "-q", "-t", "text", "--layout", "-o", path + ".txt", path],
+                           check=True)
+        # The DOCX of the header and footer document, printed only.
+        docx = os.path.join(work, "in", "regions-docx.docx")
+        subprocess.run([pfsconv, "-q", "-t", "docx", "-o", docx, os.path.join(work, "regions.pfs")],
+                       check=True)
         profile = "file://" + os.path.join(work, "profile")
         for target in ("fodt", "pdf"):
             subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
                             "--norestore", "--convert-to", target, "--outdir",
-                            os.path.join(work, "out"), *sources],
+                            os.path.join(work, "out"), *sources, *([docx] if target == "pdf" else [])],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=600)
         for name, (_, expected) in FIXTURES.items():
@@ -297,11 +320,17 @@ def main():
                     failures.append("%s-%s: printed in %s, not a monospaced font" % (name, fmt, sorted(fonts)))
                 if name == "pitch":
                     check_printed_pitch("%s-%s" % (name, fmt), base + ".pdf", failures)
+                if name == "regions":
+                    with open(os.path.join(work, name + ".pfs.txt"), encoding="utf-8") as f:
+                        check_printed_pages("%s-%s" % (name, fmt), base + ".pdf", f.read(), failures)
                 if name == "boxes":
                     check_boxes_join("%s-%s" % (name, fmt), base + ".pdf", work, failures)
+        with open(os.path.join(work, "regions.pfs.txt"), encoding="utf-8") as f:
+            check_printed_pages("regions-docx", os.path.join(work, "out", "regions-docx.pdf"), f.read(),
+                                failures)
     for failure in failures:
         print("FAIL " + failure)
-    print("libreoffice layout: %d documents, %d failures" % (2 * len(FIXTURES), len(failures)))
+    print("libreoffice layout: %d documents, %d failures" % (2 * len(FIXTURES) + 1, len(failures)))
     return 1 if failures else 0
 
 

@@ -15,11 +15,11 @@ import sys
 BOX_ROWS = ["┌──┬──┐", "│██│  │", "├──┼──┤", "│  │██│", "├──┼──┤", "│██│  │", "└──┴──┘"]
 
 
-def paged(lines, break_at, blank=False):
+def paged(lines, break_at, blank=False, header=b"Running header", footer=b"Running footer"):
     end = b"\r\r" if blank else b"\r"
     d = bytearray(1024)
     struct.pack_into("<HH", d, 10, 11, 71)
-    for at, text in ((328, b"Running header"), (484, b"Running footer")):
+    for at, text in ((328, header), (484, footer)):
         d[at] = len(text)
         d[at + 1:at + 1 + len(text)] = text
     d[641:647] = b"WRD PC"

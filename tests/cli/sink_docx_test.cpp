@@ -83,8 +83,12 @@ TEST(DocxSink, PartsCarryTextLayoutAndRegions) {
        "w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"2160\" w:bottom=\"1440\" "
        "w:left=\"1440\" w:header=\"1440\" w:footer=\"1440\" w:gutter=\"0\"/></w:sectPr>"
        "</w:body></w:document>"},
+      // A blank row between the body and the header and the footer.
       {"word/header1.xml",
-       "<w:p><w:pPr><w:pStyle w:val=\"Header\"/><w:spacing w:before=\"0\" w:after=\"0\" "
+       "<w:p><w:pPr><w:pStyle w:val=\"Header\"/><w:spacing w:before=\"0\" w:after=\"240\" "
+       "w:line=\"240\" w:lineRule=\"exact\"/>"},
+      {"word/footer1.xml",
+       "<w:p><w:pPr><w:pStyle w:val=\"Footer\"/><w:spacing w:before=\"240\" w:after=\"0\" "
        "w:line=\"240\" w:lineRule=\"exact\"/>"},
       {"word/header1.xml", ">Page header</w:t></w:r></w:p></w:hdr>"},
       {"word/footer1.xml", ">Page footer</w:t></w:r></w:p></w:ftr>"},

@@ -321,6 +321,60 @@ std::unique_ptr<RvngSink> MakeOdfgenFodtSink(const Typeface& face) {
   return std::make_unique<FodtSink>(face);
 }
 
+namespace {
+
+// Each page with a header or a footer names a page layout of its own that
+// keeps a blank row between them and the body: PL2 and the regions it has.
+std::string WithRegionGaps(std::string xml) {
+  constexpr std::string_view kPlain = "style:page-layout-name=\"PL2\"";
+  bool used[4] = {};
+  for (std::size_t at = xml.find("<style:master-page "); at != std::string::npos;
+       at = xml.find("<style:master-page ", at + 1)) {
+    const std::size_t tagEnd = xml.find('>', at);
+    const std::size_t name = xml.find(kPlain, at);
+    if (tagEnd == std::string::npos || name == std::string::npos || name > tagEnd) continue;
+    const std::size_t end =
+        xml[tagEnd - 1] == '/' ? tagEnd : xml.find("</style:master-page>", tagEnd);
+    const std::string_view inside = std::string_view(xml).substr(tagEnd, end - tagEnd);
+    const auto has = [inside](std::string_view region) {
+      for (const char* after : {">", "/>"}) {
+        if (inside.find(std::string(region) + after) != std::string_view::npos) return true;
+      }
+      return false;
+    };
+    const std::size_t regions = (has("<style:header") ? 1 : 0) | (has("<style:footer") ? 2 : 0);
+    used[regions] = true;
+    xml.replace(name, kPlain.size(),
+                "style:page-layout-name=\"PL" + std::to_string(regions + 2) + '"');
+  }
+  constexpr std::string_view kStart = "<style:page-layout style:name=\"PL2\">";
+  constexpr std::string_view kEnd = "</style:page-layout>";
+  const std::size_t start = xml.find(kStart);
+  const std::size_t end = start == std::string::npos ? start : xml.find(kEnd, start);
+  if (end == std::string::npos || !(used[1] || used[2] || used[3])) return xml;
+  const std::string inside(xml, start + kStart.size(), end - start - kStart.size());
+  std::string layouts;
+  for (std::size_t regions = 0; regions < 4; ++regions) {
+    if (!used[regions]) continue;
+    layouts += "<style:page-layout style:name=\"PL" + std::to_string(regions + 2) + "\">" + inside;
+    if (regions & 1) {
+      layouts +=
+          "<style:header-style><style:header-footer-properties fo:margin-bottom=\"12.0000pt\" "
+          "fo:min-height=\"0in\"/></style:header-style>";
+    }
+    if (regions & 2) {
+      layouts +=
+          "<style:footer-style><style:header-footer-properties fo:margin-top=\"12.0000pt\" "
+          "fo:min-height=\"0in\"/></style:footer-style>";
+    }
+    layouts += kEnd;
+  }
+  xml.replace(start, end + kEnd.size() - start, layouts);
+  return xml;
+}
+
+}  // namespace
+
 std::string WithoutOdfgen(std::string xml) {
   static const std::regex kOdfgen(" \\(libodfgen/[0-9.]+\\)</meta:generator>");
   static const std::regex kVersion("office:version=\"1\\.1\"");
@@ -332,8 +386,8 @@ std::string WithoutOdfgen(std::string xml) {
   xml = std::regex_replace(xml, kVersion, "office:version=\"1.2\"");
   xml =
       std::regex_replace(xml, kManifest, "$1 manifest:version=\"1.2\"$2 manifest:version=\"1.2\"");
-  return std::regex_replace(xml, kWindowColour,
-                            "$1<style:text-properties style:use-window-font-color=\"true\"/>");
+  return WithRegionGaps(std::regex_replace(
+      xml, kWindowColour, "$1<style:text-properties style:use-window-font-color=\"true\"/>"));
 }
 
 }  // namespace pfsconv

@@ -85,7 +85,8 @@ std::unique_ptr<RvngSink> MakeOdfgenFodtSink(const Typeface& face);
 // The reference's bytes as ours: without the generator's name after ours,
 // declaring ODF 1.2 where libodfgen declares 1.1, and with the window's font
 // colour among the default paragraph style's text properties, where the
-// schema has it, rather than among its paragraph properties.
+// schema has it, rather than among its paragraph properties, and with a
+// blank row between the body and a page's header and footer.
 std::string WithoutOdfgen(std::string xml);
 
 }  // namespace pfsconv
